@@ -1,0 +1,23 @@
+# Sourced by the scripts: installs the Debian packages that are missing, as root or through sudo.
+dw_install_packages() {
+  local missing=()
+  local pkg
+  for pkg in "$@"; do
+    dpkg-query -W -f='${Status}' "$pkg" 2>/dev/null | grep -q "install ok installed" || missing+=("$pkg")
+  done
+  [ ${#missing[@]} -eq 0 ] && return 0
+  local sudo=()
+  [ "$(id -u)" -eq 0 ] || sudo=(sudo)
+  echo "Installing Debian packages: ${missing[*]}"
+  "${sudo[@]}" apt-get update -qq
+  DEBIAN_FRONTEND=noninteractive "${sudo[@]}" apt-get install -y -qq --no-install-recommends "${missing[@]}"
+}
+
+# What building the Linux program and the core needs.
+DW_BUILD_PACKAGES=(cmake make g++ pkg-config libgtest-dev libgmock-dev googletest libbenchmark-dev
+  qt6-base-dev qt6-svg-dev libudev-dev)
+# What the Windows cross build and its tests under Wine need.
+DW_WINDOWS_PACKAGES=(g++-mingw-w64-x86-64-posix mingw-w64-tools wine wine64)
+# What the tests on real file systems and screens need.
+DW_TEST_PACKAGES=(ntfs-3g fuse3 xvfb xauth xdotool x11-utils imagemagick fonts-liberation
+  dbus-x11 qt6-qpa-plugins)

@@ -1,0 +1,24 @@
+#pragma once
+
+#include <string>
+
+namespace dw::platform {
+
+enum class Answer { kYes, kNo };
+
+// Modal message boxes.
+class Dialogs {
+ public:
+  virtual ~Dialogs() = default;
+
+  // Yes/No question, Yes the default button, no icon. `details` is optional evidence a front end
+  // may offer behind a "Show Details..." part of the box; it never changes the question's text.
+  virtual Answer Ask(const std::string& title, const std::string& text,
+                     const std::string& details) = 0;
+  // Message with an OK button and no icon. An empty title means the application title.
+  virtual void ShowMessage(const std::string& title, const std::string& text) = 0;
+  // The failure report: OK button, exclamation icon, title "Application Error".
+  virtual void ShowFailureReport(const std::string& text) = 0;
+};
+
+}  // namespace dw::platform

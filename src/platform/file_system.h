@@ -1,0 +1,59 @@
+#pragma once
+
+#include <cstdint>
+#include <optional>
+#include <string>
+#include <vector>
+
+namespace dw::platform {
+
+// One entry of a folder listing.
+struct FolderEntry {
+  std::string name;  // as stored on the drive, no path
+  // The attribute word as the file system keeps it (all bits, not reduced). Empty when it could
+  // not be read; attributeError then holds the platform's description.
+  std::optional<std::uint32_t> attributes;
+  std::string attributeError;
+};
+
+// The file operations the core needs. Paths are UTF-8 texts as the core composes them (a drive
+// root such as "E:" followed by "\" and a name, or a plain folder path). Every failure throws
+// PlatformError with the platform's description.
+class FileSystem {
+ public:
+  virtual ~FileSystem() = default;
+
+  // Immediate subfolders of a folder (names only; attributes may be left empty), taken as a
+  // snapshot in the order the file system yields them, so removals during a pass do not disturb it.
+  virtual std::vector<FolderEntry> ListSubfolders(const std::string& folder) = 0;
+  // Immediate files of a folder with their attribute words, as a snapshot like ListSubfolders.
+  virtual std::vector<FolderEntry> ListFiles(const std::string& folder) = 0;
+
+  // Attribute word of a path (file or folder), all bits.
+  virtual std::uint32_t GetAttributes(const std::string& path) = 0;
+  virtual void SetAttributes(const std::string& path, std::uint32_t attributes) = 0;
+
+  // Name as stored of the file (not folder) in the folder whose name matches the given one the
+  // way FAT and NTFS match names (letter case ignored); empty when there is none.
+  virtual std::optional<std::string> FindFile(const std::string& folder,
+                                              const std::string& name) = 0;
+
+  // Forced removals: read-only entries are removed too. A folder goes with everything in it;
+  // a link is removed as itself and never followed.
+  virtual void RemoveFile(const std::string& path) = 0;
+  virtual void RemoveFolderTree(const std::string& path) = 0;
+  // Plain deletion of a file, which fails on a read-only file where the platform says so.
+  virtual void DeleteFile(const std::string& path) = 0;
+
+  // Seconds since the Unix epoch of the path's last change.
+  virtual std::int64_t LastWriteTime(const std::string& path) = 0;
+  virtual std::int64_t FileLength(const std::string& path) = 0;
+
+  // Whole text files in the code page the platform keeps its history in (the ANSI code page on
+  // Windows, UTF-8 elsewhere), converted to and from UTF-8 at this edge.
+  virtual std::string ReadWholeText(const std::string& path) = 0;
+  // Opens for appending (creating the file when absent), writes, closes.
+  virtual void AppendText(const std::string& path, const std::string& text) = 0;
+};
+
+}  // namespace dw::platform

@@ -1,0 +1,20 @@
+#pragma once
+
+#include <string>
+
+namespace dw::scan {
+
+// "E:" and other drive roots use "\" between names, as do Windows paths; a plain folder path
+// such as "/media/stick" uses "/".
+char SeparatorFor(const std::string& path);
+
+// The folder a scan of `root` looks at: the root followed by its separator.
+std::string RootFolder(const std::string& root);
+
+// `folder` and `name` with one separator between them.
+std::string JoinPath(const std::string& folder, const std::string& name);
+
+// The text without leading and trailing blanks.
+std::string TrimBlanks(const std::string& text);
+
+}  // namespace dw::scan

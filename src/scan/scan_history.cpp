@@ -1,0 +1,63 @@
+#include "scan/scan_history.h"
+
+#include "scan/file_queries.h"
+
+namespace dw::scan {
+
+std::string RemovalLine(const std::string& dateTime) {
+  return "USB was scanned on " + dateTime + " and viruses were found and removed.";
+}
+
+std::string NoThreatLine(const std::string& dateTime) {
+  return "USB was scanned on " + dateTime + " and no viruses/threats were found.";
+}
+
+void AppendToScanLog(platform::FileSystem& fs, const std::string& scanLogPath,
+                     const std::string& line) {
+  fs.AppendText(scanLogPath, line + "\r\n");
+}
+
+std::vector<std::string> HistoryItems(const std::string& text) {
+  std::vector<std::string> items;
+  std::string::size_type start = 0;
+  while (start <= text.size()) {
+    const auto end = text.find("\r\n", start);
+    const auto stop = end == std::string::npos ? text.size() : end;
+    if (stop > start) items.emplace_back(text, start, stop - start);
+    if (end == std::string::npos) break;
+    start = end + 2;
+  }
+  return items;
+}
+
+void LoadScanHistory(const ScanServices& services, platform::HistoryListControl& list,
+                     StepRunner& steps) {
+  steps.Run(146, [&] { list.AddColumn(kHistoryColumnHeader); });
+  steps.Run(148, [&] { list.SetFirstColumnWidth(kHistoryColumnWidthTwips); });
+  if (!steps.Test(150, [&] { return OrdinaryFileExists(services.fs, services.scanLogPath); })) {
+    return;
+  }
+  std::string text;
+  if (!steps.Run(152, [&] { text = ReadTextFile(services.fs, services.scanLogPath); })) return;
+  // Every line is loaded, however long the history has grown.
+  steps.Run(154, [&] {
+    for (const std::string& item : HistoryItems(text)) list.AddItem(item);
+  });
+}
+
+void ClearLogHistory(const ScanServices& services, platform::HistoryListControl& list) {
+  StepRunner steps(services.dialogs, "PushButton1_Click");
+  if (!steps.Test(100, [&] { return OrdinaryFileExists(services.fs, services.scanLogPath); })) {
+    return;
+  }
+  platform::Answer answer = platform::Answer::kNo;
+  steps.Run(102, [&] {
+    answer = services.dialogs.Ask("Clear Log History",
+                                  "Are you sure you want to clear the log history?", "");
+  });
+  if (answer != platform::Answer::kYes) return;
+  steps.Run(104, [&] { services.fs.DeleteFile(services.scanLogPath); });
+  steps.Run(106, [&] { list.ClearItems(); });
+}
+
+}  // namespace dw::scan

@@ -1,0 +1,34 @@
+#pragma once
+
+#include <string>
+#include <vector>
+
+#include "platform/controls.h"
+#include "scan/failure_report.h"
+#include "scan/scan_services.h"
+
+namespace dw::scan {
+
+inline constexpr const char* kHistoryColumnHeader = "Scan History";
+inline constexpr double kHistoryColumnWidthTwips = 7000.0;
+
+// The two summary lines a finished scan records.
+std::string RemovalLine(const std::string& dateTime);
+std::string NoThreatLine(const std::string& dateTime);
+
+// Appends one line and CR LF to scan.log; failures pass to the caller.
+void AppendToScanLog(platform::FileSystem& fs, const std::string& scanLogPath,
+                     const std::string& line);
+
+// The list items a scan.log text yields: the pieces between CR LF pairs, blank ones left out.
+std::vector<std::string> HistoryItems(const std::string& text);
+
+// Builds the history column and loads scan.log into the list, as the start-up steps 146 to 160
+// of `steps` (the start-up handler's runner).
+void LoadScanHistory(const ScanServices& services, platform::HistoryListControl& list,
+                     StepRunner& steps);
+
+// Clear Log History: asks, deletes scan.log and empties the list. Reports its own failures.
+void ClearLogHistory(const ScanServices& services, platform::HistoryListControl& list);
+
+}  // namespace dw::scan

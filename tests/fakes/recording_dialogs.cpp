@@ -1,0 +1,35 @@
+#include "fakes/recording_dialogs.h"
+
+namespace dw::fakes {
+
+std::vector<RecordingDialogs::Box> RecordingDialogs::Of(Box::Kind kind) const {
+  std::vector<Box> out;
+  for (const Box& box : boxes) {
+    if (box.kind == kind) out.push_back(box);
+  }
+  return out;
+}
+
+void RecordingDialogs::Record(Box box) {
+  boxes.push_back(box);
+  if (onShow) onShow(box);
+}
+
+platform::Answer RecordingDialogs::Ask(const std::string& title, const std::string& text,
+                                       const std::string& details) {
+  Record({Box::Kind::kQuestion, title, text, details});
+  if (answers.empty()) return whenScriptEnds;
+  const platform::Answer answer = answers.front();
+  answers.pop_front();
+  return answer;
+}
+
+void RecordingDialogs::ShowMessage(const std::string& title, const std::string& text) {
+  Record({Box::Kind::kMessage, title, text, {}});
+}
+
+void RecordingDialogs::ShowFailureReport(const std::string& text) {
+  Record({Box::Kind::kFailureReport, "Application Error", text, {}});
+}
+
+}  // namespace dw::fakes

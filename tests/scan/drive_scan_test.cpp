@@ -1,0 +1,262 @@
+#include "scan/drive_scan.h"
+
+#include <gtest/gtest.h>
+
+#include "fakes/fake_controls.h"
+#include "fakes/fixed_clock.h"
+#include "fakes/memory_file_system.h"
+#include "fakes/recording_dialogs.h"
+#include "scan/failure_report.h"
+
+namespace dw::scan {
+namespace {
+
+using Op = fakes::MemoryFileSystem::Op;
+using platform::Answer;
+
+const std::string kNoThreatLine =
+    "USB was scanned on 8/31/2021 3:05:09 PM and no viruses/threats were found.";
+const std::string kRemovalLine =
+    "USB was scanned on 8/31/2021 3:05:09 PM and viruses were found and removed.";
+
+std::string HighRisk(const std::string& head) {
+  return head + " found with high risk, delete it  ?";
+}
+std::string Malicious(const std::string& path) { return "Malicious file " + path + " found delete it  ?"; }
+
+class DriveScanTest : public ::testing::Test {
+ protected:
+  DriveScanTest() {
+    fs.AddDrive("C:");
+    fs.AddFolder("C:\\App");
+    fs.AddDrive("E:");
+    caption.text = "Scanning...E:";
+  }
+  void Scan(const std::string& root = "E:") {
+    StartScanning({fs, dialogs, clock, "C:\\App\\scan.log"}, caption, list, root);
+  }
+  std::vector<std::string> QuestionTexts() const {
+    std::vector<std::string> texts;
+    for (const auto& q : dialogs.Questions()) texts.push_back(q.text);
+    return texts;
+  }
+  std::string Log() const {
+    return fs.Exists("C:\\App\\scan.log") ? fs.ContentOf("C:\\App\\scan.log") : "";
+  }
+  void ExpectNoThreatSummary() {
+    EXPECT_EQ(caption.text, "No Threats Found on E:");
+    EXPECT_EQ(Log(), kNoThreatLine + "\r\n");
+    EXPECT_EQ(list.items, (std::vector<std::string>{kNoThreatLine}));
+  }
+  void ExpectRemovalSummary() {
+    EXPECT_EQ(caption.text, "Virus Removed Successfully");
+    EXPECT_EQ(Log(), kRemovalLine + "\r\n");
+    EXPECT_EQ(list.items, (std::vector<std::string>{kRemovalLine}));
+  }
+
+  fakes::MemoryFileSystem fs;
+  fakes::RecordingDialogs dialogs;
+  fakes::FixedClock clock;
+  fakes::FakeCaption caption;
+  fakes::FakeHistoryList list;
+};
+
+TEST_F(DriveScanTest, AbsentDriveOrBlankRootEndsSilentlyAtTheGuard) {
+  for (const std::string root : {"G:", "", "   "}) {
+    Scan(root);
+    EXPECT_TRUE(dialogs.boxes.empty()) << root;
+    EXPECT_EQ(caption.text, "Scanning...E:");
+    EXPECT_EQ(Log(), "");
+    EXPECT_TRUE(list.items.empty());
+  }
+}
+
+TEST_F(DriveScanTest, EmptyRootEndsWithTheNoThreatSummary) {
+  Scan();
+  EXPECT_TRUE(dialogs.boxes.empty());
+  ExpectNoThreatSummary();
+}
+
+TEST_F(DriveScanTest, ClockIsReadAnewForTheLineAndTheListItem) {
+  Scan();
+  EXPECT_EQ(clock.nowReadings, 2);
+}
+
+TEST_F(DriveScanTest, FolderNamesMatchExactly) {
+  fs.caseSensitive = true;  // as on a Linux host, where both spellings can sit side by side
+  fs.AddFolder("E:\\RECYCLER", 16 | 2 | 4);
+  fs.AddFolder("E:\\system", 16);
+  fs.AddFolder("E:\\Recycler", 16 | 2 | 4);
+  fs.AddFile("E:\\Recycler\\inside.exe", 1);
+  fs.AddFolder("E:\\System", 16);
+  fs.AddFolder("E:\\Photos", 16);
+  dialogs.AnswerAll(Answer::kYes, 2);
+  Scan();
+  EXPECT_EQ(QuestionTexts(), (std::vector<std::string>{HighRisk("Folder <Recycler>"),
+                                                      HighRisk("Folder <System>")}));
+  for (const auto& q : dialogs.Questions()) EXPECT_EQ(q.title, "RAV EVAVO REDOVER ");
+  EXPECT_EQ(fs.Names("E:\\"), (std::vector<std::string>{"RECYCLER", "system", "Photos"}));
+  // Folder removals succeeded, so they count for the summary.
+  ExpectRemovalSummary();
+}
+
+TEST_F(DriveScanTest, NamedFilesAreFoundWhateverTheirLetterCase) {
+  fs.AddFile("E:\\RECYCLER.EXE", 32);
+  fs.AddFile("E:\\system.exe", 32);
+  fs.AddFile("E:\\Purger.exe", 32);
+  fs.AddFile("E:\\autorun.inf", 2 | 4);
+  fs.AddFile("E:\\readme.txt", 32);
+  dialogs.AnswerAll(Answer::kYes, 4);
+  Scan();
+  EXPECT_EQ(QuestionTexts(), (std::vector<std::string>{
+                                 HighRisk("Threat <Recycler.exe>"), HighRisk("Threat <System.exe>"),
+                                 HighRisk("High Risk <Purger.exe>"),
+                                 HighRisk("Autorun Worm <Autorun.Inf>")}));
+  EXPECT_EQ(fs.Names("E:\\"), (std::vector<std::string>{"readme.txt"}));
+  ExpectRemovalSummary();
+}
+
+TEST_F(DriveScanTest, KeptAutorunWithValue39IsOfferedAgainAsMaliciousFile) {
+  fs.AddFile("E:\\autorun.inf", 39);
+  dialogs.answers = {Answer::kNo, Answer::kYes};
+  Scan();
+  ASSERT_EQ(dialogs.Questions().size(), 2u);
+  EXPECT_EQ(dialogs.Questions()[0].text, HighRisk("Autorun Worm <Autorun.Inf>"));
+  EXPECT_EQ(dialogs.Questions()[1].title, "VIRUS FILE REMOVER ");
+  EXPECT_EQ(dialogs.Questions()[1].text, Malicious("E:\\autorun.inf"));
+  EXPECT_FALSE(fs.Exists("E:\\autorun.inf"));
+  ExpectRemovalSummary();
+}
+
+TEST_F(DriveScanTest, OnlyTheFiveSuspiciousValuesAreOffered) {
+  const struct {
+    std::uint32_t attributes;
+    bool offered;
+  } cases[] = {
+      {3, true},     {6, true},      {7, true},           {38, true},  {39, true},
+      {0, false},    {1, false},     {2, false},          {32, false}, {34, false},
+      {35, false},   {4, false},     {38 | 128, true},    {6 | 2048, true},
+      {2 | 8192, false},
+  };
+  int i = 0;
+  for (const auto& c : cases) fs.AddFile("E:\\f" + std::to_string(i++) + ".txt", c.attributes);
+  Scan();
+  std::vector<std::string> expected;
+  i = 0;
+  for (const auto& c : cases) {
+    if (c.offered) expected.push_back(Malicious("E:\\f" + std::to_string(i) + ".txt"));
+    ++i;
+  }
+  EXPECT_EQ(QuestionTexts(), expected);
+}
+
+TEST_F(DriveScanTest, AnsweringNoToEverythingChangesNothing) {
+  fs.AddFolder("E:\\Recycler", 16 | 6);
+  fs.AddFile("E:\\Autorun.inf", 39);
+  fs.AddFile("E:\\readme.txt", 38);
+  Scan();
+  EXPECT_EQ(dialogs.Questions().size(), 4u);
+  EXPECT_EQ(fs.Names("E:\\"), (std::vector<std::string>{"Recycler", "Autorun.inf", "readme.txt"}));
+  EXPECT_EQ(*fs.AttributesOf("E:\\readme.txt"), 38u);
+  ExpectNoThreatSummary();
+}
+
+TEST_F(DriveScanTest, MaliciousFileRemovedGivesOnlyTheRemovalSummary) {
+  fs.AddFile("E:\\readme.txt", 38);
+  fs.AddFile("E:\\photo.jpg", 32);
+  dialogs.answers = {Answer::kYes};
+  Scan();
+  EXPECT_EQ(fs.Names("E:\\"), (std::vector<std::string>{"photo.jpg"}));
+  ExpectRemovalSummary();
+}
+
+TEST_F(DriveScanTest, WriteProtectedRemovalIsReportedAndNotCountedAsRemoved) {
+  fs.AddFile("E:\\readme.txt", 38);
+  fs.SetWriteProtected("E:", true);
+  dialogs.answers = {Answer::kYes};
+  Scan();
+  const auto reports = dialogs.Reports();
+  ASSERT_EQ(reports.size(), 2u);
+  EXPECT_EQ(reports[0].text,
+            FailureReportText("The media is write protected.", "StartScanning", 230));
+  EXPECT_EQ(reports[1].text,
+            FailureReportText("The media is write protected.", "StartScanning", 232));
+  EXPECT_TRUE(fs.Exists("E:\\readme.txt"));
+  ExpectNoThreatSummary();
+}
+
+TEST_F(DriveScanTest, FailedAttributeClearDoesNotStopTheRemoval) {
+  fs.AddFile("E:\\autorun.inf", 6);
+  fs.FailOn(Op::kSetAttributes, "E:\\autorun.inf", "Operation not permitted");
+  dialogs.answers = {Answer::kYes};
+  Scan();
+  ASSERT_EQ(dialogs.Reports().size(), 1u);
+  EXPECT_EQ(dialogs.Reports()[0].text,
+            FailureReportText("Operation not permitted", "StartScanning", 166));
+  EXPECT_FALSE(fs.Exists("E:\\autorun.inf"));
+  ExpectRemovalSummary();
+}
+
+TEST_F(DriveScanTest, DriveVanishingDuringAQuestionEndsThePasses) {
+  fs.AddFolder("E:\\Recycler", 16);
+  fs.AddFolder("E:\\System", 16);
+  fs.AddFile("E:\\Autorun.inf", 39);
+  dialogs.onShow = [&](const auto&) { fs.RemoveDrive("E:"); };
+  dialogs.answers = {Answer::kYes};
+  Scan();
+  ASSERT_EQ(dialogs.Questions().size(), 1u);
+  const auto reports = dialogs.Reports();
+  ASSERT_EQ(reports.size(), 2u);
+  EXPECT_EQ(reports[0].text, FailureReportText("Path not found", "StartScanning", 116));
+  EXPECT_EQ(reports[1].text, FailureReportText("Path not found", "StartScanning", 118));
+  ExpectNoThreatSummary();
+}
+
+TEST_F(DriveScanTest, UnreadableAttributesAreReportedAndNeverLeadToARemoval) {
+  fs.AddFile("E:\\a.txt", 38);
+  fs.AddFile("E:\\b.txt", 38);
+  fs.FailOn(Op::kGetAttributes, "E:\\a.txt", "Input/output error");
+  dialogs.answers = {Answer::kYes};
+  Scan();
+  ASSERT_EQ(dialogs.Reports().size(), 1u);
+  EXPECT_EQ(dialogs.Reports()[0].text,
+            FailureReportText("Input/output error", "StartScanning", 178));
+  EXPECT_EQ(QuestionTexts(), (std::vector<std::string>{Malicious("E:\\b.txt")}));
+  EXPECT_TRUE(fs.Exists("E:\\a.txt"));
+}
+
+TEST_F(DriveScanTest, FailedListingsAndLookupsSkipWhatTheyGuard) {
+  fs.AddFolder("E:\\Recycler", 16);
+  fs.AddFile("E:\\Autorun.inf", 39);
+  fs.FailOn(Op::kList, "E:\\", "Input/output error", 1);
+  fs.FailOn(Op::kFind, "E:\\Autorun.inf", "Input/output error");
+  Scan();
+  const auto reports = dialogs.Reports();
+  ASSERT_EQ(reports.size(), 2u);
+  EXPECT_EQ(reports[0].text, FailureReportText("Input/output error", "StartScanning", 108));
+  EXPECT_EQ(reports[1].text, FailureReportText("Input/output error", "StartScanning", 160));
+  // The file pass lists again and still offers the file.
+  EXPECT_EQ(QuestionTexts(), (std::vector<std::string>{Malicious("E:\\Autorun.inf")}));
+}
+
+TEST_F(DriveScanTest, FailedHistoryAppendIsReportedAndTheItemStillAdded) {
+  fs.FailOn(Op::kAppend, "C:\\App\\scan.log", "Access is denied.");
+  Scan();
+  ASSERT_EQ(dialogs.Reports().size(), 1u);
+  EXPECT_EQ(dialogs.Reports()[0].text,
+            FailureReportText("Access is denied.", "StartScanning", 248));
+  EXPECT_EQ(list.items, (std::vector<std::string>{kNoThreatLine}));
+}
+
+TEST_F(DriveScanTest, PlainFolderRootUsesForwardSlashes) {
+  fs.AddDrive("");
+  fs.AddFolder("/media", 16);
+  fs.AddFolder("/media/stick", 16);
+  fs.AddFile("/media/stick/x.bin", 7);
+  Scan("/media/stick");
+  EXPECT_EQ(QuestionTexts(), (std::vector<std::string>{Malicious("/media/stick/x.bin")}));
+  EXPECT_EQ(caption.text, "No Threats Found on /media/stick");
+}
+
+}  // namespace
+}  // namespace dw::scan
