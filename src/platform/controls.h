@@ -27,3 +27,49 @@ class HistoryListControl {
 };
 
 }  // namespace dw::platform
+
+namespace dw::platform {
+
+// Background colours the window layer knows: the designed white, and the system button face
+// that a skin asks for.
+enum class BackColor { kWhite, kButtonFace };
+
+// A check box. Setting its value raises its click handler whenever the value changes, as the
+// window layer the program was designed for does; front ends and fakes keep that rule.
+class CheckBoxControl {
+ public:
+  virtual ~CheckBoxControl() = default;
+  virtual bool Checked() const = 0;
+  virtual void SetChecked(bool checked) = 0;
+  virtual bool Visible() const = 0;
+  virtual void SetVisible(bool visible) = 0;
+  virtual void SetBackColor(BackColor color) = 0;
+};
+
+// The list-only drop-down list of drive labels. Positions count from 0; -1 is no selection.
+class ComboBoxControl {
+ public:
+  virtual ~ComboBoxControl() = default;
+  virtual void Clear() = 0;
+  virtual void AddItem(const std::string& text) = 0;
+  virtual int ListCount() const = 0;
+  virtual std::string ItemText(int index) const = 0;
+  virtual int ListIndex() const = 0;
+  virtual void SetListIndex(int index) = 0;
+  // The selected entry's text, or the empty text when none is selected.
+  virtual std::string Text() const = 0;
+  // Selects the entry whose text equals `text` exactly.
+  virtual void SetText(const std::string& text) = 0;
+};
+
+enum class PointerShape { kDefault, kHourglass, kCustom };
+
+// The main window's mouse pointer.
+class PointerControl {
+ public:
+  virtual ~PointerControl() = default;
+  virtual PointerShape Pointer() const = 0;
+  virtual void SetPointer(PointerShape shape) = 0;
+};
+
+}  // namespace dw::platform
