@@ -1,0 +1,33 @@
+#pragma once
+
+#include <cstdint>
+#include <string>
+
+namespace dw::platform {
+
+// The four registry calls the start-at-logon entry needs, with Win32's numbers. Each returns the
+// call's status (0 is success). On Linux the Run keys map to XDG autostart folders.
+namespace reg {
+inline constexpr std::uint32_t kHkeyCurrentUser = 0x80000001u;
+inline constexpr std::uint32_t kHkeyLocalMachine = 0x80000002u;
+inline constexpr std::uint32_t kRegSz = 1;
+inline constexpr std::uint32_t kRegDword = 4;
+inline constexpr std::uint32_t kAccess = 63;  // query, set, create sub key, enumerate, notify, link
+}  // namespace reg
+
+using RegistryKey = std::uintptr_t;  // 0 when no key is open
+
+class Registry {
+ public:
+  virtual ~Registry() = default;
+  virtual std::int32_t OpenKey(std::uint32_t root, const std::string& keyName,
+                               std::uint32_t access, RegistryKey& key) = 0;
+  // REG_SZ data is UTF-8 text (the backend converts it and adds the terminating NUL);
+  // REG_DWORD data is the value's 4 bytes, little-endian.
+  virtual std::int32_t SetValue(RegistryKey key, const std::string& valueName, std::uint32_t type,
+                                const std::string& data) = 0;
+  virtual std::int32_t DeleteValue(RegistryKey key, const std::string& valueName) = 0;
+  virtual std::int32_t CloseKey(RegistryKey key) = 0;
+};
+
+}  // namespace dw::platform
