@@ -1,6 +1,7 @@
 #pragma once
 
 #include <cstddef>
+#include <cstdint>
 #include <string>
 
 namespace dw::platform {
@@ -70,6 +71,39 @@ class PointerControl {
   virtual ~PointerControl() = default;
   virtual PointerShape Pointer() const = 0;
   virtual void SetPointer(PointerShape shape) = 0;
+};
+
+}  // namespace dw::platform
+
+namespace dw::platform {
+
+enum class WindowState { kNormal, kMinimized };
+
+// The main window itself.
+class MainWindowControl {
+ public:
+  virtual ~MainWindowControl() = default;
+  virtual WindowState State() const = 0;
+  virtual void SetState(WindowState state) = 0;
+  virtual bool Visible() const = 0;
+  virtual void SetVisible(bool visible) = 0;
+  virtual void SetBackColor(BackColor color) = 0;
+  // The program's application icon (32, 48, 128 and 256 pixel images).
+  virtual void SetApplicationIcon() = 0;
+  // Loads a cursor file as the custom pointer; throws PlatformError when it is not a cursor.
+  virtual void LoadCustomPointer(const std::string& path) = 0;
+  virtual std::uintptr_t Handle() const = 0;
+  // The title boxes without a title of their own carry.
+  virtual void SetApplicationTitle(const std::string& title) = 0;
+  // Ends the program at once: every window closes and no further handler runs.
+  virtual void EndProgram() = 0;
+};
+
+// A frame around controls; only its background matters to the core.
+class FrameControl {
+ public:
+  virtual ~FrameControl() = default;
+  virtual void SetBackColor(BackColor color) = 0;
 };
 
 }  // namespace dw::platform
