@@ -13,6 +13,11 @@ inline constexpr std::uint32_t kHkeyLocalMachine = 0x80000002u;
 inline constexpr std::uint32_t kRegSz = 1;
 inline constexpr std::uint32_t kRegDword = 4;
 inline constexpr std::uint32_t kAccess = 63;  // query, set, create sub key, enumerate, notify, link
+inline constexpr std::uint32_t kQueryValue = 1;
+inline constexpr std::int32_t kSuccess = 0;
+inline constexpr std::int32_t kFileNotFound = 2;
+inline constexpr std::int32_t kAccessDenied = 5;
+inline constexpr std::int32_t kNotImplemented = 120;
 }  // namespace reg
 
 using RegistryKey = std::uintptr_t;  // 0 when no key is open
@@ -28,6 +33,18 @@ class Registry {
                                 const std::string& data) = 0;
   virtual std::int32_t DeleteValue(RegistryKey key, const std::string& valueName) = 0;
   virtual std::int32_t CloseKey(RegistryKey key) = 0;
+
+  // Whether a value exists, to tell a removal that failed from one that had nothing to remove.
+  // Returns 0 when the value is there, 2 when it is not.
+  virtual std::int32_t QueryValue(RegistryKey key, const std::string& valueName) {
+    (void)key;
+    (void)valueName;
+    return reg::kNotImplemented;
+  }
+  // The platform's description of a status these calls returned.
+  virtual std::string StatusText(std::int32_t status) {
+    return "Registry call failed with status " + std::to_string(status) + ".";
+  }
 };
 
 }  // namespace dw::platform
