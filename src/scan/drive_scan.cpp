@@ -9,6 +9,7 @@
 #include "scan/file_queries.h"
 #include "scan/paths.h"
 #include "scan/scan_history.h"
+#include "scan/threat_details.h"
 #include "scan/threat_rules.h"
 
 namespace dw::scan {
@@ -30,7 +31,7 @@ class DriveScan {
         steps_(services.dialogs, "StartScanning") {}
 
   void Run() {
-    removed_ = false;  // 100
+    removed_ = false;                                          // 100
     if (TrimBlanks(root_).empty() || !DrivePresent()) return;  // 102
     // 104, 106: the root folder is opened lazily by the listings of each pass.
     FolderPass();
@@ -42,13 +43,12 @@ class DriveScan {
  private:
   bool DrivePresent() { return IsFolder(s_.fs, root_); }
 
-  // Evidence behind a question; none yet beyond the question itself.
-  static std::string Details(const std::string& /*path*/) { return {}; }
-
   bool Confirmed(int step, const std::string& title, const std::string& question,
-                 const std::string& path) {
+                 const std::string& path, bool isFolder) {
     Answer answer = Answer::kNo;
-    steps_.Run(step, [&] { answer = s_.dialogs.Ask(title, question, Details(path)); });
+    steps_.Run(step, [&] {
+      answer = s_.dialogs.Ask(title, question, DescribeThreat(s_.fs, path, isFolder));
+    });
     return answer == Answer::kYes;
   }
 
@@ -68,11 +68,11 @@ class DriveScan {
       const std::string path = folder_ + entry.name;
       const auto removeTree = [&](const std::string& p) { s_.fs.RemoveFolderTree(p); };
       if (entry.name == kRecyclerFolder) {  // 112
-        if (Confirmed(114, kFolderTitle, HighRiskQuestion("Folder <Recycler>"), path)) {
+        if (Confirmed(114, kFolderTitle, HighRiskQuestion("Folder <Recycler>"), path, true)) {
           removed_ |= ClearAndRemove(116, 118, path, removeTree);
         }
       } else if (entry.name == kSystemFolder) {  // 120
-        if (Confirmed(122, kFolderTitle, HighRiskQuestion("Folder <System>"), path)) {
+        if (Confirmed(122, kFolderTitle, HighRiskQuestion("Folder <System>"), path, true)) {
           removed_ |= ClearAndRemove(124, 126, path, removeTree);
         }
       }
@@ -89,26 +89,27 @@ class DriveScan {
       return;
     }
     const std::string path = folder_ + *stored;
-    if (!Confirmed(n + 2, kFolderTitle, HighRiskQuestion(threat.promptHead), path)) return;
+    if (!Confirmed(n + 2, kFolderTitle, HighRiskQuestion(threat.promptHead), path, false)) return;
     steps_.Run(n + 4, [&] { s_.fs.GetAttributes(path); });
-    removed_ |= ClearAndRemove(n + 6, n + 8, path,
-                               [&](const std::string& p) { s_.fs.RemoveFile(p); });
+    removed_ |=
+        ClearAndRemove(n + 6, n + 8, path, [&](const std::string& p) { s_.fs.RemoveFile(p); });
   }
 
   void FilePass() {
     std::vector<FolderEntry> files;
     if (!steps_.Run(172, [&] { files = s_.fs.ListFiles(folder_); })) return;
     for (const FolderEntry& entry : files) {
-      if (!DrivePresent()) return;  // 174
+      if (!DrivePresent()) return;                 // 174
       const bool suspect = steps_.Test(178, [&] {  // 176, 178, 180
         if (!entry.attributes) throw platform::PlatformError(entry.attributeError);
         return IsSuspiciousAttributeValue(*entry.attributes);
       });
       if (!suspect) continue;  // 226
       const std::string path = folder_ + entry.name;
-      if (!Confirmed(228, kMaliciousFileTitle, MaliciousFileQuestion(path), path)) continue;
+      if (!Confirmed(228, kMaliciousFileTitle, MaliciousFileQuestion(path), path, false)) continue;
       // 234: only a removal that really happened counts.
-      removed_ |= ClearAndRemove(230, 232, path, [&](const std::string& p) { s_.fs.RemoveFile(p); });
+      removed_ |=
+          ClearAndRemove(230, 232, path, [&](const std::string& p) { s_.fs.RemoveFile(p); });
     }
   }
 

@@ -9,8 +9,7 @@
 namespace dw::scan {
 
 // The text of the Application Error report for a failed step of a handler of the main window.
-std::string FailureReportText(const std::string& description, const std::string& handler,
-                              int step);
+std::string FailureReportText(const std::string& description, const std::string& handler, int step);
 
 // Runs a handler's numbered steps: a step that fails is reported under the handler's name and
 // the step's number, and the handler goes on with its next step.

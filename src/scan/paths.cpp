@@ -13,7 +13,9 @@ char SeparatorFor(const std::string& path) {
   return IsDriveRoot(path) || path.find('\\') != std::string::npos ? '\\' : '/';
 }
 
-std::string RootFolder(const std::string& root) { return root + SeparatorFor(root); }
+std::string RootFolder(const std::string& root) {
+  return root + SeparatorFor(root);
+}
 
 std::string JoinPath(const std::string& folder, const std::string& name) {
   const char sep = SeparatorFor(folder);

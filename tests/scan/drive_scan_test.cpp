@@ -22,7 +22,9 @@ const std::string kRemovalLine =
 std::string HighRisk(const std::string& head) {
   return head + " found with high risk, delete it  ?";
 }
-std::string Malicious(const std::string& path) { return "Malicious file " + path + " found delete it  ?"; }
+std::string Malicious(const std::string& path) {
+  return "Malicious file " + path + " found delete it  ?";
+}
 
 class DriveScanTest : public ::testing::Test {
  protected:
@@ -92,8 +94,8 @@ TEST_F(DriveScanTest, FolderNamesMatchExactly) {
   fs.AddFolder("E:\\Photos", 16);
   dialogs.AnswerAll(Answer::kYes, 2);
   Scan();
-  EXPECT_EQ(QuestionTexts(), (std::vector<std::string>{HighRisk("Folder <Recycler>"),
-                                                      HighRisk("Folder <System>")}));
+  EXPECT_EQ(QuestionTexts(),
+            (std::vector<std::string>{HighRisk("Folder <Recycler>"), HighRisk("Folder <System>")}));
   for (const auto& q : dialogs.Questions()) EXPECT_EQ(q.title, "RAV EVAVO REDOVER ");
   EXPECT_EQ(fs.Names("E:\\"), (std::vector<std::string>{"RECYCLER", "system", "Photos"}));
   // Folder removals succeeded, so they count for the summary.
@@ -108,10 +110,10 @@ TEST_F(DriveScanTest, NamedFilesAreFoundWhateverTheirLetterCase) {
   fs.AddFile("E:\\readme.txt", 32);
   dialogs.AnswerAll(Answer::kYes, 4);
   Scan();
-  EXPECT_EQ(QuestionTexts(), (std::vector<std::string>{
-                                 HighRisk("Threat <Recycler.exe>"), HighRisk("Threat <System.exe>"),
-                                 HighRisk("High Risk <Purger.exe>"),
-                                 HighRisk("Autorun Worm <Autorun.Inf>")}));
+  EXPECT_EQ(QuestionTexts(),
+            (std::vector<std::string>{
+                HighRisk("Threat <Recycler.exe>"), HighRisk("Threat <System.exe>"),
+                HighRisk("High Risk <Purger.exe>"), HighRisk("Autorun Worm <Autorun.Inf>")}));
   EXPECT_EQ(fs.Names("E:\\"), (std::vector<std::string>{"readme.txt"}));
   ExpectRemovalSummary();
 }
@@ -133,10 +135,9 @@ TEST_F(DriveScanTest, OnlyTheFiveSuspiciousValuesAreOffered) {
     std::uint32_t attributes;
     bool offered;
   } cases[] = {
-      {3, true},     {6, true},      {7, true},           {38, true},  {39, true},
-      {0, false},    {1, false},     {2, false},          {32, false}, {34, false},
-      {35, false},   {4, false},     {38 | 128, true},    {6 | 2048, true},
-      {2 | 8192, false},
+      {3, true},   {6, true},  {7, true},        {38, true},       {39, true},
+      {0, false},  {1, false}, {2, false},       {32, false},      {34, false},
+      {35, false}, {4, false}, {38 | 128, true}, {6 | 2048, true}, {2 | 8192, false},
   };
   int i = 0;
   for (const auto& c : cases) fs.AddFile("E:\\f" + std::to_string(i++) + ".txt", c.attributes);
