@@ -1,0 +1,33 @@
+#pragma once
+
+#include <optional>
+#include <string>
+#include <vector>
+
+namespace dw::app::cli {
+
+enum class AnswerMode { kAsk, kAssumeYes, kAssumeNo };
+
+struct CliArguments {
+  AnswerMode mode = AnswerMode::kAsk;
+  bool help = false;
+  std::string root;
+};
+
+inline constexpr const char* kUsage =
+    "Usage: drivewarden-scan [--assume-yes | --assume-no] ROOT\n"
+    "Scans the root folder of a removable drive for autorun-worm traces and asks before\n"
+    "removing each one.\n"
+    "\n"
+    "  --assume-yes  answer Yes to every question (each question is printed with its answer)\n"
+    "  --assume-no   answer No to every question: report only, nothing is changed\n"
+    "  --help        show this help\n"
+    "\n"
+    "Exit status: 0 no threat found, 1 at least one threat offered, 2 bad usage or ROOT is not\n"
+    "a present folder.\n";
+
+// The parsed command line, or empty when it is not valid (`error` then says why).
+std::optional<CliArguments> ParseArguments(const std::vector<std::string>& args,
+                                           std::string& error);
+
+}  // namespace dw::app::cli

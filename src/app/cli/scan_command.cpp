@@ -1,0 +1,50 @@
+#include "app/cli/scan_command.h"
+
+#include <ostream>
+
+#include "app/cli/cli_arguments.h"
+#include "app/cli/terminal_controls.h"
+#include "app/cli/terminal_dialogs.h"
+#include "scan/drive_scan.h"
+#include "scan/file_queries.h"
+
+namespace dw::app::cli {
+
+namespace {
+
+// "/media/stick/" and "/media/stick" name the same root; the caption shows it without the slash.
+std::string WithoutTrailingSeparators(std::string root) {
+  while (root.size() > 1 && (root.back() == '/' || root.back() == '\\')) root.pop_back();
+  return root;
+}
+
+}  // namespace
+
+int RunScanCommand(const std::vector<std::string>& args, std::istream& in, std::ostream& out,
+                   std::ostream& err, platform::FileSystem& fs, platform::Clock& clock,
+                   const std::function<std::string()>& scanLogPath, bool echoAnswers) {
+  std::string error;
+  const auto parsed = ParseArguments(args, error);
+  if (!parsed) {
+    err << "drivewarden-scan: " << error << "\n" << kUsage;
+    return kExitUsage;
+  }
+  if (parsed->help) {
+    out << kUsage;
+    return kExitClean;
+  }
+  const std::string root = WithoutTrailingSeparators(parsed->root);
+  if (!scan::IsFolder(fs, root)) {
+    err << "drivewarden-scan: " << parsed->root << " is not a present folder\n";
+    return kExitUsage;
+  }
+
+  TerminalDialogs dialogs(in, out, err, parsed->mode, echoAnswers);
+  TerminalCaption caption(out);
+  TerminalHistoryList history(out);
+  const scan::ScanServices services{fs, dialogs, clock, scanLogPath()};
+  scan::StartScanning(services, caption, history, root);
+  return dialogs.QuestionsAsked() > 0 ? kExitThreatOffered : kExitClean;
+}
+
+}  // namespace dw::app::cli

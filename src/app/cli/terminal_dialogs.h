@@ -1,0 +1,42 @@
+#pragma once
+
+#include <iosfwd>
+#include <string>
+
+#include "app/cli/cli_arguments.h"
+#include "platform/dialogs.h"
+
+namespace dw::app::cli {
+
+// Questions on a terminal: "TITLE: QUESTION [Y/n] ", read from `in`. An empty answer is Yes
+// (the default button), y/yes Yes, n/no No, anything else asks again; the end of the input
+// answers No to this and every later question. Failure reports go to `err`, messages to `out`.
+class TerminalDialogs : public platform::Dialogs {
+ public:
+  // `echoAnswers`: print each answer read, for input that does not come from a terminal.
+  TerminalDialogs(std::istream& in, std::ostream& out, std::ostream& err, AnswerMode mode,
+                  bool echoAnswers = false);
+
+  platform::Answer Ask(const std::string& title, const std::string& text,
+                       const std::string& details) override;
+  void ShowMessage(const std::string& title, const std::string& text) override;
+  void ShowFailureReport(const std::string& text) override;
+
+  int QuestionsAsked() const { return questions_; }
+
+ private:
+  platform::Answer ReadAnswer(const std::string& prompt);
+
+  std::istream& in_;
+  std::ostream& out_;
+  std::ostream& err_;
+  AnswerMode mode_;
+  bool echoAnswers_;
+  bool inputEnded_ = false;
+  int questions_ = 0;
+};
+
+// The text with CR LF and lone CRs turned into line feeds, as a terminal shows lines.
+std::string TerminalLines(const std::string& text);
+
+}  // namespace dw::app::cli

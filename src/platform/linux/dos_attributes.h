@@ -1,0 +1,55 @@
+#pragma once
+
+#include <sys/types.h>
+
+#include <cstdint>
+#include <optional>
+#include <string>
+
+namespace dw::platform::linux_backend {
+
+// Where a file system keeps the DOS attribute word. Each channel falls back to the next one
+// that can serve an entry: FAT ioctl -> POSIX; NTFS xattr -> user.DOSATTRIB -> POSIX.
+enum class AttributeChannel {
+  kFatIoctl,        // vfat, and exFAT on kernels from 6.7
+  kNtfsXattr,       // ntfs-3g and ntfs3: system.ntfs_attrib_be, 4 bytes big-endian
+  kDosAttribXattr,  // user.DOSATTRIB kept by Samba and Wine
+  kPosix,  // directory from the type, hidden for a leading dot, read-only without write bits
+};
+
+// The channel to start with for a file system, from its statfs f_type.
+AttributeChannel ChannelForFsType(long fsType);
+// The same for the file system holding an open descriptor; kPosix when fstatfs fails.
+AttributeChannel ChannelForFd(int fd);
+
+// One entry: `at` is relative to `dirFd` (AT_FDCWD with a full path works too), `path` is its
+// full path for the calls that take one, `name` its own name.
+struct EntryRef {
+  int dirFd;
+  const char* at;
+  const std::string& path;
+  const std::string& name;
+  bool directory;
+  bool symlink;
+  std::optional<mode_t> mode;  // filled on demand when the POSIX channel needs it
+};
+
+struct AttributeReading {
+  std::uint32_t value = 0;
+  AttributeChannel servedBy = AttributeChannel::kPosix;
+  // The starting channel is not supported by this file system at all (not just for this
+  // entry): a listing can start the rest of its entries further down the chain.
+  bool startUnsupported = false;
+};
+
+// Reads the attribute word, directory bit included. Throws ErrnoError.
+AttributeReading ReadDosAttributes(AttributeChannel start, EntryRef entry);
+
+// Writes the attribute word through `channel` (the one that served the last reading). Throws
+// ErrnoError.
+void WriteDosAttributes(AttributeChannel channel, EntryRef entry, std::uint32_t value);
+
+// The channel that comes after `channel` when it cannot serve an entry.
+AttributeChannel NextChannel(AttributeChannel channel);
+
+}  // namespace dw::platform::linux_backend

@@ -1,0 +1,337 @@
+#include "platform/linux/linux_file_system.h"
+
+#include <dirent.h>
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <sys/statfs.h>
+#include <unistd.h>
+
+#include <cerrno>
+#include <utility>
+
+#include "platform/linux/errno_error.h"
+#include "platform/linux/scoped_fd.h"
+
+namespace dw::platform::linux_backend {
+
+namespace {
+
+struct RawEntry {
+  std::string name;
+  unsigned char type;
+};
+
+// An open directory read as a snapshot, so removals during a pass cannot disturb the listing.
+class Directory {
+ public:
+  Directory(int dirFd, const char* at, int extraFlags = 0) {
+    ScopedFd fd(::openat(dirFd, at, O_RDONLY | O_DIRECTORY | O_CLOEXEC | extraFlags));
+    if (!fd.Valid()) ThrowErrno();
+    dir_ = ::fdopendir(fd.Get());
+    if (dir_ == nullptr) ThrowErrno();
+    fd.Release();
+  }
+  Directory(const Directory&) = delete;
+  Directory& operator=(const Directory&) = delete;
+  ~Directory() { ::closedir(dir_); }
+
+  int Fd() const { return ::dirfd(dir_); }
+
+  // Every entry but "." and "..", in the order the file system yields them, with its type
+  // (looked up without following links where the listing does not say).
+  std::vector<RawEntry> Snapshot() {
+    std::vector<RawEntry> entries;
+    for (;;) {
+      errno = 0;
+      const dirent* d = ::readdir(dir_);
+      if (d == nullptr) {
+        if (errno != 0) ThrowErrno();
+        break;
+      }
+      const std::string name = d->d_name;
+      if (name == "." || name == "..") continue;
+      unsigned char type = d->d_type;
+      if (type == DT_UNKNOWN) {
+        struct stat st {};
+        if (::fstatat(Fd(), d->d_name, &st, AT_SYMLINK_NOFOLLOW) == 0) {
+          type = S_ISDIR(st.st_mode) ? DT_DIR : S_ISLNK(st.st_mode) ? DT_LNK : DT_REG;
+        }
+      }
+      entries.push_back({name, type});
+    }
+    return entries;
+  }
+
+ private:
+  DIR* dir_ = nullptr;
+};
+
+std::string StripTrailingSlashes(std::string path) {
+  while (path.size() > 1 && path.back() == '/') path.pop_back();
+  return path;
+}
+
+std::string BaseName(const std::string& path) {
+  const auto slash = path.rfind('/');
+  return slash == std::string::npos ? path : path.substr(slash + 1);
+}
+
+std::string ParentOf(const std::string& path) {
+  const auto slash = path.rfind('/');
+  if (slash == std::string::npos) return ".";
+  return slash == 0 ? "/" : path.substr(0, slash);
+}
+
+std::string Join(const std::string& folder, const std::string& name) {
+  return !folder.empty() && folder.back() == '/' ? folder + name : folder + "/" + name;
+}
+
+char FoldAscii(char c) {
+  return c >= 'A' && c <= 'Z' ? static_cast<char>(c - 'A' + 'a') : c;
+}
+
+bool EqualIgnoringAsciiCase(const std::string& a, const std::string& b) {
+  if (a.size() != b.size()) return false;
+  for (std::size_t i = 0; i < a.size(); ++i) {
+    if (FoldAscii(a[i]) != FoldAscii(b[i])) return false;
+  }
+  return true;
+}
+
+struct stat LStat(const std::string& path) {
+  struct stat st {};
+  if (::lstat(path.c_str(), &st) != 0) ThrowErrno();
+  return st;
+}
+
+struct stat Stat(const std::string& path) {
+  struct stat st {};
+  if (::stat(path.c_str(), &st) != 0) ThrowErrno();
+  return st;
+}
+
+// The refusals a file system gives for an attribute change it does not allow or support.
+bool RefusedChange(int code) {
+  return code == EPERM || code == EACCES || code == ENOTSUP || code == EOPNOTSUPP ||
+         code == ENOTTY || code == EINVAL;
+}
+
+}  // namespace
+
+LinuxFileSystem::LinuxFileSystem(PathMapper mapper) : mapper_(std::move(mapper)) {}
+
+// The one place where core paths become host paths.
+std::string LinuxFileSystem::HostPath(const std::string& corePath) const {
+  if (mapper_) {
+    if (auto mapped = mapper_(corePath)) return *mapped;
+  }
+  return corePath;
+}
+
+AttributeChannel LinuxFileSystem::ChannelOf(dev_t device, const std::string& hostPath) {
+  if (const auto found = channels_.find(device); found != channels_.end()) return found->second;
+  struct statfs info {};
+  const AttributeChannel channel = ::statfs(hostPath.c_str(), &info) == 0
+                                       ? ChannelForFsType(static_cast<long>(info.f_type))
+                                       : AttributeChannel::kPosix;
+  channels_[device] = channel;
+  return channel;
+}
+
+std::vector<FolderEntry> LinuxFileSystem::ListSubfolders(const std::string& folder) {
+  const std::string host = HostPath(folder);
+  Directory dir(AT_FDCWD, host.c_str());
+  std::vector<FolderEntry> folders;
+  for (RawEntry& e : dir.Snapshot()) {
+    if (e.type == DT_DIR) folders.push_back({std::move(e.name), std::nullopt, {}});
+  }
+  return folders;
+}
+
+std::vector<FolderEntry> LinuxFileSystem::ListFiles(const std::string& folder) {
+  const std::string host = HostPath(folder);
+  Directory dir(AT_FDCWD, host.c_str());
+  struct stat st {};
+  if (::fstat(dir.Fd(), &st) != 0) ThrowErrno();
+  AttributeChannel channel = ChannelOf(st.st_dev, host);
+
+  std::vector<FolderEntry> files;
+  for (RawEntry& e : dir.Snapshot()) {
+    if (e.type == DT_DIR) continue;
+    FolderEntry entry{std::move(e.name), std::nullopt, {}};
+    const std::string path = Join(host, entry.name);
+    try {
+      const AttributeReading reading = ReadDosAttributes(
+          channel, {dir.Fd(), entry.name.c_str(), path, entry.name, false, e.type == DT_LNK, {}});
+      entry.attributes = reading.value;
+      // A channel the whole file system lacks is not tried again for the next entries.
+      if (reading.startUnsupported) channel = NextChannel(channel);
+    } catch (const PlatformError& error) {
+      entry.attributeError = error.what();
+    }
+    files.push_back(std::move(entry));
+  }
+  return files;
+}
+
+std::uint32_t LinuxFileSystem::GetAttributes(const std::string& path) {
+  const std::string host = StripTrailingSlashes(HostPath(path));
+  const struct stat st = LStat(host);
+  const std::string name = BaseName(host);
+  return ReadDosAttributes(ChannelOf(st.st_dev, host),
+                           {AT_FDCWD, host.c_str(), host, name, S_ISDIR(st.st_mode),
+                            S_ISLNK(st.st_mode), st.st_mode})
+      .value;
+}
+
+void LinuxFileSystem::SetAttributes(const std::string& path, std::uint32_t attributes) {
+  const std::string host = StripTrailingSlashes(HostPath(path));
+  const struct stat st = LStat(host);
+  const std::string name = BaseName(host);
+  const EntryRef entry{
+      AT_FDCWD, host.c_str(), host, name, S_ISDIR(st.st_mode), S_ISLNK(st.st_mode), st.st_mode};
+  // Written back through the channel the value came from.
+  const AttributeChannel channel = ReadDosAttributes(ChannelOf(st.st_dev, host), entry).servedBy;
+  try {
+    WriteDosAttributes(channel, entry, attributes);
+  } catch (const ErrnoError& error) {
+    // exFAT keeps the system bit without CAP_LINUX_IMMUTABLE yet deletes the file: a clear the
+    // file system refuses never decides whether the entry can be removed here.
+    if (attributes == 0 && RefusedChange(error.Code())) return;
+    throw;
+  }
+}
+
+std::optional<std::string> LinuxFileSystem::FindFile(const std::string& folder,
+                                                     const std::string& name) {
+  const std::string host = HostPath(folder);
+  Directory dir(AT_FDCWD, host.c_str());
+  std::optional<std::string> match;
+  for (RawEntry& e : dir.Snapshot()) {
+    if (e.type == DT_DIR || !EqualIgnoringAsciiCase(e.name, name)) continue;
+    if (e.name == name) return e.name;  // a case-sensitive file system may hold both spellings
+    if (!match) match = std::move(e.name);
+  }
+  return match;
+}
+
+void LinuxFileSystem::UnlinkForced(int dirFd, const std::string& name, const std::string& path,
+                                   mode_t mode) {
+  if (::unlinkat(dirFd, name.c_str(), 0) == 0) return;
+  const int first = errno;
+  if (first != EPERM && first != EACCES) throw ErrnoError(first);
+  // A file system that refuses to delete read-only entries gets its attributes cleared first.
+  try {
+    const EntryRef entry{dirFd, name.c_str(), path, name, false, S_ISLNK(mode), mode};
+    const AttributeReading reading = ReadDosAttributes(ChannelForFd(dirFd), entry);
+    if (reading.value == 0) throw ErrnoError(first);
+    WriteDosAttributes(reading.servedBy, entry, 0);
+  } catch (const ErrnoError&) {
+    throw ErrnoError(first);
+  }
+  if (::unlinkat(dirFd, name.c_str(), 0) != 0) ThrowErrno();
+}
+
+void LinuxFileSystem::RemoveFile(const std::string& path) {
+  const std::string host = StripTrailingSlashes(HostPath(path));
+  ScopedFd parent(::open(ParentOf(host).c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC));
+  if (!parent.Valid()) ThrowErrno();
+  const std::string name = BaseName(host);
+  struct stat st {};
+  if (::fstatat(parent.Get(), name.c_str(), &st, AT_SYMLINK_NOFOLLOW) != 0) ThrowErrno();
+  if (S_ISDIR(st.st_mode)) throw ErrnoError(EISDIR);
+  UnlinkForced(parent.Get(), name, host, st.st_mode);
+}
+
+void LinuxFileSystem::RemoveFolderTree(const std::string& path) {
+  const std::string host = StripTrailingSlashes(HostPath(path));
+  const std::string name = BaseName(host);
+  if (name.empty() || name == "." || name == "..") throw ErrnoError(EINVAL);
+  ScopedFd parent(::open(ParentOf(host).c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC));
+  if (!parent.Valid()) ThrowErrno();
+  struct stat st {};
+  if (::fstat(parent.Get(), &st) != 0) ThrowErrno();
+  RemoveTreeAt(parent.Get(), st.st_dev, name, host);
+}
+
+// Depth first through directory descriptors: a link is removed as a link, and a folder on
+// another device (a mount point) is never entered.
+void LinuxFileSystem::RemoveTreeAt(int parentFd, dev_t device, const std::string& name,
+                                   const std::string& path) {
+  struct stat st {};
+  if (::fstatat(parentFd, name.c_str(), &st, AT_SYMLINK_NOFOLLOW) != 0) ThrowErrno();
+  if (!S_ISDIR(st.st_mode)) return UnlinkForced(parentFd, name, path, st.st_mode);
+  if (st.st_dev != device) throw ErrnoError(EBUSY);
+
+  constexpr int kNoFollow = O_NOFOLLOW;
+  std::optional<Directory> dir;
+  try {
+    dir.emplace(parentFd, name.c_str(), kNoFollow);
+  } catch (const ErrnoError& error) {
+    // A folder we may not read is made readable first; it is ours to remove anyway.
+    if (error.Code() != EACCES) throw;
+    if (::fchmodat(parentFd, name.c_str(), (st.st_mode & 07777) | S_IRWXU, AT_SYMLINK_NOFOLLOW) !=
+        0) {
+      throw;
+    }
+    dir.emplace(parentFd, name.c_str(), kNoFollow);
+  }
+  struct stat opened {};
+  if (::fstat(dir->Fd(), &opened) != 0) ThrowErrno();
+  if (opened.st_dev != st.st_dev || opened.st_ino != st.st_ino) throw ErrnoError(EBUSY);
+  // A read-only folder inside is made writable so its entries can go.
+  if ((opened.st_mode & (S_IWUSR | S_IXUSR)) != (S_IWUSR | S_IXUSR)) {
+    ::fchmod(dir->Fd(), (opened.st_mode & 07777) | S_IRWXU);
+  }
+  for (const RawEntry& e : dir->Snapshot()) {
+    RemoveTreeAt(dir->Fd(), device, e.name, Join(path, e.name));
+  }
+  dir.reset();
+  if (::unlinkat(parentFd, name.c_str(), AT_REMOVEDIR) != 0) ThrowErrno();
+}
+
+void LinuxFileSystem::DeleteFile(const std::string& path) {
+  if (::unlink(HostPath(path).c_str()) != 0) ThrowErrno();
+}
+
+std::int64_t LinuxFileSystem::LastWriteTime(const std::string& path) {
+  return static_cast<std::int64_t>(Stat(HostPath(path)).st_mtim.tv_sec);
+}
+
+std::int64_t LinuxFileSystem::FileLength(const std::string& path) {
+  return static_cast<std::int64_t>(Stat(HostPath(path)).st_size);
+}
+
+std::string LinuxFileSystem::ReadWholeText(const std::string& path) {
+  ScopedFd fd(::open(HostPath(path).c_str(), O_RDONLY | O_CLOEXEC));
+  if (!fd.Valid()) ThrowErrno();
+  std::string text;
+  char buffer[65536];
+  for (;;) {
+    const ssize_t n = ::read(fd.Get(), buffer, sizeof buffer);
+    if (n < 0) {
+      if (errno == EINTR) continue;
+      ThrowErrno();
+    }
+    if (n == 0) break;
+    text.append(buffer, static_cast<std::size_t>(n));
+  }
+  return text;
+}
+
+void LinuxFileSystem::AppendText(const std::string& path, const std::string& text) {
+  ScopedFd fd(::open(HostPath(path).c_str(), O_WRONLY | O_APPEND | O_CREAT | O_CLOEXEC, 0644));
+  if (!fd.Valid()) ThrowErrno();
+  std::size_t done = 0;
+  while (done < text.size()) {
+    const ssize_t n = ::write(fd.Get(), text.data() + done, text.size() - done);
+    if (n < 0) {
+      if (errno == EINTR) continue;
+      ThrowErrno();
+    }
+    done += static_cast<std::size_t>(n);
+  }
+  if (::close(fd.Release()) != 0) ThrowErrno();
+}
+
+}  // namespace dw::platform::linux_backend
