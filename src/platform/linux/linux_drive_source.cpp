@@ -1,0 +1,127 @@
+#include "platform/linux/linux_drive_source.h"
+
+#include <algorithm>
+#include <cctype>
+#include <cerrno>
+#include <fstream>
+#include <set>
+#include <sstream>
+
+#include "platform/linux/errno_error.h"
+#include "platform/linux/mount_table.h"
+#include "platform/linux/sysfs_block.h"
+#include "platform/linux/udev_label.h"
+
+namespace dw::platform::linux_backend {
+
+LinuxDriveSource::LinuxDriveSource() : LinuxDriveSource(Paths{}) {}
+LinuxDriveSource::LinuxDriveSource(Paths paths) : paths_(std::move(paths)) {}
+
+namespace {
+
+std::string ReadAll(const std::string& path) {
+  std::ifstream in(path);
+  if (!in) ThrowErrno();
+  std::ostringstream text;
+  text << in.rdbuf();
+  return text.str();
+}
+
+}  // namespace
+
+void LinuxDriveSource::Refresh() {
+  const auto mounts = ParseMountInfo(ReadAll(paths_.mountInfo));
+
+  std::vector<RemovableVolume> found;
+  std::set<std::string> devices;
+  for (const MountEntry& mount : mounts) {
+    const auto device = ProbeBlockDevice(paths_.sysRoot, mount);
+    if (!device || !(device->removable || device->onUsb)) continue;
+    // One letter per volume, as on Windows: a second mount of the same device is not a drive.
+    const std::string deviceKey = device->devNumber.empty() ? mount.source : device->devNumber;
+    if (!devices.insert(deviceKey).second) continue;
+    RemovableVolume volume;
+    volume.mountPoint = mount.mountPoint;
+    volume.label = UdevLabel(paths_.udevData, device->devNumber);
+    volume.type = device->optical ? drive_type::kCdRom : drive_type::kRemovable;
+    volume.identity = deviceKey + "\n" + mount.mountPoint;
+    found.push_back(std::move(volume));
+  }
+
+  std::set<char> used;
+  for (RemovableVolume& volume : found) {
+    for (const RemovableVolume& old : volumes_) {
+      if (old.identity == volume.identity) volume.letter = old.letter;
+    }
+    if (!volume.letter.empty()) used.insert(volume.letter[0]);
+  }
+  for (RemovableVolume& volume : found) {
+    if (!volume.letter.empty()) continue;
+    for (char c = 'D'; c <= 'Y'; ++c) {
+      if (used.insert(c).second) {
+        volume.letter = std::string(1, c);
+        break;
+      }
+    }
+  }
+  std::erase_if(found, [](const RemovableVolume& v) { return v.letter.empty(); });
+  std::sort(found.begin(), found.end(),
+            [](const RemovableVolume& a, const RemovableVolume& b) { return a.letter < b.letter; });
+  volumes_ = std::move(found);
+}
+
+const RemovableVolume* LinuxDriveSource::Find(const std::string& letter) const {
+  for (const RemovableVolume& volume : volumes_) {
+    if (volume.letter == letter) return &volume;
+  }
+  return nullptr;
+}
+
+std::optional<std::string> LinuxDriveSource::MapPath(const std::string& corePath) {
+  if (corePath.size() < 2 || corePath[1] != ':' ||
+      !std::isalpha(static_cast<unsigned char>(corePath[0]))) {
+    return std::nullopt;
+  }
+  const std::string letter(
+      1, static_cast<char>(std::toupper(static_cast<unsigned char>(corePath[0]))));
+  const RemovableVolume* volume = Find(letter);
+  if (volume == nullptr) {
+    Refresh();
+    volume = Find(letter);
+  }
+  if (volume == nullptr) throw ErrnoError(ENODEV);
+  std::string rest = corePath.substr(2);
+  for (char& c : rest) {
+    if (c == '\\') c = '/';
+  }
+  if (rest.empty()) return volume->mountPoint;
+  if (volume->mountPoint.back() == '/' && rest.front() == '/') rest.erase(0, 1);
+  return volume->mountPoint + rest;
+}
+
+std::function<std::optional<std::string>(const std::string&)> LinuxDriveSource::PathMapper() {
+  return [this](const std::string& corePath) { return MapPath(corePath); };
+}
+
+std::vector<std::string> LinuxDriveSource::DriveLetters() {
+  Refresh();
+  std::vector<std::string> letters;
+  for (const RemovableVolume& volume : volumes_) letters.push_back(volume.letter);
+  return letters;
+}
+
+bool LinuxDriveSource::IsReady(const std::string& letter) {
+  return Find(letter) != nullptr;
+}
+
+int LinuxDriveSource::DriveType(const std::string& letter) {
+  const RemovableVolume* volume = Find(letter);
+  return volume == nullptr ? drive_type::kUnknown : volume->type;
+}
+
+std::string LinuxDriveSource::VolumeName(const std::string& letter) {
+  const RemovableVolume* volume = Find(letter);
+  return volume == nullptr ? std::string() : volume->label;
+}
+
+}  // namespace dw::platform::linux_backend

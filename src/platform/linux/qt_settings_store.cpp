@@ -1,0 +1,53 @@
+#include "platform/linux/qt_settings_store.h"
+
+#include <unistd.h>
+#include <QSettings>
+#include <QStandardPaths>
+#include <QString>
+
+#include <cerrno>
+#include <cstring>
+#include <filesystem>
+
+#include "platform/platform_error.h"
+
+namespace dw::platform::linux_backend {
+
+QtSettingsStore::QtSettingsStore(std::string configFolder) : folder_(std::move(configFolder)) {
+  if (folder_.empty()) {
+    folder_ = QStandardPaths::writableLocation(QStandardPaths::GenericConfigLocation).toStdString();
+  }
+}
+
+std::string QtSettingsStore::FileOf(const std::string& application,
+                                    const std::string& section) const {
+  return folder_ + "/" + application + "/" + section + ".ini";
+}
+
+std::string QtSettingsStore::Read(const std::string& application, const std::string& section,
+                                  const std::string& key, const std::string& defaultValue) {
+  const QSettings settings(QString::fromStdString(FileOf(application, section)),
+                           QSettings::IniFormat);
+  const QString name = QString::fromStdString(key);
+  if (!settings.contains(name)) return defaultValue;
+  return settings.value(name).toString().toStdString();
+}
+
+void QtSettingsStore::Write(const std::string& application, const std::string& section,
+                            const std::string& key, const std::string& value) {
+  const std::string file = FileOf(application, section);
+  std::error_code error;
+  std::filesystem::create_directories(std::filesystem::path(file).parent_path(), error);
+  if (error) throw PlatformError(error.message());
+  QSettings settings(QString::fromStdString(file), QSettings::IniFormat);
+  settings.setValue(QString::fromStdString(key), QString::fromStdString(value));
+  settings.sync();
+  if (settings.status() != QSettings::NoError) {
+    // QSettings keeps no reason; the folder's own access tells the usual one.
+    const int code =
+        ::access(std::filesystem::path(file).parent_path().c_str(), W_OK) == 0 ? EIO : errno;
+    throw PlatformError(std::strerror(code));
+  }
+}
+
+}  // namespace dw::platform::linux_backend

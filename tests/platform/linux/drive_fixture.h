@@ -1,0 +1,38 @@
+#pragma once
+
+#include <filesystem>
+#include <string>
+
+namespace dw::testing {
+
+// A mount table, a sysfs tree and a udev database in a temporary folder, as a Linux system
+// shows its disks.
+class DriveFixture {
+ public:
+  DriveFixture();
+  ~DriveFixture();
+  DriveFixture(const DriveFixture&) = delete;
+  DriveFixture& operator=(const DriveFixture&) = delete;
+
+  // A disk under `devicePath` (relative to sys/devices), with one partition "<name>1" unless
+  // `whole` is set. Returns the "MAJ:MIN" of the partition (or of the disk when whole).
+  std::string AddDisk(const std::string& name, const std::string& devicePath, bool removable,
+                      unsigned major, unsigned minor, bool whole = false,
+                      const std::string& scsiType = "0");
+  void SetLabel(const std::string& devNumber, const std::string& encodedLabel);
+  // Appends a mountinfo line; fields are written as the kernel writes them (escaped).
+  void Mount(int id, const std::string& devNumber, const std::string& mountPoint,
+             const std::string& fsType, const std::string& source);
+  void Unmount(int id);
+
+  std::string MountInfo() const { return (root_ / "mountinfo").string(); }
+  std::string SysRoot() const { return (root_ / "sys").string(); }
+  std::string UdevData() const { return (root_ / "udev").string(); }
+
+ private:
+  void WriteMountInfo();
+  std::filesystem::path root_;
+  std::string lines_;
+};
+
+}  // namespace dw::testing

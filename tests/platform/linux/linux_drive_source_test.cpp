@@ -1,0 +1,137 @@
+#include "platform/linux/linux_drive_source.h"
+
+#include <gtest/gtest.h>
+
+#include "drive_fixture.h"
+#include "platform/linux/mount_monitor.h"
+#include "platform/linux/mount_table.h"
+#include "platform/platform_error.h"
+
+namespace dw::platform::linux_backend {
+namespace {
+
+constexpr const char* kUsbPort =
+    "pci0000:00/0000:00:14.0/usb2/2-1/2-1:1.0/host6/target6:0:0/6:0:0:0";
+constexpr const char* kUsbPort2 =
+    "pci0000:00/0000:00:14.0/usb2/2-2/2-2:1.0/host7/target7:0:0/7:0:0:0";
+constexpr const char* kSata = "pci0000:00/0000:00:17.0/ata1/host0/target0:0:0/0:0:0:0";
+constexpr const char* kSata2 = "pci0000:00/0000:00:17.0/ata2/host1/target1:0:0/1:0:0:0";
+constexpr const char* kCardReader = "pci0000:00/0000:00:1c.0/0000:02:00.0/mmc_host/mmc0";
+
+class LinuxDriveSourceTest : public ::testing::Test {
+ protected:
+  testing::DriveFixture fixture;
+  std::string stick, usbDisk, cd;
+
+  LinuxDriveSourceTest() {
+    fixture.AddDisk("sda", kSata, false, 8, 1);  // the system disk, mounted on /
+    stick = fixture.AddDisk("sdb", kUsbPort, true, 8, 16);
+    usbDisk = fixture.AddDisk("sdc", kUsbPort2, false, 8, 32);    // removable 0, yet on USB
+    fixture.AddDisk("mmcblk0", kCardReader, true, 179, 0, true);  // reader without a card
+    cd = fixture.AddDisk("sr0", kSata2, true, 11, 0, true, "5");
+    fixture.SetLabel(stick, "MY\\x20STICK");
+  }
+  LinuxDriveSource Source() {
+    return LinuxDriveSource({fixture.MountInfo(), fixture.SysRoot(), fixture.UdevData()});
+  }
+};
+
+TEST_F(LinuxDriveSourceTest, RemovableMountsGetLettersInOrderWithLabels) {
+  fixture.Mount(40, stick, "/media/u/MY\\040STICK", "vfat", "/dev/sdb1");
+  fixture.Mount(41, usbDisk, "/media/u/backup", "ext4", "/dev/sdc1");
+  fixture.Mount(42, cd, "/media/u/AUDIO", "iso9660", "/dev/sr0");
+  auto source = Source();
+
+  ASSERT_EQ(source.DriveLetters(), (std::vector<std::string>{"D", "E", "F"}));
+  const auto& v = source.Volumes();
+  EXPECT_EQ(v[0].mountPoint, "/media/u/MY STICK");
+  EXPECT_EQ(source.VolumeName("D"), "MY STICK");
+  EXPECT_EQ(source.VolumeName("E"), "");  // no label known
+  EXPECT_EQ(source.DriveType("D"), drive_type::kRemovable);
+  EXPECT_EQ(source.DriveType("E"), drive_type::kRemovable);
+  EXPECT_EQ(source.DriveType("F"), drive_type::kCdRom);
+  EXPECT_TRUE(source.IsReady("D"));
+  EXPECT_FALSE(source.IsReady("G"));
+  EXPECT_EQ(source.DriveType("G"), drive_type::kUnknown);
+}
+
+TEST_F(LinuxDriveSourceTest, FixedDisksAndVirtualFileSystemsGetNoLetter) {
+  fixture.Mount(43, "0:30", "/run/user/1000", "tmpfs", "tmpfs");
+  EXPECT_TRUE(Source().DriveLetters().empty());
+}
+
+TEST_F(LinuxDriveSourceTest, FuseMountIsFoundThroughItsDeviceFile) {
+  fixture.Mount(44, "0:52", "/media/u/NTFS", "fuseblk", "/dev/sdb1");
+  auto source = Source();
+  ASSERT_EQ(source.DriveLetters(), (std::vector<std::string>{"D"}));
+  EXPECT_EQ(source.VolumeName("D"), "MY STICK");
+}
+
+TEST_F(LinuxDriveSourceTest, LetterIsKeptWhileMountedAndLowestFreeIsReused) {
+  fixture.Mount(40, stick, "/media/u/stick", "vfat", "/dev/sdb1");
+  fixture.Mount(41, usbDisk, "/media/u/backup", "ext4", "/dev/sdc1");
+  auto source = Source();
+  source.Refresh();
+  fixture.Unmount(40);
+  source.Refresh();
+  EXPECT_EQ(source.Volumes().at(0).letter, "E");  // backup keeps E after D went away
+  fixture.Mount(45, cd, "/media/u/AUDIO", "iso9660", "/dev/sr0");
+  source.Refresh();
+  EXPECT_EQ(source.Volumes().at(0).letter, "D");
+  EXPECT_EQ(source.Volumes().at(0).mountPoint, "/media/u/AUDIO");
+}
+
+TEST_F(LinuxDriveSourceTest, DrivePathsMapToTheMountFolder) {
+  fixture.Mount(40, stick, "/media/u/MY\\040STICK", "vfat", "/dev/sdb1");
+  auto source = Source();
+  source.Refresh();
+  const auto map = source.PathMapper();
+  EXPECT_EQ(map("D:"), "/media/u/MY STICK");
+  EXPECT_EQ(map("D:\\"), "/media/u/MY STICK/");
+  EXPECT_EQ(map("D:\\autorun.inf"), "/media/u/MY STICK/autorun.inf");
+  EXPECT_EQ(map("d:\\x\\y"), "/media/u/MY STICK/x/y");
+  EXPECT_EQ(map("/home/u/folder"), std::nullopt);
+  EXPECT_THROW(map("K:\\autorun.inf"), PlatformError);
+}
+
+TEST_F(LinuxDriveSourceTest, MonitorReportsArrivalsAndRemovalsAsVolumeMasks) {
+  auto source = Source();
+  MountMonitor monitor(source);
+  EXPECT_GE(monitor.Fd(), 0);
+  EXPECT_TRUE(monitor.ReadChanges().empty());
+
+  fixture.Mount(40, stick, "/media/u/stick", "vfat", "/dev/sdb1");
+  fixture.Mount(41, "8:2", "/mnt/other", "ext4", "/dev/sda2");  // not removable: no event
+  auto events = monitor.ReadChanges();
+  ASSERT_EQ(events.size(), 1u);
+  EXPECT_EQ(events[0].kind, DeviceEvent::Kind::kArrival);
+  EXPECT_EQ(events[0].deviceType, 2);
+  EXPECT_EQ(events[0].unitMask, 8);  // D
+
+  source.DriveLetters();  // a list rebuild in between must not hide the next change
+  fixture.Unmount(40);
+  fixture.Mount(42, usbDisk, "/media/u/backup", "ext4", "/dev/sdc1");
+  events = monitor.ReadChanges();
+  ASSERT_EQ(events.size(), 2u);
+  EXPECT_EQ(events[0].kind, DeviceEvent::Kind::kRemoval);
+  EXPECT_EQ(events[0].unitMask, 8);
+  EXPECT_EQ(events[1].kind, DeviceEvent::Kind::kArrival);
+  EXPECT_EQ(events[1].unitMask, 8);  // the freed letter is the lowest again
+}
+
+TEST(MountTableTest, ParsesOptionalFieldsAndEscapes) {
+  const auto mounts = ParseMountInfo(
+      "36 35 98:0 /mnt1 /mnt/a\\040b\\011c rw,noatime master:1 shared:2 - ext3 /dev/root rw\n"
+      "37 35 0:40 / /media/x rw - fuseblk /dev/sdb1 rw\n"
+      "garbage line\n");
+  ASSERT_EQ(mounts.size(), 2u);
+  EXPECT_EQ(mounts[0].major, 98u);
+  EXPECT_EQ(mounts[0].mountPoint, "/mnt/a b\tc");
+  EXPECT_EQ(mounts[0].root, "/mnt1");
+  EXPECT_EQ(mounts[0].fsType, "ext3");
+  EXPECT_EQ(mounts[1].source, "/dev/sdb1");
+  EXPECT_EQ(DecodeMountEscapes("a\\134b\\12"), "a\\b\\12");
+}
+
+}  // namespace
+}  // namespace dw::platform::linux_backend

@@ -1,0 +1,140 @@
+#include <gtest/gtest.h>
+#include <stdlib.h>
+#include <unistd.h>
+
+#include <filesystem>
+#include <fstream>
+#include <string>
+
+#include "platform/linux/linux_drive_source.h"
+#include "platform/linux/mount_monitor.h"
+
+namespace dw::platform::linux_backend {
+namespace {
+
+namespace fs = std::filesystem;
+
+bool Run(const std::string& command) {
+  return std::system((command + " >/dev/null 2>&1").c_str()) == 0;
+}
+
+std::string Output(const std::string& command) {
+  std::string text;
+  if (FILE* pipe = ::popen(command.c_str(), "r")) {
+    char buffer[256];
+    while (std::fgets(buffer, sizeof buffer, pipe) != nullptr) text += buffer;
+    ::pclose(pipe);
+  }
+  while (!text.empty() && (text.back() == '\n' || text.back() == ' ')) text.pop_back();
+  return text;
+}
+
+std::string SkipReason() {
+  if (::geteuid() != 0) return "needs root to attach a loop device and mount it";
+  for (const char* tool : {"losetup", "mkntfs", "ntfs-3g"}) {
+    if (!Run(std::string("command -v ") + tool)) return std::string(tool) + " is not installed";
+  }
+  if (!fs::exists("/dev/fuse")) return "no /dev/fuse: FUSE is not available here";
+  if (!fs::exists("/dev/loop-control"))
+    return "no /dev/loop-control: loop devices are not available";
+  return {};
+}
+
+// A removable-looking NTFS stick: an image on a loop device whose disk reads as removable,
+// mounted with ntfs-3g. Everything is undone in reverse order, whatever happened.
+class LoopStick {
+ public:
+  LoopStick() {
+    std::string pattern = (fs::temp_directory_path() / "dw-loop-XXXXXX").string();
+    folder_ = ::mkdtemp(pattern.data());
+    const std::string image = (folder_ / "stick.img").string();
+    if (!Run("truncate -s 16M '" + image + "'") ||
+        !Run("mkntfs -q -F -f -L WARDEN '" + image + "'")) {
+      error_ = "mkntfs could not make the image";
+      return;
+    }
+    device_ = Output("losetup -f --show '" + image + "'");
+    if (device_.rfind("/dev/loop", 0) != 0) {
+      error_ = "losetup could not attach the image";
+      device_.clear();
+      return;
+    }
+    const std::string flag = (folder_ / "removable").string();
+    std::ofstream(flag) << "1\n";
+    removable_ = "/sys/block/" + fs::path(device_).filename().string() + "/removable";
+    if (!Run("mount --bind '" + flag + "' " + removable_)) {
+      error_ = "cannot bind-mount over " + removable_;
+      removable_.clear();
+      return;
+    }
+    mountPoint_ = (folder_ / "mnt").string();
+    fs::create_directory(mountPoint_);
+  }
+  ~LoopStick() {
+    Unmount();
+    if (!removable_.empty()) Run("umount " + removable_);
+    if (!device_.empty()) Run("losetup -d " + device_);
+    std::error_code ignored;
+    fs::remove_all(folder_, ignored);
+  }
+  LoopStick(const LoopStick&) = delete;
+  LoopStick& operator=(const LoopStick&) = delete;
+
+  bool Mount() {
+    mounted_ = Run("ntfs-3g " + device_ + " '" + mountPoint_ + "'");
+    return mounted_;
+  }
+  void Unmount() {
+    if (mounted_) mounted_ = !Run("umount '" + mountPoint_ + "'");
+  }
+  const std::string& Error() const { return error_; }
+  const std::string& MountPoint() const { return mountPoint_; }
+
+ private:
+  fs::path folder_;
+  std::string device_, removable_, mountPoint_, error_;
+  bool mounted_ = false;
+};
+
+// Waits for the kernel to flag the mount table and returns the events it brings.
+std::vector<DeviceEvent> NextEvents(MountMonitor& monitor) {
+  for (int i = 0; i < 50; ++i) {
+    monitor.WaitForChange(100);
+    auto events = monitor.ReadChanges();
+    if (!events.empty()) return events;
+  }
+  return {};
+}
+
+TEST(LoopDriveTest, MountedRemovableNtfsImageIsListedAndItsComingAndGoingReported) {
+  if (const std::string reason = SkipReason(); !reason.empty()) GTEST_SKIP() << reason;
+  LoopStick stick;
+  if (!stick.Error().empty()) GTEST_SKIP() << stick.Error();
+
+  LinuxDriveSource source;
+  MountMonitor monitor(source);
+  ASSERT_TRUE(stick.Mount()) << "ntfs-3g could not mount the image";
+
+  const auto arrived = NextEvents(monitor);
+  ASSERT_EQ(arrived.size(), 1u);
+  EXPECT_EQ(arrived[0].kind, DeviceEvent::Kind::kArrival);
+  EXPECT_EQ(arrived[0].deviceType, 2);
+  const RemovableVolume* listed = nullptr;
+  for (const auto& volume : source.Volumes()) {
+    if (volume.mountPoint == stick.MountPoint()) listed = &volume;
+  }
+  ASSERT_NE(listed, nullptr) << "the mounted image has no drive letter";
+  EXPECT_EQ(arrived[0].unitMask, 1 << (listed->letter[0] - 'A'));
+  EXPECT_EQ(source.DriveType(listed->letter), drive_type::kRemovable);
+  EXPECT_EQ(source.MapPath(listed->letter + ":\\autorun.inf"), stick.MountPoint() + "/autorun.inf");
+  const std::int32_t mask = arrived[0].unitMask;
+
+  stick.Unmount();
+  const auto removed = NextEvents(monitor);
+  ASSERT_EQ(removed.size(), 1u);
+  EXPECT_EQ(removed[0].kind, DeviceEvent::Kind::kRemoval);
+  EXPECT_EQ(removed[0].unitMask, mask);
+}
+
+}  // namespace
+}  // namespace dw::platform::linux_backend
