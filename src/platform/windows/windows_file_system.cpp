@@ -1,0 +1,209 @@
+#include "platform/windows/windows_file_system.h"
+
+#include <windows.h>
+// <windows.h> maps DeleteFile to DeleteFileA; the interface's method keeps its own name.
+#undef DeleteFile
+
+#include <algorithm>
+#include <memory>
+
+#include "platform/windows/long_path.h"
+#include "platform/windows/text_encoding.h"
+#include "platform/windows/win32_error.h"
+
+namespace dw::platform::windows {
+
+namespace {
+
+struct FindCloser {
+  void operator()(HANDLE h) const { FindClose(h); }
+};
+using FindHandle = std::unique_ptr<void, FindCloser>;
+
+struct HandleCloser {
+  void operator()(HANDLE h) const { CloseHandle(h); }
+};
+using FileHandle = std::unique_ptr<void, HandleCloser>;
+
+std::wstring Join(const std::wstring& folder, const std::wstring& name) {
+  if (!folder.empty() && (folder.back() == L'\\' || folder.back() == L':')) return folder + name;
+  return folder + L'\\' + name;
+}
+
+struct RawEntry {
+  std::wstring name;
+  DWORD attributes;
+};
+
+// Every entry matching `pattern`, "." and ".." left out, taken whole before anyone acts on it.
+std::vector<RawEntry> Find(const std::wstring& pattern) {
+  std::vector<RawEntry> entries;
+  WIN32_FIND_DATAW data{};
+  HANDLE raw = FindFirstFileExW(pattern.c_str(), FindExInfoBasic, &data, FindExSearchNameMatch,
+                                nullptr, FIND_FIRST_EX_LARGE_FETCH);
+  if (raw == INVALID_HANDLE_VALUE) {
+    const DWORD error = GetLastError();
+    // An empty drive root has not even "." to list.
+    if (error == ERROR_FILE_NOT_FOUND || error == ERROR_NO_MORE_FILES) return entries;
+    ThrowError(error);
+  }
+  FindHandle handle(raw);
+  do {
+    const std::wstring name = data.cFileName;
+    if (name != L"." && name != L"..") entries.push_back({name, data.dwFileAttributes});
+  } while (FindNextFileW(handle.get(), &data));
+  const DWORD error = GetLastError();
+  if (error != ERROR_NO_MORE_FILES) ThrowError(error);
+  return entries;
+}
+
+std::vector<FolderEntry> List(const std::string& folder, bool folders) {
+  std::vector<FolderEntry> result;
+  for (const RawEntry& entry : Find(Join(ToWin32Path(folder), L"*"))) {
+    if (((entry.attributes & FILE_ATTRIBUTE_DIRECTORY) != 0) != folders) continue;
+    result.push_back({WideToUtf8(entry.name), entry.attributes, {}});
+  }
+  return result;
+}
+
+DWORD Attributes(const std::wstring& path) {
+  const DWORD attributes = GetFileAttributesW(path.c_str());
+  if (attributes == INVALID_FILE_ATTRIBUTES) ThrowLastError();
+  return attributes;
+}
+
+void ClearReadOnly(const std::wstring& path, DWORD attributes) {
+  if ((attributes & FILE_ATTRIBUTE_READONLY) == 0) return;
+  if (!SetFileAttributesW(path.c_str(), attributes & ~FILE_ATTRIBUTE_READONLY)) ThrowLastError();
+}
+
+void ForceDeleteFile(const std::wstring& path, DWORD attributes) {
+  ClearReadOnly(path, attributes);
+  if (!DeleteFileW(path.c_str())) ThrowLastError();
+}
+
+// A reparse point (junction, symbolic link) is removed as itself: whatever it points at, maybe
+// outside the drive, is never entered.
+void ForceRemoveTree(const std::wstring& path, DWORD attributes) {
+  if ((attributes & FILE_ATTRIBUTE_DIRECTORY) == 0) return ForceDeleteFile(path, attributes);
+  if ((attributes & FILE_ATTRIBUTE_REPARSE_POINT) == 0) {
+    for (const RawEntry& entry : Find(Join(path, L"*"))) {
+      ForceRemoveTree(Join(path, entry.name), entry.attributes);
+    }
+  }
+  ClearReadOnly(path, attributes);
+  if (!RemoveDirectoryW(path.c_str())) ThrowLastError();
+}
+
+WIN32_FILE_ATTRIBUTE_DATA AttributeData(const std::string& path) {
+  WIN32_FILE_ATTRIBUTE_DATA data{};
+  if (!GetFileAttributesExW(ToWin32Path(path).c_str(), GetFileExInfoStandard, &data)) {
+    ThrowLastError();
+  }
+  return data;
+}
+
+bool HasWildcard(const std::string& name) {
+  return name.find_first_of("*?<>\"") != name.npos;
+}
+
+}  // namespace
+
+std::vector<FolderEntry> WindowsFileSystem::ListSubfolders(const std::string& folder) {
+  return List(folder, true);
+}
+
+std::vector<FolderEntry> WindowsFileSystem::ListFiles(const std::string& folder) {
+  return List(folder, false);
+}
+
+std::uint32_t WindowsFileSystem::GetAttributes(const std::string& path) {
+  return Attributes(ToWin32Path(path));
+}
+
+void WindowsFileSystem::SetAttributes(const std::string& path, std::uint32_t attributes) {
+  // The directory bit is not settable; an empty word is spelled NORMAL for the call.
+  DWORD value = attributes & ~static_cast<DWORD>(FILE_ATTRIBUTE_DIRECTORY);
+  if (value == 0) value = FILE_ATTRIBUTE_NORMAL;
+  if (!SetFileAttributesW(ToWin32Path(path).c_str(), value)) ThrowLastError();
+}
+
+std::optional<std::string> WindowsFileSystem::FindFile(const std::string& folder,
+                                                       const std::string& name) {
+  if (name.empty() || HasWildcard(name)) return std::nullopt;
+  const std::wstring wanted = Utf8ToWide(name);
+  // The search ignores case as the drive does, but may also match a short 8.3 name; only a
+  // long name equal to the wanted one counts.
+  for (const RawEntry& entry : Find(Join(ToWin32Path(folder), wanted))) {
+    if ((entry.attributes & FILE_ATTRIBUTE_DIRECTORY) != 0) continue;
+    if (CompareStringOrdinal(entry.name.c_str(), -1, wanted.c_str(), -1, TRUE) == CSTR_EQUAL) {
+      return WideToUtf8(entry.name);
+    }
+  }
+  return std::nullopt;
+}
+
+void WindowsFileSystem::RemoveFile(const std::string& path) {
+  const std::wstring wide = ToWin32Path(path);
+  ForceDeleteFile(wide, Attributes(wide));
+}
+
+void WindowsFileSystem::RemoveFolderTree(const std::string& path) {
+  const std::wstring wide = ToWin32Path(path);
+  ForceRemoveTree(wide, Attributes(wide));
+}
+
+void WindowsFileSystem::DeleteFile(const std::string& path) {
+  if (!DeleteFileW(ToWin32Path(path).c_str())) ThrowLastError();
+}
+
+std::int64_t WindowsFileSystem::LastWriteTime(const std::string& path) {
+  const FILETIME t = AttributeData(path).ftLastWriteTime;
+  const std::int64_t ticks = static_cast<std::int64_t>(
+      (static_cast<std::uint64_t>(t.dwHighDateTime) << 32) | t.dwLowDateTime);
+  // FILETIME counts 100 ns from 1601-01-01.
+  constexpr std::int64_t kUnixEpochTicks = 116444736000000000LL;
+  constexpr std::int64_t kTicksPerSecond = 10000000LL;
+  const std::int64_t since = ticks - kUnixEpochTicks;
+  return since >= 0 ? since / kTicksPerSecond : -((-since + kTicksPerSecond - 1) / kTicksPerSecond);
+}
+
+std::int64_t WindowsFileSystem::FileLength(const std::string& path) {
+  const WIN32_FILE_ATTRIBUTE_DATA data = AttributeData(path);
+  return static_cast<std::int64_t>((static_cast<std::uint64_t>(data.nFileSizeHigh) << 32) |
+                                   data.nFileSizeLow);
+}
+
+std::string WindowsFileSystem::ReadWholeText(const std::string& path) {
+  HANDLE raw = CreateFileW(ToWin32Path(path).c_str(), GENERIC_READ,
+                           FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE, nullptr,
+                           OPEN_EXISTING, FILE_ATTRIBUTE_NORMAL, nullptr);
+  if (raw == INVALID_HANDLE_VALUE) ThrowLastError();
+  FileHandle file(raw);
+  std::string bytes;
+  char buffer[65536];
+  for (;;) {
+    DWORD read = 0;
+    if (!ReadFile(file.get(), buffer, sizeof buffer, &read, nullptr)) ThrowLastError();
+    if (read == 0) break;
+    bytes.append(buffer, read);
+  }
+  return CodePageToUtf8(bytes, codePage_);
+}
+
+void WindowsFileSystem::AppendText(const std::string& path, const std::string& text) {
+  const std::string bytes = Utf8ToCodePage(text, codePage_);
+  HANDLE raw = CreateFileW(ToWin32Path(path).c_str(), FILE_APPEND_DATA, FILE_SHARE_READ, nullptr,
+                           OPEN_ALWAYS, FILE_ATTRIBUTE_NORMAL, nullptr);
+  if (raw == INVALID_HANDLE_VALUE) ThrowLastError();
+  FileHandle file(raw);
+  std::size_t done = 0;
+  while (done < bytes.size()) {
+    DWORD written = 0;
+    const DWORD chunk = static_cast<DWORD>(std::min<std::size_t>(bytes.size() - done, 1u << 20));
+    if (!WriteFile(file.get(), bytes.data() + done, chunk, &written, nullptr)) ThrowLastError();
+    done += written;
+  }
+}
+
+}  // namespace dw::platform::windows

@@ -1,0 +1,25 @@
+#!/bin/sh
+# Maps Wine drive letters to folders of the build tree as removable drives for the backend tests:
+#   R: an empty removable drive without a label, the one the tests write to;
+#   S: a removable drive labelled DATA;
+#   T: a removable drive whose folder is missing, so it is never ready.
+# Wine keeps hidden and system attributes in the user.DOSATTRIB xattr, so the folders must be on
+# a disk with user xattrs (the build tree, not a tmpfs).
+# Usage: prepare_drives.sh BASE_FOLDER   (WINEPREFIX names the prefix)
+set -eu
+base=$1
+: "${WINEPREFIX:?WINEPREFIX must name the Wine prefix}"
+export WINEDEBUG=-all
+
+rm -rf "$base"
+mkdir -p "$base/r" "$base/s" "$base/outside"
+printf 'DATA' > "$base/s/.windows-label"
+
+for letter in r s t; do
+  target="$base/$letter"
+  [ "$letter" = t ] && target="$base/missing"
+  ln -sfn "$target" "$WINEPREFIX/dosdevices/$letter:"
+  wine reg add 'HKLM\Software\Wine\Drives' /v "$letter:" /d floppy /f >/dev/null
+done
+# Wine reads drive types when its server starts; wait for it to go so the next start sees them.
+wineserver -w

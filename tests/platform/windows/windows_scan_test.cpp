@@ -1,0 +1,183 @@
+// The scan engine on a real (Wine) removable drive, through the Windows file system.
+#include <gtest/gtest.h>
+#include <windows.h>
+
+#include <algorithm>
+
+#include "fakes/fake_controls.h"
+#include "fakes/fixed_clock.h"
+#include "fakes/recording_dialogs.h"
+#include "platform/windows/application_paths.h"
+#include "platform/windows/text_encoding.h"
+#include "platform/windows/win32_error.h"
+#include "platform/windows/windows_file_system.h"
+#include "removable_drive.h"
+#include "scan/drive_scan.h"
+
+namespace dw::platform::windows {
+namespace {
+
+using namespace testing;
+using platform::Answer;
+
+constexpr std::uint32_t kRo = 1, kHid = 2, kSys = 4, kArc = 32;
+
+const std::string kRemovalLine =
+    "USB was scanned on 8/31/2021 3:05:09 PM and viruses were found and removed.";
+const std::string kNoThreatLine =
+    "USB was scanned on 8/31/2021 3:05:09 PM and no viruses/threats were found.";
+
+std::string HighRisk(const std::string& head) {
+  return head + " found with high risk, delete it  ?";
+}
+
+class WindowsScanTest : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    const std::string why = WhyDriveUnavailable();
+    if (!why.empty()) GTEST_SKIP() << why;
+    EmptyDrive();
+    logPath = ApplicationFolder() + "\\scan_test.log";
+    DeleteFileW(Utf8ToWide(logPath).c_str());
+    caption.text = "Scanning...R:";
+  }
+  void TearDown() override {
+    EmptyDrive();
+    DeleteFileW(Utf8ToWide(logPath).c_str());
+  }
+
+  // Answers by the question's text, since the real listing order is the file system's own.
+  void AnswerNoTo(const std::string& question) {
+    dialogs.onShow = [this, question](const fakes::RecordingDialogs::Box& box) {
+      dialogs.answers.push_front(box.text == question ? Answer::kNo : Answer::kYes);
+    };
+  }
+  void Scan(const std::string& root = "R:") {
+    scan::StartScanning({fs, dialogs, clock, logPath}, caption, list, root);
+  }
+  std::vector<std::string> SortedQuestions() const {
+    std::vector<std::string> texts;
+    for (const auto& q : dialogs.Questions()) texts.push_back(q.text);
+    std::sort(texts.begin(), texts.end());
+    return texts;
+  }
+  std::vector<std::string> Reports() const {
+    std::vector<std::string> texts;
+    for (const auto& r : dialogs.Reports()) texts.push_back(r.text);
+    return texts;
+  }
+  std::string Log() const { return Exists(logPath) ? RawBytes(logPath) : std::string(); }
+
+  WindowsFileSystem fs;
+  fakes::RecordingDialogs dialogs;
+  fakes::FixedClock clock;
+  fakes::FakeCaption caption;
+  fakes::FakeHistoryList list;
+  std::string logPath;
+};
+
+TEST_F(WindowsScanTest, EveryRuleIsOfferedAndWhatIsConfirmedGoes) {
+  MakeFolder("R:\\Recycler", kHid | kSys);
+  MakeFile("R:\\Recycler\\inside.exe", kRo | kHid);
+  MakeFolder("R:\\System", kRo);
+  MakeFolder("R:\\Systems");
+  MakeFile("R:\\Recycler.exe", kArc);
+  MakeFile("R:\\SYSTEM.EXE", kHid);
+  MakeFile("R:\\Purger.exe", kRo);
+  MakeFile("R:\\autorun.inf", kArc | kHid | kSys | kRo);  // kept when named, offered again
+  MakeFile("R:\\readme.txt", kArc | kHid | kSys);         // harmless name, suspicious word
+  MakeFile("R:\\hidden.txt", kArc | kHid);                // 34: hidden alone does not qualify
+  MakeFile("R:\\ro-hidden.txt", kArc | kHid | kRo);       // 35
+  MakeFile("R:\\plain.txt", kArc);
+  AnswerNoTo(HighRisk("Autorun Worm <Autorun.Inf>"));
+
+  Scan();
+
+  std::vector<std::string> expected = {
+      HighRisk("Folder <Recycler>"),
+      HighRisk("Folder <System>"),
+      HighRisk("Threat <Recycler.exe>"),
+      HighRisk("Threat <System.exe>"),
+      HighRisk("High Risk <Purger.exe>"),
+      HighRisk("Autorun Worm <Autorun.Inf>"),
+      "Malicious file R:\\autorun.inf found delete it  ?",
+      "Malicious file R:\\readme.txt found delete it  ?",
+  };
+  std::sort(expected.begin(), expected.end());
+  EXPECT_EQ(SortedQuestions(), expected);
+  EXPECT_TRUE(Reports().empty()) << Reports().front();
+  for (const char* gone : {"R:\\Recycler", "R:\\System", "R:\\Recycler.exe", "R:\\SYSTEM.EXE",
+                           "R:\\Purger.exe", "R:\\autorun.inf", "R:\\readme.txt"}) {
+    EXPECT_FALSE(Exists(gone)) << gone;
+  }
+  for (const char* kept : {"R:\\Systems", "R:\\hidden.txt", "R:\\ro-hidden.txt", "R:\\plain.txt"}) {
+    EXPECT_TRUE(Exists(kept)) << kept;
+  }
+  EXPECT_EQ(caption.text, "Virus Removed Successfully");
+  EXPECT_EQ(Log(), kRemovalLine + "\r\n");
+  EXPECT_EQ(list.items, std::vector<std::string>{kRemovalLine});
+}
+
+TEST_F(WindowsScanTest, AnsweringNoChangesNothing) {
+  MakeFolder("R:\\Recycler", kHid | kSys);
+  MakeFile("R:\\Autorun.inf", kArc | kHid | kSys | kRo);
+  MakeFile("R:\\x.exe", kArc | kHid | kSys);
+  dialogs.whenScriptEnds = Answer::kNo;
+
+  Scan();
+
+  // The kept Autorun.inf comes back in the file pass for its attribute word.
+  EXPECT_EQ(dialogs.Questions().size(), 4u);
+  EXPECT_EQ(RawAttributes("R:\\Autorun.inf") & 0x3F, 39u);
+  EXPECT_EQ(RawAttributes("R:\\x.exe") & 0x3F, 38u);
+  EXPECT_TRUE(Exists("R:\\Recycler"));
+  EXPECT_EQ(caption.text, "No Threats Found on R:");
+  EXPECT_EQ(Log(), kNoThreatLine + "\r\n");
+}
+
+TEST_F(WindowsScanTest, DriveThatIsNotReadyEndsAtTheGuard) {
+  Scan("T:");
+  EXPECT_TRUE(dialogs.boxes.empty());
+  EXPECT_EQ(caption.text, "Scanning...R:");
+  EXPECT_EQ(Log(), "");
+  EXPECT_TRUE(list.items.empty());
+}
+
+// A worm may leave "Recycler" as a link to a folder elsewhere; removing it must not empty that
+// folder.
+TEST_F(WindowsScanTest, RecyclerLinkIsRemovedWithoutTouchingWhatItPointsAt) {
+  wchar_t temp[MAX_PATH] = {};
+  GetTempPathW(MAX_PATH, temp);
+  const std::string outside = WideToUtf8(temp) + "dw_link_target";
+  CreateDirectoryW(Utf8ToWide(outside).c_str(), nullptr);
+  MakeFile(outside + "\\precious.txt", kRo);
+  const BOOLEAN linked =
+      CreateSymbolicLinkW(L"R:\\Recycler", Utf8ToWide(outside).c_str(),
+                          SYMBOLIC_LINK_FLAG_DIRECTORY | 0x2 /* unprivileged create */);
+  const DWORD linkAttributes = RawAttributes("R:\\Recycler");
+  if (!linked || linkAttributes == INVALID_FILE_ATTRIBUTES ||
+      (linkAttributes & FILE_ATTRIBUTE_REPARSE_POINT) == 0) {
+    const std::string why =
+        linked ? "the call reports success but no reparse point appears (Wine has no symbolic "
+                 "links)"
+               : ErrorText(GetLastError());
+    SetFileAttributesW(Utf8ToWide(outside + "\\precious.txt").c_str(), FILE_ATTRIBUTE_NORMAL);
+    DeleteFileW(Utf8ToWide(outside + "\\precious.txt").c_str());
+    RemoveDirectoryW(Utf8ToWide(outside).c_str());
+    GTEST_SKIP() << "cannot create a directory symbolic link here: " << why;
+  }
+  dialogs.whenScriptEnds = Answer::kYes;
+
+  Scan();
+
+  EXPECT_EQ(dialogs.Questions().size(), 1u);
+  EXPECT_TRUE(Reports().empty()) << Reports().front();
+  EXPECT_FALSE(Exists("R:\\Recycler"));
+  EXPECT_TRUE(Exists(outside + "\\precious.txt"));
+  SetFileAttributesW(Utf8ToWide(outside + "\\precious.txt").c_str(), FILE_ATTRIBUTE_NORMAL);
+  DeleteFileW(Utf8ToWide(outside + "\\precious.txt").c_str());
+  RemoveDirectoryW(Utf8ToWide(outside).c_str());
+}
+
+}  // namespace
+}  // namespace dw::platform::windows
