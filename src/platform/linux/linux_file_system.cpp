@@ -187,6 +187,9 @@ std::uint32_t LinuxFileSystem::GetAttributes(const std::string& path) {
 void LinuxFileSystem::SetAttributes(const std::string& path, std::uint32_t attributes) {
   const std::string host = StripTrailingSlashes(HostPath(path));
   const struct stat st = LStat(host);
+  // A link's own attributes are part of how some file systems store it (ntfs-3g keeps its
+  // links as system files); changing them would damage the link, and it is removed as it is.
+  if (S_ISLNK(st.st_mode)) return;
   const std::string name = BaseName(host);
   const EntryRef entry{
       AT_FDCWD, host.c_str(), host, name, S_ISDIR(st.st_mode), S_ISLNK(st.st_mode), st.st_mode};
@@ -219,7 +222,7 @@ void LinuxFileSystem::UnlinkForced(int dirFd, const std::string& name, const std
                                    mode_t mode) {
   if (::unlinkat(dirFd, name.c_str(), 0) == 0) return;
   const int first = errno;
-  if (first != EPERM && first != EACCES) throw ErrnoError(first);
+  if ((first != EPERM && first != EACCES) || S_ISLNK(mode)) throw ErrnoError(first);
   // A file system that refuses to delete read-only entries gets its attributes cleared first.
   try {
     const EntryRef entry{dirFd, name.c_str(), path, name, false, S_ISLNK(mode), mode};

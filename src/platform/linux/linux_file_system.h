@@ -28,7 +28,8 @@ class LinuxFileSystem : public FileSystem {
   std::vector<FolderEntry> ListFiles(const std::string& folder) override;
   std::uint32_t GetAttributes(const std::string& path) override;
   // Clearing (value 0) that the file system refuses as not permitted or not supported succeeds
-  // quietly: on Linux the attributes never stand in the way of a removal.
+  // quietly: on Linux the attributes never stand in the way of a removal. A symbolic link's
+  // attributes are left alone.
   void SetAttributes(const std::string& path, std::uint32_t attributes) override;
   std::optional<std::string> FindFile(const std::string& folder, const std::string& name) override;
   void RemoveFile(const std::string& path) override;
