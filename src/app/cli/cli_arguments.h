@@ -16,12 +16,15 @@ struct CliArguments {
 
 inline constexpr const char* kUsage =
     "Usage: drivewarden-scan [--assume-yes | --assume-no] ROOT\n"
+    "       drivewarden-scan --list\n"
     "Scans the root folder of a removable drive for autorun-worm traces and asks before\n"
     "removing each one.\n"
     "\n"
     "  --assume-yes  answer Yes to every question (each question is printed with its answer)\n"
     "  --assume-no   answer No to every question: report only, nothing is changed\n"
+    "  --list        list the ready removable drives: label, drive root, mount folder\n"
     "  --help        show this help\n"
+    "ROOT is a folder or a drive root such as E: from --list.\n"
     "\n"
     "Exit status: 0 no threat found, 1 at least one threat offered, 2 bad usage or ROOT is not\n"
     "a present folder.\n";

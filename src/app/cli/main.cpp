@@ -5,14 +5,30 @@
 #include <vector>
 
 #include "app/cli/scan_command.h"
+#include "drives/drive_list.h"
 #include "platform/linux/linux_clock.h"
+#include "platform/linux/linux_drive_source.h"
 #include "platform/linux/linux_file_system.h"
 #include "platform/linux/scan_log_location.h"
 
 int main(int argc, char** argv) {
   namespace linux_backend = dw::platform::linux_backend;
   const std::vector<std::string> args(argv + 1, argv + argc);
-  linux_backend::LinuxFileSystem fs;
+  // Drive roots such as "E:" name the removable volumes by the letters the drive list shows.
+  linux_backend::LinuxDriveSource drives;
+  if (args.size() == 1 && args[0] == "--list") {
+    for (const std::string& letter : drives.DriveLetters()) {
+      if (drives.DriveType(letter) != dw::platform::drive_type::kRemovable) continue;
+      for (const auto& volume : drives.Volumes()) {
+        if (volume.letter == letter) {
+          std::cout << dw::drives::DriveLabel(volume.label, letter) << '\t' << letter << ":\t"
+                    << volume.mountPoint << '\n';
+        }
+      }
+    }
+    return 0;
+  }
+  linux_backend::LinuxFileSystem fs(drives.PathMapper());
   linux_backend::LinuxClock clock;
   // Answers typed on a terminal are already visible; piped ones are shown beside their question.
   const bool echoAnswers = ::isatty(STDIN_FILENO) == 0;
