@@ -1,0 +1,113 @@
+// The terminal scanner as a user runs it: the real program, copied into a folder of its own so
+// its scan.log lands beside it, on an NTFS volume mounted with ntfs-3g.
+#include <gtest/gtest.h>
+#include <sys/wait.h>
+
+#include <filesystem>
+#include <fstream>
+#include <sstream>
+#include <string>
+#include <vector>
+
+#include "platform/linux/scratch_folder.h"
+
+namespace {
+
+using dw::testing::Exists;
+using dw::testing::WriteFile;
+
+std::string Slurp(const std::string& path) {
+  std::ifstream in(path, std::ios::binary);
+  std::stringstream text;
+  text << in.rdbuf();
+  return text.str();
+}
+
+struct Outcome {
+  int status;
+  std::string out, err;
+};
+
+class DrivewardenScanTest : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    std::filesystem::copy_file(DW_CLI_PROGRAM, app / "drivewarden-scan");
+    std::filesystem::permissions(app / "drivewarden-scan", std::filesystem::perms::owner_all);
+  }
+
+  Outcome Run(const std::string& args, const std::string& input) {
+    WriteFile(app / "input", input);
+    const std::string command = "'" + (app / "drivewarden-scan") + "' " + args + " <'" +
+                                (app / "input") + "' >'" + (app / "out") + "' 2>'" + (app / "err") +
+                                "'";
+    const int raw = std::system(command.c_str());
+    return {WIFEXITED(raw) ? WEXITSTATUS(raw) : -1, Slurp(app / "out"), Slurp(app / "err")};
+  }
+
+  dw::testing::ScratchFolder app;
+};
+
+TEST_F(DrivewardenScanTest, ScriptedAnswersOnAnNtfsDrive) {
+  if (const std::string skip = dw::testing::NtfsMount::SkipReason(); !skip.empty()) {
+    GTEST_SKIP() << skip;
+  }
+  dw::testing::NtfsMount drive;
+  ASSERT_TRUE(drive.Mounted()) << drive.Error();
+  const std::string root = drive.Root();
+  WriteFile(root + "/autorun.inf");
+  dw::testing::SetNtfsAttributes(root + "/autorun.inf", 39);
+  WriteFile(root + "/setup.exe");
+  dw::testing::SetNtfsAttributes(root + "/setup.exe", 6);
+  WriteFile(root + "/song.mp3");
+
+  // Kept at the named-file question, removed when offered again in the file pass; the other
+  // malicious file is kept.
+  Outcome run = Run("'" + root + "/'", "n\ny\nno\n");
+  EXPECT_EQ(run.status, 1);
+  EXPECT_FALSE(Exists(root + "/autorun.inf"));
+  EXPECT_TRUE(Exists(root + "/setup.exe"));
+  EXPECT_TRUE(Exists(root + "/song.mp3"));
+  EXPECT_NE(run.out.find("RAV EVAVO REDOVER : Autorun Worm <Autorun.Inf> found with high risk, "
+                         "delete it  ? [Y/n] n\n"),
+            std::string::npos)
+      << run.out;
+  EXPECT_NE(run.out.find("VIRUS FILE REMOVER : Malicious file " + root +
+                         "/autorun.inf found delete it  ? [Y/n] y\n"),
+            std::string::npos);
+  EXPECT_NE(run.out.find("\nVirus Removed Successfully\nUSB was scanned on "), std::string::npos);
+  EXPECT_TRUE(run.err.empty()) << run.err;
+  const std::string log = Slurp(app / "scan.log");
+  EXPECT_EQ(log.rfind("USB was scanned on ", 0), 0u);
+  EXPECT_EQ(log.substr(log.size() - 38), " and viruses were found and removed.\r\n");
+
+  // A report-only run changes nothing; a run on a clean drive exits 0.
+  run = Run("--assume-no '" + root + "'", "");
+  EXPECT_EQ(run.status, 1);
+  EXPECT_TRUE(Exists(root + "/setup.exe"));
+  EXPECT_NE(run.out.find("No Threats Found on " + root + "\n"), std::string::npos);
+
+  run = Run("--assume-yes '" + root + "'", "");
+  EXPECT_EQ(run.status, 1);
+  EXPECT_FALSE(Exists(root + "/setup.exe"));
+  run = Run("'" + root + "'", "");
+  EXPECT_EQ(run.status, 0);
+  EXPECT_EQ(run.out.find("[Y/n]"), std::string::npos);
+}
+
+TEST_F(DrivewardenScanTest, BadUsageAndAbsentRootsExitTwoAndWriteNothing) {
+  for (const std::string& args :
+       std::vector<std::string>{"", "--assume-yes --assume-no /tmp", "--what /tmp",
+                                "'" + (app / "no-such-drive") + "'"}) {
+    const Outcome run = Run(args, "");
+    EXPECT_EQ(run.status, 2) << args;
+    EXPECT_FALSE(run.err.empty()) << args;
+    EXPECT_TRUE(run.out.empty()) << args;
+  }
+  EXPECT_FALSE(Exists(app / "scan.log"));
+
+  const Outcome help = Run("--help", "");
+  EXPECT_EQ(help.status, 0);
+  EXPECT_EQ(help.out.rfind("Usage: drivewarden-scan [--assume-yes | --assume-no] ROOT\n", 0), 0u);
+}
+
+}  // namespace

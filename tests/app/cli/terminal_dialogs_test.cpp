@@ -1,0 +1,86 @@
+#include "app/cli/terminal_dialogs.h"
+
+#include <gtest/gtest.h>
+
+#include <sstream>
+
+#include "app/cli/cli_arguments.h"
+
+namespace dw::app::cli {
+namespace {
+
+using platform::Answer;
+
+TEST(CliArgumentsTest, ParsesTheCommandLine) {
+  struct Case {
+    std::vector<std::string> args;
+    bool valid;
+    AnswerMode mode;
+    std::string root;
+  };
+  const Case cases[] = {
+      {{"/media/stick"}, true, AnswerMode::kAsk, "/media/stick"},
+      {{"--assume-yes", "/m"}, true, AnswerMode::kAssumeYes, "/m"},
+      {{"/m", "--assume-no"}, true, AnswerMode::kAssumeNo, "/m"},
+      {{"--", "-odd-name"}, true, AnswerMode::kAsk, "-odd-name"},
+      {{}, false, AnswerMode::kAsk, ""},
+      {{"--assume-yes", "--assume-no", "/m"}, false, AnswerMode::kAsk, ""},
+      {{"/a", "/b"}, false, AnswerMode::kAsk, ""},
+      {{"--force", "/m"}, false, AnswerMode::kAsk, ""},
+  };
+  for (const Case& c : cases) {
+    std::string error;
+    const auto parsed = ParseArguments(c.args, error);
+    ASSERT_EQ(parsed.has_value(), c.valid) << ::testing::PrintToString(c.args);
+    if (!parsed) {
+      EXPECT_FALSE(error.empty());
+      continue;
+    }
+    EXPECT_EQ(parsed->mode, c.mode);
+    EXPECT_EQ(parsed->root, c.root);
+  }
+  std::string error;
+  EXPECT_TRUE(ParseArguments({"--help"}, error)->help);
+}
+
+TEST(TerminalDialogsTest, ReadsAnswersAndTakesTheEndOfInputAsNoForGood) {
+  std::istringstream in("\nmaybe\n YES \nn\n");
+  std::ostringstream out, err;
+  TerminalDialogs dialogs(in, out, err, AnswerMode::kAsk);
+
+  EXPECT_EQ(dialogs.Ask("T ", "Q1 ?", ""), Answer::kYes);  // empty: the default button
+  EXPECT_EQ(dialogs.Ask("T ", "Q2 ?", ""), Answer::kYes);  // asked again after "maybe"
+  EXPECT_EQ(dialogs.Ask("T ", "Q3 ?", ""), Answer::kNo);
+  EXPECT_EQ(dialogs.Ask("T ", "Q4 ?", ""), Answer::kNo);  // input ended
+  in.clear();
+  in.str("y\n");  // input that shows up later is not read any more
+  EXPECT_EQ(dialogs.Ask("T ", "Q5 ?", ""), Answer::kNo);
+
+  EXPECT_EQ(out.str(),
+            "T : Q1 ? [Y/n] T : Q2 ? [Y/n] T : Q2 ? [Y/n] T : Q3 ? [Y/n] T : Q4 ? [Y/n] n\n"
+            "T : Q5 ? [Y/n] n\n");
+  EXPECT_EQ(dialogs.QuestionsAsked(), 5);
+  EXPECT_TRUE(err.str().empty());
+}
+
+TEST(TerminalDialogsTest, AssumedAnswersArePrintedWithTheirQuestion) {
+  std::istringstream in;
+  std::ostringstream out, err;
+  TerminalDialogs yes(in, out, err, AnswerMode::kAssumeYes);
+  TerminalDialogs no(in, out, err, AnswerMode::kAssumeNo);
+  EXPECT_EQ(yes.Ask("T ", "Q ?", ""), Answer::kYes);
+  EXPECT_EQ(no.Ask("T ", "Q ?", ""), Answer::kNo);
+  EXPECT_EQ(out.str(), "T : Q ? [Y/n] y\nT : Q ? [Y/n] n\n");
+}
+
+TEST(TerminalDialogsTest, FailureReportsGoToTheErrorStreamAsLines) {
+  std::istringstream in;
+  std::ostringstream out, err;
+  TerminalDialogs dialogs(in, out, err, AnswerMode::kAsk);
+  dialogs.ShowFailureReport("Permission denied\r\nin X at line 232\r\rPlease email");
+  EXPECT_EQ(err.str(), "Application Error: Permission denied\nin X at line 232\n\nPlease email\n");
+  EXPECT_TRUE(out.str().empty());
+}
+
+}  // namespace
+}  // namespace dw::app::cli
