@@ -2,7 +2,9 @@
 # Maps Wine drive letters to folders of the build tree as removable drives for the backend tests:
 #   R: an empty removable drive without a label, the one the tests write to;
 #   S: a removable drive labelled DATA;
-#   T: a removable drive whose folder is missing, so it is never ready.
+#   T: a removable drive whose folder is missing, so it is never ready;
+#   U: a drive whose "Recycler" is a host symbolic link to BASE/outside, which holds precious.txt
+#      (Wine shows a host link as a reparse point and cannot make one itself).
 # Wine keeps hidden and system attributes in the user.DOSATTRIB xattr, so the folders must be on
 # a disk with user xattrs (the build tree, not a tmpfs).
 # Usage: prepare_drives.sh BASE_FOLDER   (WINEPREFIX names the prefix)
@@ -12,10 +14,12 @@ base=$1
 export WINEDEBUG=-all
 
 rm -rf "$base"
-mkdir -p "$base/r" "$base/s" "$base/outside"
+mkdir -p "$base/r" "$base/s" "$base/u" "$base/outside"
 printf 'DATA' > "$base/s/.windows-label"
+printf 'keep me' > "$base/outside/precious.txt"
+ln -s "$base/outside" "$base/u/Recycler"
 
-for letter in r s t; do
+for letter in r s t u; do
   target="$base/$letter"
   [ "$letter" = t ] && target="$base/missing"
   ln -sfn "$target" "$WINEPREFIX/dosdevices/$letter:"

@@ -3,6 +3,7 @@
 #include <windows.h>
 
 #include <algorithm>
+#include <cstdlib>
 
 #include "fakes/fake_controls.h"
 #include "fakes/fixed_clock.h"
@@ -177,6 +178,31 @@ TEST_F(WindowsScanTest, RecyclerLinkIsRemovedWithoutTouchingWhatItPointsAt) {
   SetFileAttributesW(Utf8ToWide(outside + "\\precious.txt").c_str(), FILE_ATTRIBUTE_NORMAL);
   DeleteFileW(Utf8ToWide(outside + "\\precious.txt").c_str());
   RemoveDirectoryW(Utf8ToWide(outside).c_str());
+}
+
+// The same with a link made by the host, as Wine shows one: the link must never be entered. Wine
+// cannot remove such a link either, so there the removal may be reported instead of done.
+TEST_F(WindowsScanTest, HostLinkNamedRecyclerIsNeverEntered) {
+  const char* hostTarget = std::getenv("DW_TEST_LINK_TARGET");
+  if (hostTarget == nullptr || GetDriveTypeW(L"U:\\") == DRIVE_NO_ROOT_DIR) {
+    GTEST_SKIP() << "U: with its host link is made by prepare_drives.sh (run through CTest)";
+  }
+  std::string target = std::string("Z:") + hostTarget;
+  std::replace(target.begin(), target.end(), '/', '\\');
+  ASSERT_TRUE(Exists(target + "\\precious.txt")) << target;
+  ASSERT_NE(RawAttributes("U:\\Recycler") & FILE_ATTRIBUTE_REPARSE_POINT, 0u);
+  dialogs.whenScriptEnds = Answer::kYes;
+
+  Scan("U:");
+
+  EXPECT_EQ(dialogs.Questions().size(), 1u);
+  EXPECT_TRUE(Exists(target + "\\precious.txt"));
+  if (Exists("U:\\Recycler")) {
+    ASSERT_EQ(Reports().size(), 1u);
+    EXPECT_NE(Reports()[0].find("StartScanning at line 118"), std::string::npos) << Reports()[0];
+  } else {
+    EXPECT_TRUE(Reports().empty()) << Reports().front();
+  }
 }
 
 }  // namespace
