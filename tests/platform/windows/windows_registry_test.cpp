@@ -45,6 +45,10 @@ TEST_P(WindowsRegistryTest, RunValueIsWrittenAsAnsiTextWithItsNulAndDeleted) {
   ASSERT_EQ(text.status, ERROR_SUCCESS);
   EXPECT_EQ(text.type, static_cast<DWORD>(REG_SZ));
   EXPECT_EQ(text.bytes, Utf8ToCodePage(data) + '\0');
+  if (GetACP() == 1252) {
+    EXPECT_EQ(text.bytes,
+              std::string("\"C:\\Program Files\\Kit Caf\xE9\\drivewarden.exe\"") + '\0');
+  }
   const Stored number = ReadRaw(hkey, kRunKey, "dw-number");
   EXPECT_EQ(number.type, static_cast<DWORD>(REG_DWORD));
   EXPECT_EQ(number.bytes, std::string("\x2A\0\0\0", 4));
