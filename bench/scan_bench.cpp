@@ -1,0 +1,165 @@
+// Times a scan that answers No to everything on a root of plain files on the local disk, against
+// the floor for that work: one listing of the folder and the cheapest attribute read per entry.
+#include <benchmark/benchmark.h>
+#include <dirent.h>
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <sys/xattr.h>
+#include <unistd.h>
+
+#include <cerrno>
+#include <cstdio>
+#include <filesystem>
+#include <map>
+#include <string>
+
+#include "platform/linux/linux_file_system.h"
+#include "scan/drive_scan.h"
+
+namespace {
+
+using namespace dw;
+
+class NoDialogs : public platform::Dialogs {
+ public:
+  platform::Answer Ask(const std::string&, const std::string&, const std::string&) override {
+    return platform::Answer::kNo;
+  }
+  void ShowMessage(const std::string&, const std::string&) override {}
+  void ShowFailureReport(const std::string&) override {}
+};
+
+class StillClock : public platform::Clock {
+ public:
+  platform::LocalDateTime Now() override { return {2021, 8, 31, 15, 5, 9}; }
+  std::string ShortDate(const platform::LocalDateTime&) override { return "8/31/2021"; }
+  std::string LongTime(const platform::LocalDateTime&) override { return "3:05:09 PM"; }
+  double Seconds() override { return 0; }
+};
+
+class NullCaption : public platform::CaptionControl {
+ public:
+  std::string Caption() const override { return {}; }
+  void SetCaption(const std::string&) override {}
+};
+
+class NullHistory : public platform::HistoryListControl {
+ public:
+  void AddColumn(const std::string&) override {}
+  void SetFirstColumnWidth(double) override {}
+  void AddItem(const std::string&) override {}
+  void ClearItems() override {}
+  std::size_t ItemCount() const override { return 0; }
+};
+
+// A root of `count` plain files, made once per size under the build folder (the local disk).
+std::string RootOf(int count) {
+  const std::string root = std::string(DW_BENCH_DIR) + "/root-" + std::to_string(count);
+  if (std::filesystem::exists(root + "/done")) return root;
+  std::filesystem::remove_all(root);
+  std::filesystem::create_directories(root);
+  for (int i = 0; i < count; ++i) {
+    const int fd = ::open((root + "/file" + std::to_string(i) + ".dat").c_str(),
+                          O_WRONLY | O_CREAT | O_CLOEXEC, 0644);
+    if (fd >= 0) ::close(fd);
+  }
+  const int done = ::open((root + "/done").c_str(), O_WRONLY | O_CREAT | O_CLOEXEC, 0644);
+  if (done >= 0) ::close(done);
+  return root;
+}
+
+void BM_ScanAnsweringNo(benchmark::State& state) {
+  const std::string root = RootOf(static_cast<int>(state.range(0)));
+  platform::linux_backend::LinuxFileSystem fs;
+  NoDialogs dialogs;
+  StillClock clock;
+  NullCaption caption;
+  NullHistory history;
+  const scan::ScanServices services{fs, dialogs, clock, "/dev/null"};
+  for (auto _ : state) scan::StartScanning(services, caption, history, root);
+  state.SetItemsProcessed(state.iterations() * state.range(0));
+}
+
+// The floor: list the folder once, and per entry the cheapest call that yields its attributes
+// on this file system (its inode, for the read-only bit; plain files carry no DOS xattr here).
+void BM_Floor(benchmark::State& state) {
+  const std::string root = RootOf(static_cast<int>(state.range(0)));
+  for (auto _ : state) {
+    DIR* dir = ::opendir(root.c_str());
+    std::size_t readOnly = 0;
+    while (const dirent* d = ::readdir(dir)) {
+      struct stat st {};
+      if (::fstatat(::dirfd(dir), d->d_name, &st, AT_SYMLINK_NOFOLLOW) == 0 &&
+          (st.st_mode & S_IWUSR) == 0) {
+        ++readOnly;
+      }
+    }
+    ::closedir(dir);
+    benchmark::DoNotOptimize(readOnly);
+  }
+  state.SetItemsProcessed(state.iterations() * state.range(0));
+}
+
+// The floor once more, with the DOS attribute xattr looked for as well, as a Samba share needs.
+void BM_FloorWithXattr(benchmark::State& state) {
+  const std::string root = RootOf(static_cast<int>(state.range(0)));
+  for (auto _ : state) {
+    DIR* dir = ::opendir(root.c_str());
+    std::size_t found = 0;
+    char value[64];
+    while (const dirent* d = ::readdir(dir)) {
+      const std::string path = root + "/" + d->d_name;
+      if (::lgetxattr(path.c_str(), "user.DOSATTRIB", value, sizeof value) > 0) ++found;
+      struct stat st {};
+      if (::fstatat(::dirfd(dir), d->d_name, &st, AT_SYMLINK_NOFOLLOW) == 0) found += st.st_nlink;
+    }
+    ::closedir(dir);
+    benchmark::DoNotOptimize(found);
+  }
+  state.SetItemsProcessed(state.iterations() * state.range(0));
+}
+
+BENCHMARK(BM_ScanAnsweringNo)->Arg(10000)->Arg(60000)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_Floor)->Arg(10000)->Arg(60000)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_FloorWithXattr)->Arg(10000)->Arg(60000)->Unit(benchmark::kMillisecond);
+
+// Prints the usual table, then each scan's ratio to its floors.
+class RatioReporter : public benchmark::ConsoleReporter {
+ public:
+  void ReportRuns(const std::vector<Run>& runs) override {
+    for (const Run& run : runs) {
+      if (run.run_type == Run::RT_Iteration)
+        times_[run.benchmark_name()] = run.GetAdjustedRealTime();
+    }
+    ConsoleReporter::ReportRuns(runs);
+  }
+  void PrintRatios() const {
+    for (const char* size : {"10000", "60000"}) {
+      const auto scan = times_.find(std::string("BM_ScanAnsweringNo/") + size);
+      const auto floor = times_.find(std::string("BM_Floor/") + size);
+      const auto xfloor = times_.find(std::string("BM_FloorWithXattr/") + size);
+      if (scan == times_.end() || floor == times_.end()) continue;
+      std::printf("%s files: scan %.2f ms, floor %.2f ms, ratio %.2f", size, scan->second,
+                  floor->second, scan->second / floor->second);
+      if (xfloor != times_.end()) {
+        std::printf("; floor with xattr %.2f ms, ratio %.2f", xfloor->second,
+                    scan->second / xfloor->second);
+      }
+      std::printf("\n");
+    }
+  }
+
+ private:
+  std::map<std::string, double> times_;
+};
+
+}  // namespace
+
+int main(int argc, char** argv) {
+  benchmark::Initialize(&argc, argv);
+  RatioReporter reporter;
+  benchmark::RunSpecifiedBenchmarks(&reporter);
+  reporter.PrintRatios();
+  benchmark::Shutdown();
+  return 0;
+}
