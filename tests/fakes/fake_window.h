@@ -8,6 +8,10 @@
 
 namespace dw::fakes {
 
+// Thrown by FakeMainWindow::EndProgram so that ending the program unwinds every handler at once,
+// as the real end does. Not a std::exception, so no failure report catches it.
+struct ProgramEnded {};
+
 // The main window as the window layer keeps it: a window hidden while minimised keeps reading
 // minimised until it is shown again in the normal state.
 class FakeMainWindow : public platform::MainWindowControl {
@@ -52,6 +56,7 @@ class FakeMainWindow : public platform::MainWindowControl {
   void EndProgram() override {
     events.push_back("end");
     ended = true;
+    throw ProgramEnded{};
   }
 
  private:

@@ -1,0 +1,47 @@
+#pragma once
+
+#include <string>
+
+#include "desktop/tray_host.h"
+#include "platform/application_info.h"
+#include "platform/clock.h"
+#include "platform/dialogs.h"
+#include "platform/drive_source.h"
+#include "platform/event_pump.h"
+#include "platform/file_system.h"
+#include "platform/notify_shell.h"
+#include "platform/random_source.h"
+#include "platform/registry.h"
+#include "platform/settings_store.h"
+#include "platform/skin_component.h"
+#include "platform/url_opener.h"
+#include "platform/window_proc.h"
+
+namespace dw::shell {
+
+// Everything outside the window that the main window works with.
+struct Form1Services {
+  platform::FileSystem& fs;
+  platform::Dialogs& dialogs;
+  platform::Clock& clock;
+  platform::SettingsStore& settings;
+  platform::DriveSource& drives;
+  platform::Registry& registry;
+  platform::ApplicationInfo& app;
+  platform::EventPump& pump;
+  platform::RandomSource& random;
+  platform::UrlOpener& urlOpener;
+  platform::SkinComponent& skin;
+  platform::NotifyShell& notifyShell;
+  platform::WindowProcedures& windowProcedures;
+  platform::WindowHandle trayWindow;  // the tray control's own window
+  desktop::PictureRef trayPicture;    // the blue 'Q' icon
+  std::string appFolder;              // where the cursor and skin files are looked for
+  std::string scanLogPath;
+  std::string siteUrl;
+  // False where the desktop has no notification area: minimising must not hide the window then,
+  // as nothing could bring it back.
+  bool notificationAreaAvailable = true;
+};
+
+}  // namespace dw::shell

@@ -1,0 +1,97 @@
+#include <gtest/gtest.h>
+
+#include "form1_fixture.h"
+#include "scan/failure_report.h"
+
+namespace dw::shell {
+namespace {
+
+using platform::Answer;
+
+class Commands : public Form1Fixture {
+ protected:
+  void SetUp() override {
+    Start();
+    view.caption.history.clear();
+  }
+};
+
+TEST_F(Commands, ScanWithoutASelectionAsksToSelectADrive) {
+  Form().PushButton2_Click();
+  ASSERT_EQ(dialogs.Messages().size(), 1u);
+  EXPECT_EQ(dialogs.Messages()[0].text, "You forgot to select USB drive to scan.");
+  EXPECT_EQ(dialogs.Messages()[0].title, "Corvantis Drive Warden");
+  EXPECT_TRUE(view.caption.history.empty());
+  EXPECT_TRUE(view.listView1.items.empty());
+}
+
+TEST_F(Commands, ScanShowsTheRootNotTheLabelAndRestoresTheTitle) {
+  view.Pick(Form(), 1);  // DATA (F:)
+  Form().PushButton2_Click();
+  EXPECT_EQ(view.caption.history,
+            (std::vector<std::string>{
+                "Scanning...F:", "No Threats Found on F:", "Corvantis Drive Warden Kit"}));
+  EXPECT_EQ(pump.passes, 1);
+  ASSERT_EQ(view.listView1.items.size(), 1u);
+  EXPECT_EQ(Stored("FlashDrive"), "DATA (F:)");
+}
+
+TEST_F(Commands, ASelectionChangeWhileTheCaptionIsDrawnDecidesTheDrive) {
+  view.Pick(Form(), 1);
+  pump.Post([&] { view.Pick(Form(), 0); });
+  Form().PushButton2_Click();
+  EXPECT_EQ(view.caption.history,
+            (std::vector<std::string>{
+                "Scanning...F:", "No Threats Found on E:", "Corvantis Drive Warden Kit"}));
+}
+
+TEST_F(Commands, AnEntryWithoutARootIsReportedAndTheCaptionStillRestored) {
+  view.combo1.AddItem("Stray (Z:)");
+  view.combo1.SetListIndex(2);
+  Form().PushButton2_Click();
+  const auto reports = dialogs.Reports();
+  ASSERT_EQ(reports.size(), 2u);
+  EXPECT_EQ(reports[0].text,
+            scan::FailureReportText("Subscript out of range", "PushButton2_Click", 104));
+  EXPECT_EQ(reports[1].text,
+            scan::FailureReportText("Subscript out of range", "PushButton2_Click", 108));
+  EXPECT_EQ(view.caption.history, (std::vector<std::string>{"Corvantis Drive Warden Kit"}));
+  EXPECT_EQ(pump.passes, 1);
+}
+
+TEST_F(Commands, ClearLogHistoryAsksThenEmptiesFileAndList) {
+  fs.AddFile("C:\\App\\scan.log", 32, "old\r\n");
+  view.listView1.items = {"old"};
+  dialogs.answers = {Answer::kYes};
+  Form().PushButton1_Click();
+  EXPECT_FALSE(fs.Exists("C:\\App\\scan.log"));
+  EXPECT_TRUE(view.listView1.items.empty());
+}
+
+TEST_F(Commands, RefreshListRebuildsAndReselectsTheRememberedDrive) {
+  drives.Add("G", fakes::FakeDriveSource::Stick("PHOTOS"));
+  Store("FlashDrive", "PHOTOS (G:)");
+  Form().PushButton3_Click();
+  EXPECT_EQ(view.combo1.items.size(), 3u);
+  EXPECT_EQ(view.combo1.Text(), "PHOTOS (G:)");
+  EXPECT_EQ(Form().DriveRoots().back(), "G:");
+}
+
+TEST_F(Commands, OptionsStoreTheirValueAndStartupEntryFollowsCheck3) {
+  view.Click(view.check8);
+  EXPECT_EQ(Stored("Minimized"), "On");
+  view.Click(view.check3);
+  EXPECT_EQ(Stored("Windows Startup"), "On");
+  EXPECT_FALSE(registry.calls.empty());
+  // Turning start with the system off also turns "start in tray" off and hides it.
+  view.Click(view.check3);
+  EXPECT_EQ(Stored("Windows Startup"), "Off");
+  EXPECT_EQ(Stored("Minimized"), "Off");
+  EXPECT_FALSE(view.check8.checked);
+  EXPECT_FALSE(view.check8.visible);
+  view.Click(view.check1);
+  EXPECT_EQ(Stored("Inserted"), "Off");
+}
+
+}  // namespace
+}  // namespace dw::shell
