@@ -19,8 +19,17 @@ namespace dw::fakes {
 class MemoryFileSystem : public platform::FileSystem {
  public:
   enum class Op {
-    kList, kGetAttributes, kSetAttributes, kFind, kRemoveFile, kRemoveFolder, kDelete,
-    kLastWrite, kLength, kRead, kAppend
+    kList,
+    kGetAttributes,
+    kSetAttributes,
+    kFind,
+    kRemoveFile,
+    kRemoveFolder,
+    kDelete,
+    kLastWrite,
+    kLength,
+    kRead,
+    kAppend
   };
 
   bool caseSensitive = false;

@@ -19,9 +19,9 @@ class RecordingDialogs : public platform::Dialogs {
     std::string details;
   };
 
-  std::deque<platform::Answer> answers;              // taken in order
+  std::deque<platform::Answer> answers;  // taken in order
   platform::Answer whenScriptEnds = platform::Answer::kNo;
-  std::function<void(const Box&)> onShow;            // runs while the box is "open"
+  std::function<void(const Box&)> onShow;  // runs while the box is "open"
   std::vector<Box> boxes;
 
   void AnswerAll(platform::Answer answer, int count) {
