@@ -88,7 +88,9 @@ class Utf8ShellText : public ShellTextEncoding {
 
 // The notification area: Shell_NotifyIconA on Windows, a tray icon of the toolkit elsewhere.
 // `record` is the 488-byte ANSI record whose texts are already in Encoding()'s code page.
-// Returns whether the shell accepted the call; callers may ignore it.
+// Returns whether the shell accepted the call; callers may ignore it. The 64-bit Windows
+// NOTIFYICONDATAA has pointer-sized handles, so a backend copies the fields over (the offsets
+// above) rather than passing these bytes on; 32-bit handle values widen by sign extension.
 class NotifyShell {
  public:
   virtual ~NotifyShell() = default;
