@@ -1,0 +1,64 @@
+#include "app/qt/desktop_window.h"
+
+#include <QIcon>
+#include <QSystemTrayIcon>
+
+// Resources of a static library are registered by hand, outside any namespace.
+static void InitialiseIconResources() {
+  Q_INIT_RESOURCE(drivewarden);
+}
+
+namespace dw::app::qt {
+
+namespace {
+
+// The tray control's own window answers nothing itself; the tray hook sits in front of it.
+platform::MessageResult TrayWindowOwnProcedure(platform::WindowHandle, std::uint32_t,
+                                               platform::WParam, platform::LParam) {
+  return 0;
+}
+
+}  // namespace
+
+DesktopWindow::DesktopWindow(DesktopParts parts)
+    : parts_(std::move(parts)),
+      history_(*window_.listView1(), window_.logicalDpiY()),
+      control_(window_, pointer_, title_, parts_.endProgram),
+      trayWindow_(messageWindows_.Create(&TrayWindowOwnProcedure)),
+      notificationArea_(
+          parts_.notificationAreaAvailable.value_or(QSystemTrayIcon::isSystemTrayAvailable())) {
+  InitialiseIconResources();
+  const auto trayIcon = tray_.RegisterIcon(QIcon(":/icons/tray-q-32.png"));
+  form_ = std::make_unique<shell::Form1>(
+      shell::Form1View{control_, caption_, pointer_, frame1_, frame2_, frame3_, check1_, check3_,
+                       check8_, combo1_, history_},
+      shell::Form1Services{parts_.fs, dialogs_, parts_.clock, parts_.settings, parts_.drives,
+                           parts_.registry, parts_.app, pump_, parts_.random, parts_.urlOpener,
+                           skin_, tray_, messageWindows_, trayWindow_,
+                           std::make_shared<desktop::Picture>(
+                               desktop::Picture{desktop::PictureType::kIcon, trayIcon}),
+                           parts_.appFolder, parts_.scanLogPath, parts_.siteUrl,
+                           notificationArea_});
+  window_.Connect(*form_);
+}
+
+DesktopWindow::~DesktopWindow() {
+  // The form's tray control leaves the tray while the shell and windows it uses still exist.
+  form_.reset();
+  messageWindows_.Destroy(trayWindow_);
+}
+
+void DesktopWindow::Start() {
+  form_->Form_Load();
+  window_.Centre();
+  if (control_.State() == platform::WindowState::kMinimized) {
+    // Showing a minimised window is what sends it away; the window layer raises the resize
+    // itself only once a window is on screen, so it is raised here.
+    form_->Form_Resize();
+    if (!notificationArea_) control_.SetVisible(true);
+    return;
+  }
+  control_.SetVisible(true);
+}
+
+}  // namespace dw::app::qt

@@ -1,0 +1,90 @@
+#pragma once
+
+#include <functional>
+#include <memory>
+#include <optional>
+#include <string>
+
+#include "app/qt/history_list.h"
+#include "app/qt/main_window.h"
+#include "app/qt/main_window_control.h"
+#include "app/qt/message_windows.h"
+#include "app/qt/qt_dialogs.h"
+#include "app/qt/qt_event_pump.h"
+#include "app/qt/qt_tray_shell.h"
+#include "app/qt/style_sheet_skin.h"
+#include "app/qt/view_controls.h"
+#include "platform/application_info.h"
+#include "platform/clock.h"
+#include "platform/drive_source.h"
+#include "platform/file_system.h"
+#include "platform/random_source.h"
+#include "platform/registry.h"
+#include "platform/settings_store.h"
+#include "platform/url_opener.h"
+#include "shell/form1.h"
+
+namespace dw::app::qt {
+
+// What the window works with outside itself: the operating system's backends in the program,
+// stand-ins in tests.
+struct DesktopParts {
+  platform::FileSystem& fs;
+  platform::Clock& clock;
+  platform::SettingsStore& settings;
+  platform::DriveSource& drives;
+  platform::Registry& registry;
+  platform::ApplicationInfo& app;
+  platform::RandomSource& random;
+  platform::UrlOpener& urlOpener;
+  std::string appFolder;
+  std::string scanLogPath;
+  std::string siteUrl;
+  std::function<void()> endProgram = EndProcessNow;
+  // Left empty: asked of the desktop.
+  std::optional<bool> notificationAreaAvailable;
+};
+
+// The main window with its controls, boxes, tray and behaviour, put together. Needs a
+// QApplication.
+class DesktopWindow {
+ public:
+  explicit DesktopWindow(DesktopParts parts);
+  ~DesktopWindow();
+  DesktopWindow(const DesktopWindow&) = delete;
+  DesktopWindow& operator=(const DesktopWindow&) = delete;
+
+  // Start-up, then the first showing: centred, or, when start-up set it minimised, straight
+  // into the tray (or onto the taskbar where the desktop has no notification area).
+  void Start();
+
+  MainWindow& Window() { return window_; }
+  shell::Form1& Form() { return *form_; }
+  QtTrayShell& Tray() { return tray_; }
+  QtHistoryList& History() { return history_; }
+  QtPointer& Pointer() { return pointer_; }
+  StyleSheetSkin& Skin() { return skin_; }
+  platform::MainWindowControl& WindowControl() { return control_; }
+
+ private:
+  DesktopParts parts_;
+  MainWindow window_;
+  ApplicationTitle title_;
+  QtCaption caption_{window_};
+  QtPointer pointer_{window_};
+  QtFrame frame1_{*window_.frame1()}, frame2_{*window_.frame2()}, frame3_{*window_.frame3()};
+  QtCheckBox check1_{*window_.check1()}, check3_{*window_.check3()}, check8_{*window_.check8()};
+  QtComboBox combo1_{*window_.combo1()};
+  QtHistoryList history_;
+  QtMainWindowControl control_;
+  QtDialogs dialogs_{&window_, title_};
+  QtEventPump pump_;
+  StyleSheetSkin skin_{window_};
+  MessageWindows messageWindows_;
+  QtTrayShell tray_{messageWindows_};
+  platform::WindowHandle trayWindow_;
+  bool notificationArea_;
+  std::unique_ptr<shell::Form1> form_;
+};
+
+}  // namespace dw::app::qt

@@ -1,0 +1,87 @@
+#include "app/qt/history_list.h"
+
+#include <QHeaderView>
+#include <QMetaObject>
+
+#include "app/qt/form1_layout.h"
+
+namespace dw::app::qt {
+
+HistoryModel::HistoryModel(QObject* parent) : QAbstractListModel(parent) {}
+
+void HistoryModel::SetHeader(const QString& header) {
+  header_ = header;
+  emit headerDataChanged(Qt::Horizontal, 0, 0);
+}
+
+void HistoryModel::Append(std::string line) {
+  pending_.push_back(std::move(line));
+  if (flushQueued_) return;
+  flushQueued_ = true;
+  QMetaObject::invokeMethod(
+      this, [this] { Flush(); }, Qt::QueuedConnection);
+}
+
+void HistoryModel::Flush() {
+  flushQueued_ = false;
+  if (pending_.empty()) return;
+  const int first = static_cast<int>(lines_.size());
+  beginInsertRows(QModelIndex(), first, first + static_cast<int>(pending_.size()) - 1);
+  if (lines_.empty()) {
+    lines_.swap(pending_);
+  } else {
+    lines_.insert(lines_.end(), std::make_move_iterator(pending_.begin()),
+                  std::make_move_iterator(pending_.end()));
+    pending_.clear();
+  }
+  endInsertRows();
+}
+
+void HistoryModel::Clear() {
+  beginResetModel();
+  lines_.clear();
+  pending_.clear();
+  endResetModel();
+}
+
+int HistoryModel::rowCount(const QModelIndex& parent) const {
+  return parent.isValid() ? 0 : static_cast<int>(lines_.size());
+}
+
+QVariant HistoryModel::data(const QModelIndex& index, int role) const {
+  if (role != Qt::DisplayRole || !index.isValid() || index.column() != 0) return {};
+  const auto row = static_cast<std::size_t>(index.row());
+  if (row >= lines_.size()) return {};
+  return QString::fromStdString(lines_[row]);
+}
+
+QVariant HistoryModel::headerData(int section, Qt::Orientation orientation, int role) const {
+  if (role == Qt::DisplayRole && orientation == Qt::Horizontal && section == 0) return header_;
+  return {};
+}
+
+QtHistoryList::QtHistoryList(QTreeView& view, double dpi)
+    : view_(view), model_(new HistoryModel(&view)), dpi_(dpi) {
+  view_.setModel(model_);
+  // No header until the program gives the list its column.
+  view_.header()->setVisible(false);
+}
+
+void QtHistoryList::AddColumn(const std::string& header) {
+  model_->SetHeader(QString::fromStdString(header));
+  view_.header()->setVisible(true);
+}
+
+void QtHistoryList::SetFirstColumnWidth(double twips) {
+  view_.header()->resizeSection(0, TwipsToPixels(static_cast<int>(twips), dpi_));
+}
+
+void QtHistoryList::AddItem(const std::string& text) {
+  model_->Append(text);
+}
+
+void QtHistoryList::ClearItems() {
+  model_->Clear();
+}
+
+}  // namespace dw::app::qt

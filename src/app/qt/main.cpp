@@ -1,0 +1,47 @@
+#include <QApplication>
+
+#include "app/qt/clock_random_source.h"
+#include "app/qt/desktop_url_opener.h"
+#include "app/qt/desktop_window.h"
+#include "app/qt/drive_event_watch.h"
+#include "app/qt/qt_application_info.h"
+#include "dw/build_config.h"
+#include "platform/linux/linux_clock.h"
+#include "platform/linux/linux_drive_source.h"
+#include "platform/linux/linux_file_system.h"
+#include "platform/linux/mount_monitor.h"
+#include "platform/linux/qt_settings_store.h"
+#include "platform/linux/scan_log_location.h"
+#include "platform/linux/xdg_autostart_registry.h"
+#include "scan/product.h"
+
+int main(int argc, char** argv) {
+  namespace linux_backend = dw::platform::linux_backend;
+  QApplication application(argc, argv);
+  QApplication::setApplicationName(dw::kProductTitle);
+  QApplication::setOrganizationName("Quillane");
+  QApplication::setApplicationVersion(dw::config::kVersion);
+  QApplication::setDesktopFileName("drivewarden");
+  // The window stays reachable from the tray while it is hidden.
+  QApplication::setQuitOnLastWindowClosed(false);
+
+  linux_backend::LinuxDriveSource drives;
+  linux_backend::LinuxFileSystem fs(drives.PathMapper());
+  linux_backend::LinuxClock clock;
+  linux_backend::QtSettingsStore settings;
+  linux_backend::XdgAutostartRegistry registry;
+  dw::app::qt::QtApplicationInfo app;
+  dw::app::qt::ClockRandomSource random;
+  dw::app::qt::DesktopUrlOpener urlOpener;
+  const std::string folder = app.Folder();
+
+  dw::app::qt::DesktopWindow window(
+      dw::app::qt::DesktopParts{fs, clock, settings, drives, registry, app, random, urlOpener,
+                                folder, linux_backend::ScanLogPath(folder), dw::config::kSiteUrl,
+                                dw::app::qt::EndProcessNow, std::nullopt});
+  // Watching starts before start-up lists the drives, so no mount falls between the two.
+  linux_backend::MountMonitor monitor(drives);
+  dw::app::qt::DriveEventWatch watch(monitor, window.Form());
+  window.Start();
+  return QApplication::exec();
+}

@@ -1,0 +1,140 @@
+#include "app/qt/main_window.h"
+
+#include <QCloseEvent>
+#include <QFont>
+#include <QGuiApplication>
+#include <QHeaderView>
+#include <QMouseEvent>
+#include <QPalette>
+#include <QScreen>
+
+#include "shell/form1.h"
+
+namespace dw::app::qt {
+
+MainWindow::MainWindow(QWidget* parent)
+    : QWidget(parent, Qt::Window | Qt::CustomizeWindowHint | Qt::WindowTitleHint |
+                          Qt::WindowSystemMenuHint | Qt::WindowMinimizeButtonHint |
+                          Qt::WindowCloseButtonHint) {
+  // Arial where it is installed; fontconfig gives its metric twin (Liberation Sans) elsewhere.
+  QFont font("Arial", layout::kFontPoints, QFont::Bold);
+  font.setStyleHint(QFont::SansSerif);
+  setFont(font);
+  // The designed look is white throughout; the frames and boxes take the window's palette.
+  QPalette white = palette();
+  white.setColor(QPalette::Window, Qt::white);
+  setPalette(white);
+  setAutoFillBackground(true);
+
+  frame2_ = new QGroupBox("Autoscan Option", this);
+  check1_ =
+      new QCheckBox("Automatically scan when new USB drive is inserted into computer", frame2_);
+  frame1_ = new QGroupBox("Select USB Flash Drive To Scan", this);
+  combo1_ = new QComboBox(frame1_);
+  combo1_->setEditable(false);
+  pushButton3_ = new QPushButton("Refresh List", frame1_);
+  pushButton2_ = new QPushButton("Start Scanning", this);
+  listView1_ = new QTreeView(this);
+  listView1_->setRootIsDecorated(false);
+  listView1_->setItemsExpandable(false);
+  // Equal rows let the view lay out a million lines without measuring each.
+  listView1_->setUniformRowHeights(true);
+  listView1_->setEditTriggers(QAbstractItemView::NoEditTriggers);
+  listView1_->header()->setStretchLastSection(false);
+  pushButton1_ = new QPushButton("Clear Log History", this);
+  frame3_ = new QGroupBox("Startup Options", this);
+  check3_ = new QCheckBox("Load this software on Windows startup", frame3_);
+  check8_ = new QCheckBox("Start in system tray", frame3_);
+
+  setMouseTracking(true);
+  for (QWidget* w : {static_cast<QWidget*>(frame1_), static_cast<QWidget*>(frame2_),
+                     static_cast<QWidget*>(frame3_), static_cast<QWidget*>(pushButton1_),
+                     static_cast<QWidget*>(pushButton2_), static_cast<QWidget*>(pushButton3_),
+                     listView1_->viewport()}) {
+    TrackMouse(w);
+  }
+  ApplyLayout(logicalDpiY());
+}
+
+void MainWindow::TrackMouse(QWidget* widget) {
+  widget->setMouseTracking(true);
+  widget->installEventFilter(this);
+}
+
+void MainWindow::Place(QWidget* widget, const TwipsRect& r, double dpi) {
+  widget->setGeometry(TwipsToPixels(r.x, dpi), TwipsToPixels(r.y, dpi), TwipsToPixels(r.width, dpi),
+                      TwipsToPixels(r.height, dpi));
+}
+
+void MainWindow::ApplyLayout(double dpi) {
+  setFixedSize(TwipsToPixels(layout::kWindowWidth, dpi), TwipsToPixels(layout::kWindowHeight, dpi));
+  Place(frame2_, layout::kFrame2, dpi);
+  Place(check1_, layout::kCheck1, dpi);
+  Place(frame1_, layout::kFrame1, dpi);
+  Place(combo1_, layout::kCombo1, dpi);
+  Place(pushButton3_, layout::kPushButton3, dpi);
+  Place(pushButton2_, layout::kPushButton2, dpi);
+  Place(listView1_, layout::kListView1, dpi);
+  Place(pushButton1_, layout::kPushButton1, dpi);
+  Place(frame3_, layout::kFrame3, dpi);
+  Place(check3_, layout::kCheck3, dpi);
+  Place(check8_, layout::kCheck8, dpi);
+}
+
+void MainWindow::Centre() {
+  QScreen* s = screen() != nullptr ? screen() : QGuiApplication::primaryScreen();
+  if (s == nullptr) return;
+  QRect frame = frameGeometry();
+  frame.moveCenter(s->availableGeometry().center());
+  move(frame.topLeft());
+}
+
+void MainWindow::Connect(shell::Form1& form) {
+  form_ = &form;
+  // toggled fires for the program's own changes too: setting a box raises its click.
+  connect(check1_, &QCheckBox::toggled, this, [&form] { form.Check1_Click(); });
+  connect(check3_, &QCheckBox::toggled, this, [&form] { form.Check3_Click(); });
+  connect(check8_, &QCheckBox::toggled, this, [&form] { form.Check8_Click(); });
+  // Only the user's picks raise the list's click; the program's selections stay silent.
+  connect(combo1_, &QComboBox::activated, this, [&form] { form.Combo1_Click(); });
+  connect(pushButton1_, &QPushButton::clicked, this, [&form] { form.PushButton1_Click(); });
+  connect(pushButton2_, &QPushButton::clicked, this, [&form] { form.PushButton2_Click(); });
+  connect(pushButton3_, &QPushButton::clicked, this, [&form] { form.PushButton3_Click(); });
+}
+
+void MainWindow::changeEvent(QEvent* event) {
+  QWidget::changeEvent(event);
+  if (event->type() == QEvent::WindowStateChange && form_ != nullptr) form_->Form_Resize();
+}
+
+void MainWindow::resizeEvent(QResizeEvent* event) {
+  QWidget::resizeEvent(event);
+  if (form_ != nullptr) form_->Form_Resize();
+}
+
+void MainWindow::closeEvent(QCloseEvent* event) {
+  if (form_ == nullptr) return QWidget::closeEvent(event);
+  form_->Form_QueryUnload();
+  form_->Form_Unload();
+  event->accept();
+}
+
+void MainWindow::mouseMoveEvent(QMouseEvent* event) {
+  if (form_ != nullptr) form_->Form_MouseMove();
+  QWidget::mouseMoveEvent(event);
+}
+
+bool MainWindow::eventFilter(QObject* watched, QEvent* event) {
+  if (event->type() == QEvent::MouseMove && form_ != nullptr) {
+    if (watched == frame1_) form_->Frame1_MouseMove();
+    if (watched == frame2_) form_->Frame2_MouseMove();
+    if (watched == frame3_) form_->Frame3_MouseMove();
+    if (watched == listView1_->viewport()) form_->ListView1_MouseMove();
+    if (watched == pushButton1_) form_->PushButton1_MouseMove();
+    if (watched == pushButton2_) form_->PushButton2_MouseMove();
+    if (watched == pushButton3_) form_->PushButton3_MouseMove();
+  }
+  return QWidget::eventFilter(watched, event);
+}
+
+}  // namespace dw::app::qt

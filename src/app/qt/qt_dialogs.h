@@ -1,0 +1,28 @@
+#pragma once
+
+#include <QWidget>
+
+#include "app/qt/main_window_control.h"
+#include "platform/dialogs.h"
+
+namespace dw::app::qt {
+
+// The modal boxes, as QMessageBox. Texts are shown as plain text, exactly as given.
+class QtDialogs : public platform::Dialogs {
+ public:
+  // `parent` centres the boxes over the main window; `title` names boxes without a title.
+  QtDialogs(QWidget* parent, const ApplicationTitle& title) : parent_(parent), title_(title) {}
+
+  platform::Answer Ask(const std::string& title, const std::string& text,
+                       const std::string& details) override;
+  void ShowMessage(const std::string& title, const std::string& text) override;
+  void ShowFailureReport(const std::string& text) override;
+
+ private:
+  QString TitleOr(const std::string& title) const;
+
+  QWidget* parent_;
+  const ApplicationTitle& title_;
+};
+
+}  // namespace dw::app::qt

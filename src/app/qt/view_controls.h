@@ -1,0 +1,86 @@
+#pragma once
+
+#include <QCheckBox>
+#include <QComboBox>
+#include <QCursor>
+#include <QGroupBox>
+#include <QWidget>
+#include <optional>
+
+#include "platform/controls.h"
+
+namespace dw::app::qt {
+
+// The small controls of the main window over their Qt widgets.
+
+// Paints a widget's own background in one of the window layer's colours.
+void PaintBackground(QWidget& widget, platform::BackColor color);
+
+class QtCaption : public platform::CaptionControl {
+ public:
+  explicit QtCaption(QWidget& window) : window_(window) {}
+  std::string Caption() const override;
+  void SetCaption(const std::string& text) override;
+
+ private:
+  QWidget& window_;
+};
+
+// A check box whose click the window raises on every change of its value (QCheckBox::toggled).
+class QtCheckBox : public platform::CheckBoxControl {
+ public:
+  explicit QtCheckBox(QCheckBox& box) : box_(box) {}
+  bool Checked() const override { return box_.isChecked(); }
+  void SetChecked(bool checked) override { box_.setChecked(checked); }
+  // Visible unless hidden on purpose, also while its window is not shown.
+  bool Visible() const override { return !box_.isHidden(); }
+  void SetVisible(bool visible) override { box_.setVisible(visible); }
+  void SetBackColor(platform::BackColor color) override { PaintBackground(box_, color); }
+
+ private:
+  QCheckBox& box_;
+};
+
+// The list-only drop-down list. Setting the selection here raises nothing.
+class QtComboBox : public platform::ComboBoxControl {
+ public:
+  explicit QtComboBox(QComboBox& combo) : combo_(combo) {}
+  void Clear() override { combo_.clear(); }
+  void AddItem(const std::string& text) override;
+  int ListCount() const override { return combo_.count(); }
+  std::string ItemText(int index) const override;
+  int ListIndex() const override { return combo_.currentIndex(); }
+  void SetListIndex(int index) override { combo_.setCurrentIndex(index); }
+  std::string Text() const override;
+  void SetText(const std::string& text) override;
+
+ private:
+  QComboBox& combo_;
+};
+
+class QtFrame : public platform::FrameControl {
+ public:
+  explicit QtFrame(QGroupBox& frame) : frame_(frame) {}
+  void SetBackColor(platform::BackColor color) override { PaintBackground(frame_, color); }
+
+ private:
+  QGroupBox& frame_;
+};
+
+// The main window's pointer: the arrow, the busy pointer, or the cursor loaded from file (the
+// arrow while none was loaded).
+class QtPointer : public platform::PointerControl {
+ public:
+  explicit QtPointer(QWidget& window) : window_(window) {}
+  platform::PointerShape Pointer() const override { return shape_; }
+  void SetPointer(platform::PointerShape shape) override;
+  void SetCustomCursor(const QCursor& cursor);
+  bool HasCustomCursor() const { return custom_.has_value(); }
+
+ private:
+  QWidget& window_;
+  platform::PointerShape shape_ = platform::PointerShape::kDefault;
+  std::optional<QCursor> custom_;
+};
+
+}  // namespace dw::app::qt
