@@ -72,9 +72,39 @@ DWORD Attributes(const std::wstring& path) {
   return attributes;
 }
 
+// Writes the attribute word of the entry itself. A reparse point is opened as itself, so a link
+// named like a threat never passes the change on to a folder it points at, maybe off the drive.
+void WriteAttributes(const std::wstring& path, DWORD current, DWORD value) {
+  // The directory and link bits are not settable; an empty word is spelled NORMAL, as 0 would
+  // mean "leave unchanged" to the handle call.
+  value &= ~static_cast<DWORD>(FILE_ATTRIBUTE_DIRECTORY | FILE_ATTRIBUTE_REPARSE_POINT);
+  if (value == 0) value = FILE_ATTRIBUTE_NORMAL;
+  if ((current & FILE_ATTRIBUTE_REPARSE_POINT) == 0) {
+    if (!SetFileAttributesW(path.c_str(), value)) ThrowLastError();
+    return;
+  }
+  HANDLE raw = CreateFileW(
+      path.c_str(), FILE_WRITE_ATTRIBUTES, FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE,
+      nullptr, OPEN_EXISTING, FILE_FLAG_OPEN_REPARSE_POINT | FILE_FLAG_BACKUP_SEMANTICS, nullptr);
+  if (raw == INVALID_HANDLE_VALUE) ThrowLastError();
+  FileHandle link(raw);
+  // Some systems (Wine with a host link) follow the link all the same. Then the link keeps its
+  // attributes rather than pass them on: removing it works on the link as itself anyway.
+  FILE_ATTRIBUTE_TAG_INFO opened{};
+  if (!GetFileInformationByHandleEx(link.get(), FileAttributeTagInfo, &opened, sizeof opened)) {
+    ThrowLastError();
+  }
+  if ((opened.FileAttributes & FILE_ATTRIBUTE_REPARSE_POINT) == 0) return;
+  FILE_BASIC_INFO info{};  // zero times stay as they are
+  info.FileAttributes = value;
+  if (!SetFileInformationByHandle(link.get(), FileBasicInfo, &info, sizeof info)) {
+    ThrowLastError();
+  }
+}
+
 void ClearReadOnly(const std::wstring& path, DWORD attributes) {
   if ((attributes & FILE_ATTRIBUTE_READONLY) == 0) return;
-  if (!SetFileAttributesW(path.c_str(), attributes & ~FILE_ATTRIBUTE_READONLY)) ThrowLastError();
+  WriteAttributes(path, attributes, attributes & ~FILE_ATTRIBUTE_READONLY);
 }
 
 void ForceDeleteFile(const std::wstring& path, DWORD attributes) {
@@ -122,10 +152,9 @@ std::uint32_t WindowsFileSystem::GetAttributes(const std::string& path) {
 }
 
 void WindowsFileSystem::SetAttributes(const std::string& path, std::uint32_t attributes) {
-  // The directory bit is not settable; an empty word is spelled NORMAL for the call.
-  DWORD value = attributes & ~static_cast<DWORD>(FILE_ATTRIBUTE_DIRECTORY);
-  if (value == 0) value = FILE_ATTRIBUTE_NORMAL;
-  if (!SetFileAttributesW(ToWin32Path(path).c_str(), value)) ThrowLastError();
+  const std::wstring wide = ToWin32Path(path);
+  // GetFileAttributesW reports a link's own word, never its target's.
+  WriteAttributes(wide, Attributes(wide), attributes);
 }
 
 std::optional<std::string> WindowsFileSystem::FindFile(const std::string& folder,

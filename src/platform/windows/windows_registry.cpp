@@ -3,6 +3,7 @@
 #include <windows.h>
 
 #include "platform/windows/text_encoding.h"
+#include "platform/windows/win32_error.h"
 
 namespace dw::platform::windows {
 
@@ -45,6 +46,16 @@ std::int32_t WindowsRegistry::DeleteValue(RegistryKey key, const std::string& va
 
 std::int32_t WindowsRegistry::CloseKey(RegistryKey key) {
   return static_cast<std::int32_t>(RegCloseKey(ToHkey(key)));
+}
+
+std::int32_t WindowsRegistry::QueryValue(RegistryKey key, const std::string& valueName) {
+  // Only presence matters: no data is fetched.
+  return static_cast<std::int32_t>(RegQueryValueExA(ToHkey(key), Utf8ToCodePage(valueName).c_str(),
+                                                    nullptr, nullptr, nullptr, nullptr));
+}
+
+std::string WindowsRegistry::StatusText(std::int32_t status) {
+  return ErrorText(static_cast<unsigned long>(status));
 }
 
 }  // namespace dw::platform::windows

@@ -14,6 +14,8 @@ class WindowsRegistry : public Registry {
                         const std::string& data) override;
   std::int32_t DeleteValue(RegistryKey key, const std::string& valueName) override;
   std::int32_t CloseKey(RegistryKey key) override;
+  std::int32_t QueryValue(RegistryKey key, const std::string& valueName) override;
+  std::string StatusText(std::int32_t status) override;
 };
 
 }  // namespace dw::platform::windows

@@ -6,6 +6,7 @@
 #undef DeleteFile
 
 #include <algorithm>
+#include <cstdlib>
 #include <ctime>
 #include <map>
 
@@ -193,6 +194,33 @@ TEST_F(WindowsFileSystemTest, PathsLongerThanMaxPathWork) {
   fs.SetAttributes(file, kRo | kHid);
   fs.RemoveFolderTree("R:\\" + std::string(60, 'a'));
   EXPECT_FALSE(Exists("R:\\" + std::string(60, 'a')));
+}
+
+// Clearing a threat's attributes must not reach through a link to the folder it points at, which
+// may lie off the drive. U:\Recycler is a host link that Wine shows as a reparse point.
+TEST(WindowsFileSystemLinkTest, AttributesOfALinkNeverReachItsTarget) {
+  const char* hostTarget = std::getenv("DW_TEST_LINK_TARGET");
+  if (hostTarget == nullptr || GetDriveTypeW(L"U:\\") == DRIVE_NO_ROOT_DIR) {
+    GTEST_SKIP() << "U: with its host link is made by prepare_drives.sh (run through CTest)";
+  }
+  std::string target = std::string("Z:") + hostTarget;
+  std::replace(target.begin(), target.end(), '/', '\\');
+  const std::wstring wideTarget = Utf8ToWide(target);
+  ASSERT_TRUE(SetFileAttributesW(wideTarget.c_str(), kHid | kSys)) << GetLastError();
+  // Wine keeps the system bit of a folder, not always its hidden bit.
+  const std::uint32_t targetBefore = RawAttributes(target);
+  ASSERT_NE(targetBefore & kSys, 0u) << "the target folder keeps no attributes here";
+  WindowsFileSystem fs;
+  const std::uint32_t linkAttributes = fs.GetAttributes("U:\\Recycler");
+  ASSERT_NE(linkAttributes & FILE_ATTRIBUTE_REPARSE_POINT, 0u);
+
+  // Where the system cannot change the link as itself, the link keeps its word; the change is
+  // never passed on.
+  fs.SetAttributes("U:\\Recycler", 0);
+  const std::uint32_t linkAfter = fs.GetAttributes("U:\\Recycler") & (kHid | kSys | kRo);
+  EXPECT_TRUE(linkAfter == 0 || linkAfter == (linkAttributes & (kHid | kSys | kRo))) << linkAfter;
+  EXPECT_EQ(RawAttributes(target), targetBefore);
+  SetFileAttributesW(wideTarget.c_str(), FILE_ATTRIBUTE_NORMAL);
 }
 
 }  // namespace

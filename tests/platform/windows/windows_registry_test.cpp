@@ -4,6 +4,7 @@
 #include <windows.h>
 
 #include "platform/windows/text_encoding.h"
+#include "platform/windows/win32_error.h"
 #include "platform/windows/windows_settings_store.h"
 
 namespace dw::platform::windows {
@@ -73,6 +74,27 @@ TEST(WindowsRegistryFailureTest, AMissingKeyStaysUnopenedAndWritesToItFail) {
   EXPECT_EQ(key, 0u);
   EXPECT_NE(registry.SetValue(key, "x", reg::kRegSz, "y"), 0);
   EXPECT_NE(registry.DeleteValue(key, "x"), 0);
+}
+
+// Removing the logon entry as a user who may not change a key must tell "nothing there" from a
+// real refusal; the status text is the system's own.
+TEST(WindowsRegistryFailureTest, QueryTellsPresenceThroughAKeyThatRefusesChanges) {
+  WindowsRegistry registry;
+  RegistryKey writable = 0;
+  ASSERT_EQ(registry.OpenKey(reg::kHkeyCurrentUser, kRunKey, reg::kAccess, writable), 0);
+  ASSERT_EQ(registry.SetValue(writable, "dw-present", reg::kRegSz, "x"), 0);
+  registry.CloseKey(writable);
+
+  RegistryKey readOnly = 0;
+  ASSERT_EQ(registry.OpenKey(reg::kHkeyCurrentUser, kRunKey, reg::kQueryValue, readOnly), 0);
+  EXPECT_EQ(registry.DeleteValue(readOnly, "dw-present"), ERROR_ACCESS_DENIED);
+  EXPECT_EQ(registry.QueryValue(readOnly, "dw-present"), reg::kSuccess);
+  EXPECT_EQ(registry.QueryValue(readOnly, "dw-absent"), reg::kFileNotFound);
+  registry.CloseKey(readOnly);
+
+  EXPECT_EQ(registry.StatusText(ERROR_ACCESS_DENIED), ErrorText(ERROR_ACCESS_DENIED));
+  EXPECT_EQ(registry.StatusText(ERROR_ACCESS_DENIED).find("status"), std::string::npos);
+  RegDeleteKeyValueA(HKEY_CURRENT_USER, kRunKey, "dw-present");
 }
 
 TEST(WindowsSettingsStoreTest, ValuesRoundTripUnderTheUsersSoftwareKey) {
