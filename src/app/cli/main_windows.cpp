@@ -1,0 +1,61 @@
+#include <windows.h>
+// For CommandLineToArgvW.
+#include <shellapi.h>
+
+#include <iostream>
+#include <string>
+#include <vector>
+
+#include "app/cli/scan_command.h"
+#include "drives/drive_list.h"
+#include "platform/windows/application_paths.h"
+#include "platform/windows/text_encoding.h"
+#include "platform/windows/windows_clock.h"
+#include "platform/windows/windows_drive_source.h"
+#include "platform/windows/windows_file_system.h"
+#include "scan/paths.h"
+
+namespace {
+
+namespace win = dw::platform::windows;
+
+// The arguments in UTF-8, whatever the ANSI code page: a drive or folder name may hold any
+// character.
+std::vector<std::string> Arguments() {
+  int count = 0;
+  wchar_t** wide = CommandLineToArgvW(GetCommandLineW(), &count);
+  std::vector<std::string> args;
+  for (int i = 1; wide != nullptr && i < count; ++i) args.push_back(win::WideToUtf8(wide[i]));
+  if (wide != nullptr) LocalFree(wide);
+  return args;
+}
+
+bool IsConsole(DWORD which) {
+  return GetFileType(GetStdHandle(which)) == FILE_TYPE_CHAR;
+}
+
+}  // namespace
+
+int main() {
+  // The core speaks UTF-8; a console shows and reads it as such.
+  SetConsoleOutputCP(CP_UTF8);
+  SetConsoleCP(CP_UTF8);
+  const std::vector<std::string> args = Arguments();
+  win::WindowsDriveSource drives;
+  if (args.size() == 1 && args[0] == "--list") {
+    for (const std::string& letter : drives.DriveLetters()) {
+      if (!drives.IsReady(letter)) continue;
+      if (drives.DriveType(letter) != dw::platform::drive_type::kRemovable) continue;
+      std::cout << dw::drives::DriveLabel(drives.VolumeName(letter), letter) << '\t' << letter
+                << ":\t" << letter << ":\\\n";
+    }
+    return 0;
+  }
+  win::WindowsFileSystem fs;
+  win::WindowsClock clock;
+  // Answers typed on a console are already visible; piped ones are shown beside their question.
+  const bool echoAnswers = !IsConsole(STD_INPUT_HANDLE);
+  return dw::app::cli::RunScanCommand(
+      args, std::cin, std::cout, std::cerr, fs, clock,
+      [] { return dw::scan::JoinPath(win::ApplicationFolder(), "scan.log"); }, echoAnswers);
+}
