@@ -125,16 +125,19 @@ void MainWindow::mouseMoveEvent(QMouseEvent* event) {
 }
 
 bool MainWindow::eventFilter(QObject* watched, QEvent* event) {
-  if (event->type() == QEvent::MouseMove && form_ != nullptr) {
-    if (watched == frame1_) form_->Frame1_MouseMove();
-    if (watched == frame2_) form_->Frame2_MouseMove();
-    if (watched == frame3_) form_->Frame3_MouseMove();
-    if (watched == listView1_->viewport()) form_->ListView1_MouseMove();
-    if (watched == pushButton1_) form_->PushButton1_MouseMove();
-    if (watched == pushButton2_) form_->PushButton2_MouseMove();
-    if (watched == pushButton3_) form_->PushButton3_MouseMove();
+  if (event->type() != QEvent::MouseMove || form_ == nullptr) {
+    return QWidget::eventFilter(watched, event);
   }
-  return QWidget::eventFilter(watched, event);
+  if (watched == frame1_) form_->Frame1_MouseMove();
+  if (watched == frame2_) form_->Frame2_MouseMove();
+  if (watched == frame3_) form_->Frame3_MouseMove();
+  if (watched == listView1_->viewport()) form_->ListView1_MouseMove();
+  if (watched == pushButton1_) form_->PushButton1_MouseMove();
+  if (watched == pushButton2_) form_->PushButton2_MouseMove();
+  if (watched == pushButton3_) form_->PushButton3_MouseMove();
+  // A move with no button held means nothing more to these widgets; passed on, it would reach
+  // the frame or window below and undo the pointer just chosen.
+  return static_cast<QMouseEvent*>(event)->buttons() == Qt::NoButton;
 }
 
 }  // namespace dw::app::qt

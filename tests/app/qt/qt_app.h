@@ -1,0 +1,62 @@
+#pragma once
+
+#include <QApplication>
+#include <QElapsedTimer>
+#include <QMessageBox>
+#include <QPushButton>
+#include <QTimer>
+#include <functional>
+#include <string>
+
+namespace dw::app::qt {
+
+// One QApplication for the whole test program, on Qt's offscreen platform unless a test run
+// names another.
+inline QApplication& TestApplication() {
+  if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM")) qputenv("QT_QPA_PLATFORM", "offscreen");
+  static int argc = 1;
+  static char name[] = "qt_window_tests";
+  static char* argv[] = {name, nullptr};
+  static QApplication* app = new QApplication(argc, argv);
+  return *app;
+}
+
+// What a person saw in a message box before pressing one of its buttons.
+struct SeenBox {
+  std::string title, text, details, defaultButton;
+  QMessageBox::Icon icon = QMessageBox::NoIcon;
+  std::vector<std::string> buttons;
+};
+
+// Answers the next modal message box with `button` once it is open, keeping what it showed.
+inline void AnswerNextBox(QMessageBox::StandardButton button, std::vector<SeenBox>& seen) {
+  auto* timer = new QTimer;
+  timer->setInterval(10);
+  QObject::connect(timer, &QTimer::timeout, [timer, button, &seen] {
+    auto* box = qobject_cast<QMessageBox*>(QApplication::activeModalWidget());
+    if (box == nullptr) return;
+    timer->stop();
+    timer->deleteLater();
+    SeenBox s;
+    s.title = box->windowTitle().toStdString();
+    s.text = box->text().toStdString();
+    s.details = box->detailedText().toStdString();
+    s.icon = box->icon();
+    if (box->defaultButton() != nullptr)
+      s.defaultButton = box->defaultButton()->text().toStdString();
+    for (QAbstractButton* b : box->buttons()) s.buttons.push_back(b->text().toStdString());
+    seen.push_back(s);
+    box->button(button)->click();
+  });
+  timer->start();
+}
+
+// Runs Qt's events until `done` holds or two seconds have passed.
+inline bool RunEventsUntil(const std::function<bool()>& done) {
+  QElapsedTimer timer;
+  timer.start();
+  while (!done() && timer.elapsed() < 2000) QCoreApplication::processEvents();
+  return done();
+}
+
+}  // namespace dw::app::qt
