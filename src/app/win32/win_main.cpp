@@ -1,0 +1,95 @@
+#include <windows.h>
+// After <windows.h>, whose types it uses.
+#include <commctrl.h>
+
+#include <memory>
+#include <string>
+
+#include "app/win32/main_window.h"
+#include "app/win32/message_pump.h"
+#include "app/win32/resource_ids.h"
+#include "app/win32/win32_dialogs.h"
+#include "app/win32/win32_services.h"
+#include "dw/build_config.h"
+#include "platform/platform_error.h"
+#include "platform/windows/application_paths.h"
+#include "platform/windows/shell_url_opener.h"
+#include "platform/windows/text_encoding.h"
+#include "platform/windows/windows_clock.h"
+#include "platform/windows/windows_drive_source.h"
+#include "platform/windows/windows_file_system.h"
+#include "platform/windows/windows_notify_shell.h"
+#include "platform/windows/windows_registry.h"
+#include "platform/windows/windows_settings_store.h"
+#include "platform/windows/windows_window_procedures.h"
+#include "scan/paths.h"
+#include "shell/form1.h"
+
+namespace {
+
+namespace win = dw::platform::windows;
+namespace app = dw::app::win32;
+
+dw::desktop::PictureRef TrayPicture(HINSTANCE instance) {
+  const int size = GetSystemMetrics(SM_CXSMICON);
+  auto* icon = static_cast<HICON>(
+      LoadImageW(instance, MAKEINTRESOURCEW(app::kTrayIconId), IMAGE_ICON, size, size, 0));
+  if (icon == nullptr) return nullptr;
+  // Icon handles carry 32 significant bits on 64-bit Windows as well.
+  return std::make_shared<const dw::desktop::Picture>(
+      dw::desktop::Picture{dw::desktop::PictureType::kIcon,
+                           static_cast<std::uint32_t>(reinterpret_cast<std::uintptr_t>(icon))});
+}
+
+int Run(HINSTANCE instance) {
+  INITCOMMONCONTROLSEX controls{sizeof(INITCOMMONCONTROLSEX),
+                                ICC_STANDARD_CLASSES | ICC_LISTVIEW_CLASSES};
+  InitCommonControlsEx(&controls);
+
+  HWND trayWindow = app::CreateTrayWindow(instance);
+  app::MainWindow window(instance);
+  app::MessagePump pump(window.Handle());
+  app::Win32Dialogs dialogs(window.Handle(),
+                            [&window] { return window.Window().ApplicationTitle(); });
+
+  win::WindowsFileSystem fs;
+  win::WindowsClock clock;
+  win::WindowsSettingsStore settings;
+  win::WindowsDriveSource drives;
+  win::WindowsRegistry registry;
+  app::Win32ApplicationInfo appInfo;
+  app::ClockSeededRandom random;
+  win::ShellUrlOpener urlOpener;
+  app::PlainSkin skin;
+  win::WindowsNotifyShell notifyShell;
+  win::WindowsWindowProcedures procedures;
+  const std::string folder = win::ApplicationFolder();
+
+  dw::shell::Form1 form(
+      window.View(),
+      dw::shell::Form1Services{fs, dialogs, clock, settings, drives, registry, appInfo, pump,
+                               random, urlOpener, skin, notifyShell, procedures,
+                               reinterpret_cast<dw::platform::WindowHandle>(trayWindow),
+                               TrayPicture(instance), folder,
+                               dw::scan::JoinPath(folder, "scan.log"), dw::config::kSiteUrl, true});
+  window.Attach(form);
+  form.Form_Load();
+  window.ShowAfterLoad();
+
+  MSG message{};
+  while (GetMessageW(&message, nullptr, 0, 0) > 0) pump.Dispatch(message);
+  return static_cast<int>(message.wParam);
+}
+
+}  // namespace
+
+int WINAPI wWinMain(HINSTANCE instance, HINSTANCE, PWSTR, int) {
+  try {
+    return Run(instance);
+  } catch (const dw::platform::PlatformError& e) {
+    // Only the window's own creation gets here; everything later reports through the window.
+    MessageBoxW(nullptr, win::Utf8ToWide(e.what()).c_str(), L"Application Error",
+                MB_OK | MB_ICONEXCLAMATION);
+    return 1;
+  }
+}
