@@ -1,0 +1,63 @@
+#!/bin/sh
+# drivewarden.exe under Wine on a private X server: it starts and shows its window, a volume
+# arrival sent to it scans the drive and asks about the autorun file, the answer No keeps the
+# file, the scan's line lands in scan.log beside the program, and a close ends it. Screenshots
+# of the window go into the build folder.
+# Usage: window_test.sh DRIVEWARDEN_EXE PROBE_EXE WORK_FOLDER   (WINEPREFIX names the prefix)
+set -u
+exe=$1 probe=$2 work=$3
+. "$(dirname "$0")/wine_session.sh"
+cr=$(printf '\r')
+
+rm -rf "$work"
+mkdir -p "$work/app"
+cp "$exe" "$work/app/drivewarden.exe" || fail "cannot copy $exe"
+map_removable_drive W "$work/drive"
+printf '[autorun]\r\nopen=worm.exe\r\n' > "$work/drive/autorun.inf"
+printf 'song' > "$work/drive/song.mp3"
+start_xvfb
+command -v import >/dev/null 2>&1 || skip "ImageMagick's import is not installed (Debian package imagemagick)"
+
+# A fresh user: automatic scan on (its default), not started in the tray.
+wine reg delete 'HKCU\Software\Quillane' /f >/dev/null 2>&1
+run_probe() { timeout 120 wine "$probe" "$@"; }
+
+(cd "$work/app" && exec wine drivewarden.exe) >"$work/app.out" 2>&1 &
+APP_PID=$!
+run_probe wait-window 90 || fail "the main window did not appear"
+sleep 2
+[ "$(run_probe caption | tr -d '\r')" = "Corvantis Drive Warden Kit" ] || fail "caption: $(run_probe caption)"
+import -display "$DISPLAY" -window root "$work/../drivewarden-window.png" || fail "screenshot failed"
+
+run_probe arrive W
+question=$(run_probe wait-box "RAV EVAVO REDOVER " 60 | tr -d '\r') ||
+  fail "no question appeared after the arrival"
+expected="Autorun Worm <Autorun.Inf> found with high risk, delete it  ?"
+[ "$question" = "$expected" ] || fail "question text: [$question], expected [$expected]"
+[ "$(run_probe caption | tr -d '\r')" = "Scanning...W:" ] || fail "caption during the scan: $(run_probe caption)"
+import -display "$DISPLAY" -window root "$work/../drivewarden-question.png"
+run_probe answer "RAV EVAVO REDOVER " no || fail "cannot answer the question"
+
+# The scan ends: its summary line is appended to scan.log beside the program.
+for _ in $(seq 100); do
+  [ -s "$work/app/scan.log" ] && break
+  sleep 0.2
+done
+grep -q "^USB was scanned on .* and no viruses/threats were found\.$cr\$" "$work/app/scan.log" ||
+  fail "scan.log: $(cat "$work/app/scan.log" 2>/dev/null)"
+[ -f "$work/drive/autorun.inf" ] || fail "autorun.inf was removed although the answer was No"
+[ -f "$work/drive/song.mp3" ] || fail "song.mp3 was touched"
+sleep 1
+[ "$(run_probe caption | tr -d '\r')" = "Corvantis Drive Warden Kit" ] || fail "caption after the scan: $(run_probe caption)"
+wine reg query 'HKCU\Software\Quillane\Corvantis Drive Warden Kit' /v FlashDrive 2>/dev/null |
+  grep -q "Removable Disk (W:)" || fail "the arrived drive was not remembered"
+
+run_probe close || fail "cannot close the window"
+run_probe wait-gone 30 || fail "the window did not close"
+for _ in $(seq 100); do
+  kill -0 "$APP_PID" 2>/dev/null || break
+  sleep 0.2
+done
+kill -0 "$APP_PID" 2>/dev/null && fail "the program kept running after the close"
+APP_PID=
+echo "window test passed; screenshots in $(cd "$work/.." && pwd)"

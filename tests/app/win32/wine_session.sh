@@ -1,0 +1,50 @@
+# Sourced by the window and terminal-scanner tests under Wine. Needs WINEPREFIX.
+# Provides: skip REASON, map_removable_drive LETTER FOLDER, start_xvfb, end_session (on exit).
+: "${WINEPREFIX:?WINEPREFIX must name the Wine prefix}"
+export WINEPREFIX WINEDEBUG=-all WINEDLLOVERRIDES="mscoree,mshtml="
+XVFB_PID=
+APP_PID=
+
+fail() { echo "FAILED: $*" >&2; exit 1; }
+# CTest counts exit status 77 as skipped (SKIP_RETURN_CODE).
+skip() { echo "SKIPPED: $*"; exit 77; }
+
+end_session() {
+  status=$?
+  [ -n "$APP_PID" ] && kill "$APP_PID" 2>/dev/null
+  # Whatever the program left running in this prefix ends with its server.
+  wineserver -k 2>/dev/null
+  [ -n "$XVFB_PID" ] && kill "$XVFB_PID" 2>/dev/null && wait "$XVFB_PID" 2>/dev/null
+  exit $status
+}
+trap end_session EXIT INT TERM
+
+# A drive letter that Wine reports as removable, mapped to FOLDER.
+map_removable_drive() {
+  letter=$(printf '%s' "$1" | tr 'A-Z' 'a-z')
+  mkdir -p "$2"
+  ln -sfn "$2" "$WINEPREFIX/dosdevices/$letter:"
+  wine reg add 'HKLM\Software\Wine\Drives' /v "$letter:" /d floppy /f >/dev/null 2>&1 ||
+    fail "cannot mark $letter: as removable"
+  # Drive types are read when the server starts.
+  wineserver -k 2>/dev/null
+  wineserver -w 2>/dev/null
+}
+
+# Starts a private X server and exports DISPLAY, or skips the test when there is none.
+start_xvfb() {
+  command -v Xvfb >/dev/null 2>&1 || skip "Xvfb is not installed (Debian package xvfb)"
+  for n in 91 92 93 94 95 96 97 98 99; do
+    [ -e "/tmp/.X11-unix/X$n" ] || [ -e "/tmp/.X$n-lock" ] && continue
+    Xvfb ":$n" -screen 0 1024x768x24 -nolisten tcp >/dev/null 2>&1 &
+    XVFB_PID=$!
+    for _ in $(seq 50); do
+      [ -e "/tmp/.X11-unix/X$n" ] && { export DISPLAY=":$n"; return 0; }
+      kill -0 "$XVFB_PID" 2>/dev/null || break
+      sleep 0.1
+    done
+    kill "$XVFB_PID" 2>/dev/null
+    XVFB_PID=
+  done
+  skip "no X display could be started with Xvfb"
+}
