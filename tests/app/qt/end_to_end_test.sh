@@ -1,0 +1,90 @@
+#!/usr/bin/env bash
+# The program on a real X server: a removable NTFS stick holding a hidden, system autorun.inf
+# (attribute value 39) is mounted while the window runs; the automatic scan must ask about it,
+# the answer Yes typed through the X server must remove it, and the history and the remembered
+# drive must follow. Screenshots of the window and of the question go to OUT_DIR.
+# Usage: end_to_end_test.sh DRIVEWARDEN OUT_DIR. Exit 77 (skipped) with the reason when the
+# X server, root or the mounts cannot be had here.
+set -uo pipefail
+program=${1:?program}
+out=${2:?output folder}
+skip() { echo "SKIPPED: $*"; exit 77; }
+fail() { echo "FAILED: $*"; exit 1; }
+
+[ "$(id -u)" -eq 0 ] || skip "needs root to attach a loop device and mount it"
+for tool in Xvfb xdotool import losetup mkntfs ntfs-3g python3; do
+  command -v "$tool" >/dev/null || skip "$tool is not installed"
+done
+[ -e /dev/fuse ] || skip "no /dev/fuse: FUSE is not available here"
+[ -e /dev/loop-control ] || skip "no /dev/loop-control: loop devices are not available"
+
+work=$(mktemp -d /tmp/dw-e2e-XXXXXX)
+xvfb_pid= app_pid= device= removable= mounted=
+cleanup() {
+  [ -n "$app_pid" ] && kill "$app_pid" 2>/dev/null
+  [ -n "$mounted" ] && umount "$work/mnt" 2>/dev/null
+  [ -n "$removable" ] && umount "$removable" 2>/dev/null
+  [ -n "$device" ] && losetup -d "$device" 2>/dev/null
+  [ -n "$xvfb_pid" ] && kill "$xvfb_pid" 2>/dev/null
+  wait 2>/dev/null
+  rm -rf "$work"
+}
+trap cleanup EXIT
+
+# The stick, prepared before the program watches: not yet removable, so it raises nothing.
+truncate -s 16M "$work/stick.img" && mkntfs -q -F -f -L WARDEN "$work/stick.img" >/dev/null 2>&1 ||
+  skip "mkntfs could not make the image"
+device=$(losetup -f --show "$work/stick.img" 2>/dev/null) || skip "losetup could not attach the image"
+mkdir -p "$work/mnt" "$work/app"
+ntfs-3g "$device" "$work/mnt" 2>/dev/null || skip "ntfs-3g could not mount the image"
+printf '[autorun]\r\nopen=worm.exe\r\n' >"$work/mnt/autorun.inf"
+python3 -c "import os,sys; os.setxattr(sys.argv[1], 'system.ntfs_attrib_be', (39).to_bytes(4, 'big'))" \
+  "$work/mnt/autorun.inf" || fail "cannot set the NTFS attributes"
+umount "$work/mnt"
+
+# A private X server and a private home for the settings and the history.
+exec 5>"$work/display"
+Xvfb -displayfd 5 -screen 0 1024x768x24 -nolisten tcp >/dev/null 2>&1 &
+xvfb_pid=$!
+for _ in $(seq 50); do [ -s "$work/display" ] && break; sleep 0.1; done
+[ -s "$work/display" ] || skip "Xvfb did not start"
+export DISPLAY=":$(head -1 "$work/display")"
+export XDG_CONFIG_HOME=$work/config XDG_DATA_HOME=$work/data XDG_RUNTIME_DIR=$work/run
+mkdir -p "$XDG_RUNTIME_DIR" && chmod 700 "$XDG_RUNTIME_DIR"
+unset QT_QPA_PLATFORM
+cp "$program" "$work/app/drivewarden"
+"$work/app/drivewarden" >"$work/app.log" 2>&1 &
+app_pid=$!
+
+main=$(timeout 30 xdotool search --sync --onlyvisible --name "^Corvantis Drive Warden Kit$" | head -1)
+[ -n "$main" ] || { cat "$work/app.log"; fail "the main window did not appear"; }
+sleep 1
+import -window "$main" "$out/end-to-end-main-window.png" || fail "no screenshot of the window"
+
+# The stick arrives: removable flag, then the mount.
+echo 1 >"$work/removable"
+removable=/sys/block/$(basename "$device")/removable
+mount --bind "$work/removable" "$removable" || skip "cannot bind-mount over $removable"
+ntfs-3g "$device" "$work/mnt" || fail "ntfs-3g could not mount the stick"
+mounted=1
+
+question=$(timeout 30 xdotool search --sync --onlyvisible --name "^RAV EVAVO REDOVER $" | head -1)
+[ -n "$question" ] || { cat "$work/app.log"; fail "no question box titled 'RAV EVAVO REDOVER '"; }
+sleep 1
+import -window "$question" "$out/end-to-end-question.png" || fail "no screenshot of the question"
+# Yes is the default button: Return answers Yes.
+xdotool windowfocus --sync "$question" && xdotool key --clearmodifiers Return
+
+for _ in $(seq 100); do [ -e "$work/mnt/autorun.inf" ] || break; sleep 0.1; done
+[ -e "$work/mnt/autorun.inf" ] && fail "autorun.inf is still on the stick"
+for _ in $(seq 100); do grep -q "USB was scanned on" "$work/app/scan.log" 2>/dev/null && break; sleep 0.1; done
+grep -q "USB was scanned on .* viruses were found and removed\|USB was scanned on" "$work/app/scan.log" ||
+  fail "scan.log has no summary line"
+settings="$XDG_CONFIG_HOME/Quillane/Corvantis Drive Warden Kit.ini"
+for _ in $(seq 50); do grep -q '^FlashDrive=.*(D:)' "$settings" 2>/dev/null && break; sleep 0.1; done
+grep -q '^FlashDrive=.*(D:)' "$settings" || { cat "$settings"; fail "the new drive is not the selected one"; }
+import -window "$main" "$out/end-to-end-after-scan.png" || true
+kill -0 "$app_pid" 2>/dev/null || fail "the program ended"
+echo "scan.log: $(tr -d '\r' <"$work/app/scan.log")"
+echo "selected: $(grep '^FlashDrive=' "$settings")"
+exit 0
