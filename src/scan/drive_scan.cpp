@@ -64,10 +64,14 @@ class DriveScan {
     std::vector<FolderEntry> folders;
     if (!steps_.Run(108, [&] { folders = s_.fs.ListSubfolders(folder_); })) return;
     for (const FolderEntry& entry : folders) {
+      const bool recycler = entry.name == kRecyclerFolder;
+      if (!recycler && entry.name != kSystemFolder) continue;
+      // The drive's presence is asked before anything would be done with an entry; for the
+      // others there is nothing a vanished drive could change. A large root stays quick.
       if (!DrivePresent()) return;  // 110
       const std::string path = folder_ + entry.name;
       const auto removeTree = [&](const std::string& p) { s_.fs.RemoveFolderTree(p); };
-      if (entry.name == kRecyclerFolder) {  // 112
+      if (recycler) {  // 112
         if (Confirmed(114, kFolderTitle, HighRiskQuestion("Folder <Recycler>"), path, true)) {
           removed_ |= ClearAndRemove(116, 118, path, removeTree);
         }
@@ -99,6 +103,10 @@ class DriveScan {
     std::vector<FolderEntry> files;
     if (!steps_.Run(172, [&] { files = s_.fs.ListFiles(folder_); })) return;
     for (const FolderEntry& entry : files) {
+      // As in the folder pass, presence matters only for an entry that leads to a question or
+      // a report: the attributes were read with the listing.
+      const bool plain = entry.attributes && !IsSuspiciousAttributeValue(*entry.attributes);
+      if (plain) continue;
       if (!DrivePresent()) return;                 // 174
       const bool suspect = steps_.Test(178, [&] {  // 176, 178, 180
         if (!entry.attributes) throw platform::PlatformError(entry.attributeError);

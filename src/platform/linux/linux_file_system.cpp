@@ -7,6 +7,7 @@
 #include <unistd.h>
 
 #include <cerrno>
+#include <string_view>
 #include <utility>
 
 #include "platform/linux/errno_error.h"
@@ -37,28 +38,37 @@ class Directory {
 
   int Fd() const { return ::dirfd(dir_); }
 
-  // Every entry but "." and "..", in the order the file system yields them, with its type
-  // (looked up without following links where the listing does not say).
-  std::vector<RawEntry> Snapshot() {
-    std::vector<RawEntry> entries;
+  // Calls visit(name, entry) for every entry but "." and "..", in the order the file system
+  // yields them. Nothing is copied, so a pass over a large folder that keeps few names is cheap.
+  template <class Visit>
+  void Each(Visit&& visit) {
     for (;;) {
       errno = 0;
       const dirent* d = ::readdir(dir_);
       if (d == nullptr) {
         if (errno != 0) ThrowErrno();
-        break;
+        return;
       }
-      const std::string name = d->d_name;
-      if (name == "." || name == "..") continue;
-      unsigned char type = d->d_type;
-      if (type == DT_UNKNOWN) {
-        struct stat st {};
-        if (::fstatat(Fd(), d->d_name, &st, AT_SYMLINK_NOFOLLOW) == 0) {
-          type = S_ISDIR(st.st_mode) ? DT_DIR : S_ISLNK(st.st_mode) ? DT_LNK : DT_REG;
-        }
-      }
-      entries.push_back({name, type});
+      const char* name = d->d_name;
+      if (name[0] == '.' && (name[1] == '\0' || (name[1] == '.' && name[2] == '\0'))) continue;
+      visit(std::string_view(name), *d);
     }
+  }
+
+  // The entry's type, looked up without following links where the listing does not say.
+  unsigned char TypeOf(const dirent& d) const {
+    if (d.d_type != DT_UNKNOWN) return d.d_type;
+    struct stat st {};
+    if (::fstatat(Fd(), d.d_name, &st, AT_SYMLINK_NOFOLLOW) != 0) return DT_UNKNOWN;
+    return S_ISDIR(st.st_mode) ? DT_DIR : S_ISLNK(st.st_mode) ? DT_LNK : DT_REG;
+  }
+
+  // Every entry with its type, taken before anything is removed.
+  std::vector<RawEntry> Snapshot() {
+    std::vector<RawEntry> entries;
+    Each([&](std::string_view name, const dirent& d) {
+      entries.push_back({std::string(name), TypeOf(d)});
+    });
     return entries;
   }
 
@@ -90,7 +100,7 @@ char FoldAscii(char c) {
   return c >= 'A' && c <= 'Z' ? static_cast<char>(c - 'A' + 'a') : c;
 }
 
-bool EqualIgnoringAsciiCase(const std::string& a, const std::string& b) {
+bool EqualIgnoringAsciiCase(std::string_view a, std::string_view b) {
   if (a.size() != b.size()) return false;
   for (std::size_t i = 0; i < a.size(); ++i) {
     if (FoldAscii(a[i]) != FoldAscii(b[i])) return false;
@@ -142,9 +152,9 @@ std::vector<FolderEntry> LinuxFileSystem::ListSubfolders(const std::string& fold
   const std::string host = HostPath(folder);
   Directory dir(AT_FDCWD, host.c_str());
   std::vector<FolderEntry> folders;
-  for (RawEntry& e : dir.Snapshot()) {
-    if (e.type == DT_DIR) folders.push_back({std::move(e.name), std::nullopt, {}});
-  }
+  dir.Each([&](std::string_view name, const dirent& d) {
+    if (dir.TypeOf(d) == DT_DIR) folders.push_back({std::string(name), std::nullopt, {}});
+  });
   return folders;
 }
 
@@ -156,13 +166,14 @@ std::vector<FolderEntry> LinuxFileSystem::ListFiles(const std::string& folder) {
   AttributeChannel channel = ChannelOf(st.st_dev, host);
 
   std::vector<FolderEntry> files;
-  for (RawEntry& e : dir.Snapshot()) {
-    if (e.type == DT_DIR) continue;
-    FolderEntry entry{std::move(e.name), std::nullopt, {}};
+  dir.Each([&](std::string_view name, const dirent& d) {
+    const unsigned char type = dir.TypeOf(d);
+    if (type == DT_DIR) return;
+    FolderEntry entry{std::string(name), std::nullopt, {}};
     const std::string path = Join(host, entry.name);
     try {
       const AttributeReading reading = ReadDosAttributes(
-          channel, {dir.Fd(), entry.name.c_str(), path, entry.name, false, e.type == DT_LNK, {}});
+          channel, {dir.Fd(), entry.name.c_str(), path, entry.name, false, type == DT_LNK, {}});
       entry.attributes = reading.value;
       // A channel the whole file system lacks is not tried again for the next entries.
       if (reading.startUnsupported) channel = NextChannel(channel);
@@ -170,7 +181,7 @@ std::vector<FolderEntry> LinuxFileSystem::ListFiles(const std::string& folder) {
       entry.attributeError = error.what();
     }
     files.push_back(std::move(entry));
-  }
+  });
   return files;
 }
 
@@ -218,11 +229,17 @@ std::optional<std::string> LinuxFileSystem::FindFile(const std::string& folder,
   const std::string host = HostPath(folder);
   Directory dir(AT_FDCWD, host.c_str());
   std::optional<std::string> match;
-  for (RawEntry& e : dir.Snapshot()) {
-    if (e.type == DT_DIR || !EqualIgnoringAsciiCase(e.name, name)) continue;
-    if (e.name == name) return e.name;  // a case-sensitive file system may hold both spellings
-    if (!match) match = std::move(e.name);
-  }
+  bool exact = false;
+  dir.Each([&](std::string_view entry, const dirent& d) {
+    if (exact || !EqualIgnoringAsciiCase(entry, name) || dir.TypeOf(d) == DT_DIR) return;
+    // A case-sensitive file system may hold both spellings: the exact one wins.
+    if (entry == name) {
+      match = std::string(entry);
+      exact = true;
+    } else if (!match) {
+      match = std::string(entry);
+    }
+  });
   return match;
 }
 
