@@ -14,8 +14,9 @@ void HistoryModel::SetHeader(const QString& header) {
   emit headerDataChanged(Qt::Horizontal, 0, 0);
 }
 
-void HistoryModel::Append(std::string line) {
-  pending_.push_back(std::move(line));
+void HistoryModel::Append(const std::string& line) {
+  starts_.push_back(text_.size());
+  text_ += line;
   if (flushQueued_) return;
   flushQueued_ = true;
   QMetaObject::invokeMethod(
@@ -24,35 +25,30 @@ void HistoryModel::Append(std::string line) {
 
 void HistoryModel::Flush() {
   flushQueued_ = false;
-  if (pending_.empty()) return;
-  const int first = static_cast<int>(lines_.size());
-  beginInsertRows(QModelIndex(), first, first + static_cast<int>(pending_.size()) - 1);
-  if (lines_.empty()) {
-    lines_.swap(pending_);
-  } else {
-    lines_.insert(lines_.end(), std::make_move_iterator(pending_.begin()),
-                  std::make_move_iterator(pending_.end()));
-    pending_.clear();
-  }
+  if (shown_ == starts_.size()) return;
+  beginInsertRows(QModelIndex(), static_cast<int>(shown_), static_cast<int>(starts_.size()) - 1);
+  shown_ = starts_.size();
   endInsertRows();
 }
 
 void HistoryModel::Clear() {
   beginResetModel();
-  lines_.clear();
-  pending_.clear();
+  text_.clear();
+  starts_.clear();
+  shown_ = 0;
   endResetModel();
 }
 
 int HistoryModel::rowCount(const QModelIndex& parent) const {
-  return parent.isValid() ? 0 : static_cast<int>(lines_.size());
+  return parent.isValid() ? 0 : static_cast<int>(shown_);
 }
 
 QVariant HistoryModel::data(const QModelIndex& index, int role) const {
   if (role != Qt::DisplayRole || !index.isValid() || index.column() != 0) return {};
   const auto row = static_cast<std::size_t>(index.row());
-  if (row >= lines_.size()) return {};
-  return QString::fromStdString(lines_[row]);
+  if (row >= shown_) return {};
+  const std::size_t end = row + 1 < starts_.size() ? starts_[row + 1] : text_.size();
+  return QString::fromUtf8(text_.data() + starts_[row], static_cast<qsizetype>(end - starts_[row]));
 }
 
 QVariant HistoryModel::headerData(int section, Qt::Orientation orientation, int role) const {

@@ -2,6 +2,7 @@
 
 #include <QAbstractListModel>
 #include <QTreeView>
+#include <cstddef>
 #include <string>
 #include <vector>
 
@@ -11,18 +12,19 @@ namespace dw::app::qt {
 
 // The scan history's lines as a one-column model. Lines added one by one are gathered and
 // handed to the view in one insertion per event-loop turn, so loading a long scan.log costs a
-// string move per line and not a view update per line.
+// copy into one shared buffer per line and not a view update per line. The text lives in one
+// buffer with the lines' start offsets, which spares a heap block per line.
 class HistoryModel : public QAbstractListModel {
  public:
   explicit HistoryModel(QObject* parent = nullptr);
 
   void SetHeader(const QString& header);
-  void Append(std::string line);
+  void Append(const std::string& line);
   void Clear();
   // Gives the view the lines gathered since the last flush.
   void Flush();
   // Lines shown and lines still gathered.
-  std::size_t LineCount() const { return lines_.size() + pending_.size(); }
+  std::size_t LineCount() const { return starts_.size(); }
 
   int rowCount(const QModelIndex& parent = QModelIndex()) const override;
   QVariant data(const QModelIndex& index, int role = Qt::DisplayRole) const override;
@@ -30,8 +32,9 @@ class HistoryModel : public QAbstractListModel {
                       int role = Qt::DisplayRole) const override;
 
  private:
-  std::vector<std::string> lines_;
-  std::vector<std::string> pending_;
+  std::string text_;
+  std::vector<std::size_t> starts_;  // where each line begins in text_
+  std::size_t shown_ = 0;            // lines the view has been told of
   QString header_;
   bool flushQueued_ = false;
 };
