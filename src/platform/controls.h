@@ -3,6 +3,8 @@
 #include <cstddef>
 #include <cstdint>
 #include <string>
+#include <string_view>
+#include <vector>
 
 namespace dw::platform {
 
@@ -23,6 +25,10 @@ class HistoryListControl {
   virtual void AddColumn(const std::string& header) = 0;
   virtual void SetFirstColumnWidth(double twips) = 0;
   virtual void AddItem(const std::string& text) = 0;
+  // Many items at the end in one go, as a long history loads; a list may take them faster.
+  virtual void AddItems(const std::vector<std::string_view>& texts) {
+    for (const std::string_view text : texts) AddItem(std::string(text));
+  }
   virtual void ClearItems() = 0;
   virtual std::size_t ItemCount() const = 0;
 };

@@ -17,14 +17,14 @@ void AppendToScanLog(platform::FileSystem& fs, const std::string& scanLogPath,
   fs.AppendText(scanLogPath, line + "\r\n");
 }
 
-std::vector<std::string> HistoryItems(const std::string& text) {
-  std::vector<std::string> items;
-  std::string::size_type start = 0;
+std::vector<std::string_view> HistoryItems(std::string_view text) {
+  std::vector<std::string_view> items;
+  std::string_view::size_type start = 0;
   while (start <= text.size()) {
     const auto end = text.find("\r\n", start);
-    const auto stop = end == std::string::npos ? text.size() : end;
-    if (stop > start) items.emplace_back(text, start, stop - start);
-    if (end == std::string::npos) break;
+    const auto stop = end == std::string_view::npos ? text.size() : end;
+    if (stop > start) items.push_back(text.substr(start, stop - start));
+    if (end == std::string_view::npos) break;
     start = end + 2;
   }
   return items;
@@ -40,9 +40,7 @@ void LoadScanHistory(const ScanServices& services, platform::HistoryListControl&
   std::string text;
   if (!steps.Run(152, [&] { text = ReadTextFile(services.fs, services.scanLogPath); })) return;
   // Every line is loaded, however long the history has grown.
-  steps.Run(154, [&] {
-    for (const std::string& item : HistoryItems(text)) list.AddItem(item);
-  });
+  steps.Run(154, [&] { list.AddItems(HistoryItems(text)); });
 }
 
 void ClearLogHistory(const ScanServices& services, platform::HistoryListControl& list) {

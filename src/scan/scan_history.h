@@ -1,6 +1,7 @@
 #pragma once
 
 #include <string>
+#include <string_view>
 #include <vector>
 
 #include "platform/controls.h"
@@ -21,7 +22,8 @@ void AppendToScanLog(platform::FileSystem& fs, const std::string& scanLogPath,
                      const std::string& line);
 
 // The list items a scan.log text yields: the pieces between CR LF pairs, blank ones left out.
-std::vector<std::string> HistoryItems(const std::string& text);
+// They point into `text`.
+std::vector<std::string_view> HistoryItems(std::string_view text);
 
 // Builds the history column and loads scan.log into the list, as the start-up steps 146 to 160
 // of `steps` (the start-up handler's runner).

@@ -27,7 +27,10 @@ TEST(HistoryItems, OnlyCrLfSeparatesAndBlankPiecesAreSkipped) {
       {"\r\n\r\n", {}},
       {"empty file", {"empty file"}},
   };
-  for (const Case& c : cases) EXPECT_EQ(HistoryItems(c.text), c.items) << c.text;
+  for (const Case& c : cases) {
+    const auto items = HistoryItems(c.text);
+    EXPECT_EQ(std::vector<std::string>(items.begin(), items.end()), c.items) << c.text;
+  }
 }
 
 TEST(GeneralDate, LocaleFormAndMidnight) {

@@ -14,9 +14,25 @@ void HistoryModel::SetHeader(const QString& header) {
   emit headerDataChanged(Qt::Horizontal, 0, 0);
 }
 
-void HistoryModel::Append(const std::string& line) {
+void HistoryModel::Append(std::string_view line) {
   starts_.push_back(text_.size());
   text_ += line;
+  QueueFlush();
+}
+
+void HistoryModel::Append(const std::vector<std::string_view>& lines) {
+  std::size_t bytes = 0;
+  for (const std::string_view line : lines) bytes += line.size();
+  text_.reserve(text_.size() + bytes);
+  starts_.reserve(starts_.size() + lines.size());
+  for (const std::string_view line : lines) {
+    starts_.push_back(text_.size());
+    text_ += line;
+  }
+  QueueFlush();
+}
+
+void HistoryModel::QueueFlush() {
   if (flushQueued_) return;
   flushQueued_ = true;
   QMetaObject::invokeMethod(
@@ -73,7 +89,11 @@ void QtHistoryList::SetFirstColumnWidth(double twips) {
 }
 
 void QtHistoryList::AddItem(const std::string& text) {
-  model_->Append(text);
+  model_->Append(std::string_view(text));
+}
+
+void QtHistoryList::AddItems(const std::vector<std::string_view>& texts) {
+  model_->Append(texts);
 }
 
 void QtHistoryList::ClearItems() {

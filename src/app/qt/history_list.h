@@ -4,6 +4,7 @@
 #include <QTreeView>
 #include <cstddef>
 #include <string>
+#include <string_view>
 #include <vector>
 
 #include "platform/controls.h"
@@ -19,7 +20,8 @@ class HistoryModel : public QAbstractListModel {
   explicit HistoryModel(QObject* parent = nullptr);
 
   void SetHeader(const QString& header);
-  void Append(const std::string& line);
+  void Append(std::string_view line);
+  void Append(const std::vector<std::string_view>& lines);
   void Clear();
   // Gives the view the lines gathered since the last flush.
   void Flush();
@@ -32,6 +34,8 @@ class HistoryModel : public QAbstractListModel {
                       int role = Qt::DisplayRole) const override;
 
  private:
+  void QueueFlush();
+
   std::string text_;
   std::vector<std::size_t> starts_;  // where each line begins in text_
   std::size_t shown_ = 0;            // lines the view has been told of
@@ -47,6 +51,7 @@ class QtHistoryList : public platform::HistoryListControl {
   void AddColumn(const std::string& header) override;
   void SetFirstColumnWidth(double twips) override;
   void AddItem(const std::string& text) override;
+  void AddItems(const std::vector<std::string_view>& texts) override;
   void ClearItems() override;
   std::size_t ItemCount() const override { return model_->LineCount(); }
 

@@ -333,7 +333,11 @@ std::int64_t LinuxFileSystem::FileLength(const std::string& path) {
 std::string LinuxFileSystem::ReadWholeText(const std::string& path) {
   ScopedFd fd(::open(HostPath(path).c_str(), O_RDONLY | O_CLOEXEC));
   if (!fd.Valid()) ThrowErrno();
+  struct stat st {};
+  if (::fstat(fd.Get(), &st) != 0) ThrowErrno();
+  // Room for the whole file at once; a file that grows meanwhile is read on.
   std::string text;
+  text.reserve(static_cast<std::size_t>(st.st_size > 0 ? st.st_size : 0));
   char buffer[65536];
   for (;;) {
     const ssize_t n = ::read(fd.Get(), buffer, sizeof buffer);

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "platform/file_system.h"
+#include "platform/windows/text_encoding.h"
 
 namespace dw::platform::windows {
 
@@ -8,7 +9,8 @@ namespace dw::platform::windows {
 // (0: the system's ANSI code page), so a history written by earlier versions reads back.
 class WindowsFileSystem : public FileSystem {
  public:
-  explicit WindowsFileSystem(unsigned codePage = 0) : codePage_(codePage) {}
+  explicit WindowsFileSystem(unsigned codePage = 0)
+      : codePage_(codePage != 0 ? codePage : SystemAnsiCodePage()) {}
 
   std::vector<FolderEntry> ListSubfolders(const std::string& folder) override;
   std::vector<FolderEntry> ListFiles(const std::string& folder) override;
