@@ -19,5 +19,5 @@ DW_BUILD_PACKAGES=(cmake make g++ pkg-config libgtest-dev libgmock-dev googletes
 # What the Windows cross build and its tests under Wine need.
 DW_WINDOWS_PACKAGES=(g++-mingw-w64-x86-64-posix mingw-w64-tools wine wine64)
 # What the tests on real file systems and screens need.
-DW_TEST_PACKAGES=(ntfs-3g fuse3 xvfb xauth xdotool x11-utils imagemagick fonts-liberation
+DW_TEST_PACKAGES=(locales-all ntfs-3g fuse3 xvfb xauth xdotool x11-utils imagemagick fonts-liberation
   dbus-x11 qt6-qpa-plugins)
