@@ -7,6 +7,8 @@
 #include <set>
 #include <sstream>
 
+#include <sys/stat.h>
+
 #include "platform/linux/errno_error.h"
 #include "platform/linux/mount_table.h"
 #include "platform/linux/sysfs_block.h"
@@ -25,6 +27,35 @@ std::string ReadAll(const std::string& path) {
   std::ostringstream text;
   text << in.rdbuf();
   return text.str();
+}
+
+// The host path of `rest` (names after backslashes) below the mount point. Linux file systems
+// allow backslashes inside names, so a name could pose as a path: every part but the last must be
+// a real folder of the drive (not a link), and "." and ".." parts are refused, so what a name
+// says can never lead off the drive.
+std::string BelowMountPoint(const std::string& mountPoint, const std::string& rest) {
+  std::string path = mountPoint;
+  std::string part;
+  const auto addPart = [&](bool last) {
+    if (part.empty()) return;
+    if (part == "." || part == "..") throw ErrnoError(EINVAL);
+    if (path.back() != '/') path += '/';
+    path += part;
+    part.clear();
+    if (last) return;
+    struct stat st {};
+    if (::lstat(path.c_str(), &st) != 0) ThrowErrno();
+    if (!S_ISDIR(st.st_mode)) throw ErrnoError(ENOTDIR);
+  };
+  for (const char c : rest) {
+    if (c == '\\' || c == '/') {
+      addPart(false);
+    } else {
+      part += c;
+    }
+  }
+  addPart(true);
+  return path;
 }
 
 }  // namespace
@@ -90,13 +121,7 @@ std::optional<std::string> LinuxDriveSource::MapPath(const std::string& corePath
     volume = Find(letter);
   }
   if (volume == nullptr) throw ErrnoError(ENODEV);
-  std::string rest = corePath.substr(2);
-  for (char& c : rest) {
-    if (c == '\\') c = '/';
-  }
-  if (rest.empty()) return volume->mountPoint;
-  if (volume->mountPoint.back() == '/' && rest.front() == '/') rest.erase(0, 1);
-  return volume->mountPoint + rest;
+  return BelowMountPoint(volume->mountPoint, corePath.substr(2));
 }
 
 std::function<std::optional<std::string>(const std::string&)> LinuxDriveSource::PathMapper() {

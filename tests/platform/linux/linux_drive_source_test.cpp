@@ -1,6 +1,9 @@
 #include "platform/linux/linux_drive_source.h"
 
 #include <gtest/gtest.h>
+#include <unistd.h>
+
+#include <filesystem>
 
 #include "drive_fixture.h"
 #include "platform/linux/mount_monitor.h"
@@ -55,6 +58,29 @@ TEST_F(LinuxDriveSourceTest, RemovableMountsGetLettersInOrderWithLabels) {
   EXPECT_EQ(source.DriveType("G"), drive_type::kUnknown);
 }
 
+// A name on the drive may hold backslashes; read as a path it must never lead off the drive.
+TEST_F(LinuxDriveSourceTest, DrivePathsNeverLeadOffTheDrive) {
+  namespace fs = std::filesystem;
+  const fs::path top = fs::temp_directory_path() / ("dw-map-" + std::to_string(::getpid()));
+  fs::create_directories(top / "stick" / "sub");
+  fs::create_directories(top / "outside");
+  fs::create_directory_symlink(top / "outside", top / "stick" / "a");
+  fixture.Mount(40, stick, (top / "stick").string(), "ext4", "/dev/sdb1");
+  auto source = Source();
+  const std::string mount = (top / "stick").string();
+
+  EXPECT_EQ(source.MapPath("D:"), mount);
+  EXPECT_EQ(source.MapPath("D:\\"), mount);
+  EXPECT_EQ(source.MapPath("D:\\autorun.inf"), mount + "/autorun.inf");
+  EXPECT_EQ(source.MapPath("D:\\sub\\x"), mount + "/sub/x");
+  EXPECT_EQ(source.MapPath("D:\\sub\\"), mount + "/sub");
+  for (const char* hostile : {"D:\\a\\passwd", "D:\\..\\outside\\x", "D:\\sub\\..\\..\\x",
+                              "D:\\.\\a\\x", "D:\\missing\\x"}) {
+    EXPECT_THROW(source.MapPath(hostile), PlatformError) << hostile;
+  }
+  fs::remove_all(top);
+}
+
 TEST_F(LinuxDriveSourceTest, FixedDisksAndVirtualFileSystemsGetNoLetter) {
   fixture.Mount(43, "0:30", "/run/user/1000", "tmpfs", "tmpfs");
   EXPECT_TRUE(Source().DriveLetters().empty());
@@ -87,9 +113,8 @@ TEST_F(LinuxDriveSourceTest, DrivePathsMapToTheMountFolder) {
   source.Refresh();
   const auto map = source.PathMapper();
   EXPECT_EQ(map("D:"), "/media/u/MY STICK");
-  EXPECT_EQ(map("D:\\"), "/media/u/MY STICK/");
-  EXPECT_EQ(map("D:\\autorun.inf"), "/media/u/MY STICK/autorun.inf");
-  EXPECT_EQ(map("d:\\x\\y"), "/media/u/MY STICK/x/y");
+  EXPECT_EQ(map("D:\\"), "/media/u/MY STICK");
+  EXPECT_EQ(map("d:\\autorun.inf"), "/media/u/MY STICK/autorun.inf");
   EXPECT_EQ(map("/home/u/folder"), std::nullopt);
   EXPECT_THROW(map("K:\\autorun.inf"), PlatformError);
 }
