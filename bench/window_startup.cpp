@@ -11,7 +11,6 @@
 #include <fstream>
 #include <string>
 
-#include "app/qt/clock_random_source.h"
 #include "app/qt/desktop_url_opener.h"
 #include "app/qt/desktop_window.h"
 #include "app/qt/qt_application_info.h"
@@ -46,6 +45,13 @@ long IdleKilobytes() {
   return ResidentKilobytes();
 }
 
+// The site draw never comes up: a run that opened a browser would measure the browser.
+class NoSiteDraw : public dw::platform::RandomSource {
+ public:
+  void SeedFromClock() override {}
+  double NextFraction() override { return 0.5; }
+};
+
 }  // namespace
 
 int main(int argc, char** argv) {
@@ -72,7 +78,7 @@ int main(int argc, char** argv) {
   linux_backend::QtSettingsStore settings;
   linux_backend::XdgAutostartRegistry registry;
   dw::app::qt::QtApplicationInfo app;
-  dw::app::qt::ClockRandomSource random;
+  NoSiteDraw random;
   dw::app::qt::DesktopUrlOpener urlOpener;
   const std::string folder = app.Folder();
   std::string scanLog = folder + "/scan.log";
