@@ -188,19 +188,11 @@ std::vector<FolderEntry> LinuxFileSystem::ListFiles(const std::string& folder) {
 std::uint32_t LinuxFileSystem::GetAttributes(const std::string& path) {
   const std::string host = StripTrailingSlashes(HostPath(path));
   const struct stat st = LStat(host);
-  const bool folder = S_ISDIR(st.st_mode);
-  if (folder && lastFolder_ && lastFolder_->device == st.st_dev &&
-      lastFolder_->inode == st.st_ino && lastFolder_->changed.tv_sec == st.st_ctim.tv_sec &&
-      lastFolder_->changed.tv_nsec == st.st_ctim.tv_nsec && lastFolder_->path == host) {
-    return lastFolder_->value;
-  }
   const std::string name = BaseName(host);
-  const std::uint32_t value =
-      ReadDosAttributes(ChannelOf(st.st_dev, host), {AT_FDCWD, host.c_str(), host, name, folder,
-                                                     S_ISLNK(st.st_mode), st.st_mode})
-          .value;
-  if (folder) lastFolder_ = FolderReading{st.st_dev, st.st_ino, st.st_ctim, host, value};
-  return value;
+  return ReadDosAttributes(ChannelOf(st.st_dev, host),
+                           {AT_FDCWD, host.c_str(), host, name, S_ISDIR(st.st_mode),
+                            S_ISLNK(st.st_mode), st.st_mode})
+      .value;
 }
 
 void LinuxFileSystem::SetAttributes(const std::string& path, std::uint32_t attributes) {

@@ -47,18 +47,6 @@ class LinuxFileSystem : public FileSystem {
   void RemoveTreeAt(int parentFd, dev_t device, const std::string& name, const std::string& path);
   void UnlinkForced(int dirFd, const std::string& name, const std::string& path, mode_t mode);
 
-  // The last folder whose attributes were read: the scan asks for the root's once per entry to
-  // see that the drive is still there, and the stat alone answers that. The attribute word is
-  // read again whenever the folder's change time moves (an xattr or mode change moves it).
-  struct FolderReading {
-    dev_t device = 0;
-    ino_t inode = 0;
-    struct timespec changed {};
-    std::string path;
-    std::uint32_t value = 0;
-  };
-  std::optional<FolderReading> lastFolder_;
-
   PathMapper mapper_;
   std::map<dev_t, AttributeChannel> channels_;  // per mounted file system, detected once
 };
