@@ -1,0 +1,91 @@
+#pragma once
+
+#include <cstdint>
+#include <optional>
+#include <string>
+#include <vector>
+
+#include "platform/file_system.h"
+
+namespace dw::platform {
+
+// What a walk through one entry meets. Paths are relative to the walked entry, their parts
+// joined with "/" (a character no drive lets into a name); the entry itself has the path "".
+struct TreeItem {
+  enum class Kind { kFolder, kFile, kLink, kOther };
+  Kind kind = Kind::kFile;
+  std::string relativePath;
+  std::optional<std::uint32_t> attributes;  // empty when the drive cannot tell
+  std::int64_t size = 0;                    // files only
+  std::int64_t lastWrite = 0;               // seconds since the Unix epoch
+  std::string linkTarget;                   // links only: the target text, never followed
+};
+
+// The bytes of one file met by a walk, read front to back.
+class ContentReader {
+ public:
+  virtual ~ContentReader() = default;
+  // Up to `size` bytes into `buffer`; 0 at the end. Throws PlatformError on a read failure.
+  virtual std::size_t Read(char* buffer, std::size_t size) = 0;
+};
+
+class TreeVisitor {
+ public:
+  virtual ~TreeVisitor() = default;
+  // Called in pre-order (a folder before what it holds). `content` is set for files only and is
+  // valid during the call.
+  virtual void Visit(const TreeItem& item, ContentReader* content) = 0;
+};
+
+// Facts about one entry of the root, for the evidence shown with a question.
+struct EntryFacts {
+  bool isFolder = false;
+  bool isLink = false;
+  std::optional<std::uint32_t> attributes;
+  std::int64_t size = 0;
+  std::int64_t lastWrite = 0;
+};
+
+// A drive's root folder held open for the whole of one scan. Every entry is reached through this
+// root and the entry's own name exactly as the listing gave it; a display path such as
+// "E:\Recycler" is never parsed again to find an entry. Every failure throws PlatformError.
+class OpenedRoot {
+ public:
+  virtual ~OpenedRoot() = default;
+
+  // True while the root is still reachable and is still the very volume that was opened (not
+  // another drive mounted in its place). Never throws.
+  virtual bool SameVolume() = 0;
+
+  // Immediate subfolders and files of the root, as snapshots (see FileSystem).
+  virtual std::vector<FolderEntry> ListSubfolders() = 0;
+  virtual std::vector<FolderEntry> ListFiles() = 0;
+  // Every file (not folder) of the root whose name equals `name` with letter case ignored, in
+  // listing order; on a case-sensitive drive there may be several spellings.
+  virtual std::vector<std::string> FindFiles(const std::string& name) = 0;
+
+  virtual std::uint32_t GetAttributes(const std::string& name) = 0;
+  virtual void SetAttributes(const std::string& name, std::uint32_t attributes) = 0;
+  virtual EntryFacts Facts(const std::string& name) = 0;
+
+  // Forced removals of a root entry, checked against SameVolume first. A folder goes with all it
+  // holds; links are removed as themselves, no other mount is entered, and the number of open
+  // handles stays bounded however deep the tree is.
+  virtual void RemoveFile(const std::string& name) = 0;
+  virtual void RemoveFolderTree(const std::string& name) = 0;
+
+  // The first `limit` names inside a root folder and how many there are in all.
+  virtual std::vector<std::string> FolderNames(const std::string& name, std::size_t limit,
+                                               std::size_t& total) = 0;
+  // Up to `limit` bytes from the start of a root file.
+  virtual std::string ReadHead(const std::string& name, std::size_t limit) = 0;
+  // Walks the entry (a file, or a folder with everything in it) without following links or
+  // crossing into another mount.
+  virtual void Walk(const std::string& name, TreeVisitor& visitor) = 0;
+
+  // Where the entry really is, for people: "/media/ann/KINGSTON/Recycler" on Linux,
+  // "E:\Recycler" on Windows.
+  virtual std::string HostLocation(const std::string& name) const = 0;
+};
+
+}  // namespace dw::platform
