@@ -1,11 +1,16 @@
 #pragma once
 
 #include <cstdint>
+#include <memory>
 #include <optional>
 #include <string>
 #include <vector>
 
+#include "platform/platform_error.h"
+
 namespace dw::platform {
+
+class OpenedRoot;
 
 // One entry of a folder listing.
 struct FolderEntry {
@@ -22,6 +27,11 @@ struct FolderEntry {
 class FileSystem {
  public:
   virtual ~FileSystem() = default;
+
+  // Holds a drive root ("E:", or a folder path) open for one scan; see opened_root.h.
+  virtual std::unique_ptr<OpenedRoot> OpenRoot(const std::string& /*root*/) {
+    throw PlatformError("Holding a drive root open is not supported here.");
+  }
 
   // Immediate subfolders of a folder (names only; attributes may be left empty), taken as a
   // snapshot in the order the file system yields them, so removals during a pass do not disturb it.

@@ -1,0 +1,43 @@
+#pragma once
+
+#include <cstdint>
+#include <optional>
+#include <string>
+#include <vector>
+
+namespace dw::keep {
+
+// One entry of the user's store of kept items, as the lists show it.
+struct KeptItem {
+  std::string id;         // the store folder's name; what --restore and --forget take
+  std::int64_t keptTime;  // seconds since the Unix epoch
+  std::string drive;      // the drive root it came from, for example "E:"
+  std::string label;      // the drive's label at the time
+  std::string location;   // where the drive really was, for example "/media/ann/KINGSTON"
+  std::string drivePath;  // the entry as the question showed it, for example "E:\Recycler"
+  bool isFolder = false;
+  std::uint32_t attributes = 0;  // the attribute word before removal
+  std::int64_t size = 0;         // bytes of all files it holds
+};
+
+enum class RestoreOutcome {
+  kRestored,     // back in its original place
+  kNeedsFolder,  // its drive is absent or the name is taken: ask the user for a folder
+};
+
+// The store of kept items: listing, restoring and forgetting. Every failure throws
+// platform::PlatformError with a plain message; a failed restore leaves nothing half-written.
+class KeptItems {
+ public:
+  virtual ~KeptItems() = default;
+  // Newest first.
+  virtual std::vector<KeptItem> List() = 0;
+  // Back to the original place when `folder` is empty, otherwise into that folder (under the
+  // entry's own name). The bytes are checked against the recorded hashes.
+  virtual RestoreOutcome Restore(const std::string& id,
+                                 const std::optional<std::string>& folder) = 0;
+  // Deletes the kept entry for good.
+  virtual void Forget(const std::string& id) = 0;
+};
+
+}  // namespace dw::keep
