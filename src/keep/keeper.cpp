@@ -1,0 +1,248 @@
+#include "keep/keeper.h"
+
+#include <chrono>
+#include <exception>
+#include <memory>
+#include <vector>
+
+#include "keep/manifest.h"
+#include "keep/store_layout.h"
+#include "platform/platform_error.h"
+
+namespace dw::keep {
+
+namespace {
+
+using platform::PlatformError;
+
+constexpr std::size_t kChunk = 64 * 1024;
+constexpr int kIdAttempts = 1000;
+
+ManifestItem::Kind KindOf(platform::TreeItem::Kind kind) {
+  switch (kind) {
+    case platform::TreeItem::Kind::kFolder:
+      return ManifestItem::Kind::kFolder;
+    case platform::TreeItem::Kind::kFile:
+      return ManifestItem::Kind::kFile;
+    case platform::TreeItem::Kind::kLink:
+      return ManifestItem::Kind::kLink;
+    case platform::TreeItem::Kind::kOther:
+      break;
+  }
+  return ManifestItem::Kind::kOther;
+}
+
+// Failures of the drive and of the store, told apart in the message.
+struct DriveReadError {
+  std::string path;
+  std::string reason;
+};
+struct StoreWriteError {
+  std::string reason;
+};
+
+template <class Write>
+void IntoStore(Write write) {
+  try {
+    write();
+  } catch (const std::exception& e) {
+    throw StoreWriteError{e.what()};
+  }
+}
+
+std::string Sentence(std::string text) {
+  if (!text.empty() && text.back() != '.') text += '.';
+  return text;
+}
+
+// Copies what the walk meets into the incoming folder and notes it for the manifest.
+class CopyingVisitor : public platform::TreeVisitor {
+ public:
+  CopyingVisitor(const StoreServices& s, const std::string& incoming, Manifest& manifest)
+      : s_(s), incoming_(incoming), manifest_(manifest), buffer_(kChunk) {}
+
+  void Visit(const platform::TreeItem& item, platform::ContentReader* content) override {
+    ManifestItem noted;
+    noted.kind = KindOf(item.kind);
+    noted.path = item.relativePath;
+    noted.attributes = item.attributes;
+    noted.lastWrite = item.lastWrite;
+    noted.target = item.linkTarget;
+    if (noted.kind == ManifestItem::Kind::kFile) {
+      if (content == nullptr) throw PlatformError("A file came without its content.");
+      noted.content = ContentName(++files_);
+      CopyContent(*content, s_.files.Join(incoming_, noted.content), noted);
+      manifest_.item.size += noted.size;
+    }
+    manifest_.items.push_back(std::move(noted));
+  }
+
+ private:
+  void CopyContent(platform::ContentReader& content, const std::string& storePath,
+                   ManifestItem& noted) {
+    std::unique_ptr<platform::FileWriter> writer;
+    IntoStore([&] { writer = s_.files.CreateFile(storePath, true); });
+    std::uint64_t offset = 0;
+    for (;;) {
+      std::size_t n = 0;
+      try {
+        n = content.Read(buffer_.data(), buffer_.size());
+      } catch (const std::exception& e) {
+        throw DriveReadError{noted.path, e.what()};
+      }
+      if (n == 0) break;
+      s_.sha256.Update(buffer_.data(), n);
+      Scramble(buffer_.data(), n, offset);
+      IntoStore([&] { writer->Write(buffer_.data(), n); });
+      offset += n;
+    }
+    IntoStore([&] { writer->Finish(); });
+    noted.size = static_cast<std::int64_t>(offset);
+    noted.sha256 = HexDigest(s_.sha256.Finish());
+  }
+
+  const StoreServices& s_;
+  const std::string& incoming_;
+  Manifest& manifest_;
+  std::vector<char> buffer_;
+  std::size_t files_ = 0;
+};
+
+std::int64_t Now(const StoreServices& s) {
+  if (s.now) return s.now();
+  return std::chrono::duration_cast<std::chrono::seconds>(
+             std::chrono::system_clock::now().time_since_epoch())
+      .count();
+}
+
+// The drive's own folder from the entry's real location: the location without the name.
+std::string DriveLocation(const std::string& hostPath, const std::string& name) {
+  if (hostPath.size() <= name.size() ||
+      hostPath.compare(hostPath.size() - name.size(), name.size(), name) != 0) {
+    return hostPath;
+  }
+  std::string folder = hostPath.substr(0, hostPath.size() - name.size());
+  if (folder.size() > 1 && (folder.back() == '/' || folder.back() == '\\') &&
+      folder[folder.size() - 2] != ':') {
+    folder.pop_back();
+  }
+  return folder;
+}
+
+std::string NewIncomingFolder(const StoreServices& s, std::int64_t now) {
+  for (int attempt = 0;; ++attempt) {
+    const std::string path = s.files.Join(
+        s.folder, kIncomingPrefix + std::to_string(now) + "-" + std::to_string(attempt));
+    if (s.files.Exists(path)) continue;
+    try {
+      s.files.CreateFolder(path, true);
+      return path;
+    } catch (const PlatformError&) {
+      if (attempt >= kIdAttempts || !s.files.Exists(path)) throw;
+    }
+  }
+}
+
+std::uint64_t HighestId(const StoreServices& s) {
+  std::uint64_t highest = 0;
+  for (const std::string& name : s.files.List(s.folder)) {
+    if (IsId(name)) highest = std::max<std::uint64_t>(highest, std::stoull(name));
+  }
+  return highest;
+}
+
+// Gives the complete entry the next free id; another program keeping at the same moment makes
+// the rename fail, and the next number is tried.
+std::string PlaceUnderNewId(const StoreServices& s, const std::string& incoming) {
+  std::uint64_t id = HighestId(s) + 1;
+  for (int attempt = 0;; ++attempt, ++id) {
+    const std::string path = s.files.Join(s.folder, std::to_string(id));
+    try {
+      s.files.Rename(incoming, path);
+      return std::to_string(id);
+    } catch (const PlatformError&) {
+      if (attempt >= kIdAttempts || !s.files.Exists(path)) throw;
+    }
+  }
+}
+
+}  // namespace
+
+void Keeper::Keep(platform::OpenedRoot& opened, const std::string& root, const std::string& name,
+                  const std::string& drivePath, bool isFolder) {
+  const std::string gone = "The drive is no longer there.";
+  if (!opened.SameVolume()) throw PlatformError(gone);
+  Manifest manifest;
+  KeptItem& kept = manifest.item;
+  kept.keptTime = Now(s_);
+  kept.drive = root;
+  kept.drivePath = drivePath;
+  kept.isFolder = isFolder;
+  manifest.name = name;
+  try {
+    manifest.hostPath = opened.HostLocation(name);
+  } catch (const std::exception&) {
+    manifest.hostPath = drivePath;  // only shown to people
+  }
+  kept.location = DriveLocation(manifest.hostPath, name);
+  if (const auto place = s_.places.Find(root)) kept.label = place->label;
+
+  std::string incoming;
+  try {
+    s_.files.CreateFolders(s_.folder);
+    incoming = NewIncomingFolder(s_, kept.keptTime);
+  } catch (const std::exception& e) {
+    throw PlatformError("The store of kept items at " + s_.folder +
+                        " cannot be written: " + e.what());
+  }
+  try {
+    CopyingVisitor visitor(s_, incoming, manifest);
+    try {
+      opened.Walk(name, visitor);
+    } catch (const std::exception& e) {
+      // Whatever the walk itself throws comes from the drive.
+      throw DriveReadError{"", e.what()};
+    }
+    if (manifest.items.empty()) throw DriveReadError{"", "nothing of it was found"};
+    const ManifestItem& top = manifest.items.front();
+    if (top.attributes) {
+      kept.attributes = *top.attributes;
+    } else {
+      try {
+        kept.attributes = opened.GetAttributes(name);
+      } catch (const std::exception&) {
+        kept.attributes = 0;  // the drive keeps none; 0 says so in the list
+      }
+    }
+    const std::string text = ManifestJson(manifest);
+    IntoStore([&] {
+      const auto writer = s_.files.CreateFile(s_.files.Join(incoming, kManifestName), true);
+      writer->Write(text.data(), text.size());
+      writer->Finish();
+      lastId_ = PlaceUnderNewId(s_, incoming);
+    });
+  } catch (...) {
+    std::string leftover;
+    try {
+      s_.files.RemoveTree(incoming);
+    } catch (const std::exception& e) {
+      leftover = " A part of the copy is left in " + incoming + " (" + e.what() + ").";
+    }
+    // A vanished drive explains any failure to read it best.
+    const bool present = opened.SameVolume();
+    try {
+      throw;
+    } catch (const StoreWriteError& e) {
+      throw PlatformError("The copy could not be written to " + s_.folder + ": " +
+                          Sentence(e.reason) + leftover);
+    } catch (const DriveReadError& e) {
+      if (!present) throw PlatformError(gone + leftover);
+      throw PlatformError((e.path.empty() ? std::string("It") : "\"" + e.path + "\"") +
+                          " could not be read for the copy: " + Sentence(e.reason) + leftover);
+    } catch (const std::exception& e) {
+      throw PlatformError("No copy could be kept: " + Sentence(e.what()) + leftover);
+    }
+  }
+}
+
+}  // namespace dw::keep

@@ -1,0 +1,26 @@
+#pragma once
+
+#include "keep/store_services.h"
+#include "scan/keep_before_removal.h"
+
+namespace dw::keep {
+
+// Keeps a copy of a confirmed entry in the store before the scan removes it. The copy is
+// written into a folder of its own that gets its id only once it is complete; when any part of
+// it cannot be made, nothing is left in the store and Keep throws PlatformError with the reason.
+class Keeper : public scan::KeepBeforeRemoval {
+ public:
+  explicit Keeper(StoreServices services) : s_(std::move(services)) {}
+
+  void Keep(platform::OpenedRoot& opened, const std::string& root, const std::string& name,
+            const std::string& drivePath, bool isFolder) override;
+
+  // The id of the entry the last successful Keep made.
+  const std::string& LastId() const { return lastId_; }
+
+ private:
+  StoreServices s_;
+  std::string lastId_;
+};
+
+}  // namespace dw::keep

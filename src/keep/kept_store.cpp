@@ -1,0 +1,257 @@
+#include "keep/kept_store.h"
+
+#include <algorithm>
+#include <exception>
+#include <vector>
+
+#include "keep/store_layout.h"
+#include "platform/platform_error.h"
+
+namespace dw::keep {
+
+namespace {
+
+using platform::PlatformError;
+
+constexpr std::size_t kChunk = 64 * 1024;
+
+std::string Sentence(std::string text) {
+  if (!text.empty() && text.back() != '.') text += '.';
+  return text;
+}
+
+bool IsLetterRoot(const std::string& root) {
+  return root.size() == 2 && root[1] == ':' &&
+         ((root[0] >= 'A' && root[0] <= 'Z') || (root[0] >= 'a' && root[0] <= 'z'));
+}
+
+// A manifest path part that cannot lead out of the entry being built.
+bool SafePart(const std::string& part) {
+  return !part.empty() && part != "." && part != ".." &&
+         part.find_first_of("/\\") == std::string::npos && part.find(':') == std::string::npos;
+}
+
+bool SafeRelativePath(const std::string& path) {
+  if (path.empty()) return true;
+  std::size_t start = 0;
+  for (;;) {
+    const auto slash = path.find('/', start);
+    const std::string part = path.substr(start, slash - start);
+    if (part.empty() || part == "." || part == ".." || part.find('\\') != std::string::npos ||
+        part.find(':') != std::string::npos) {
+      return false;
+    }
+    if (slash == std::string::npos) return true;
+    start = slash + 1;
+  }
+}
+
+// Reads the stored bytes of one file back into their original form, hashing them; calls
+// `sink` with each piece. Returns the hex digest and the size.
+template <class Sink>
+std::pair<std::string, std::int64_t> ReadBack(const StoreServices& s, const std::string& path,
+                                              Sink sink) {
+  const auto reader = s.files.OpenFile(path);
+  std::vector<char> buffer(kChunk);
+  std::uint64_t offset = 0;
+  for (;;) {
+    const std::size_t n = reader->Read(buffer.data(), buffer.size());
+    if (n == 0) break;
+    Scramble(buffer.data(), n, offset);
+    s.sha256.Update(buffer.data(), n);
+    sink(buffer.data(), n);
+    offset += n;
+  }
+  return {HexDigest(s.sha256.Finish()), static_cast<std::int64_t>(offset)};
+}
+
+struct DamagedCopy {
+  std::string path;
+};
+
+}  // namespace
+
+std::string KeptStore::EntryFolder(const std::string& id) {
+  const std::string folder = IsId(id) ? s_.files.Join(s_.folder, id) : std::string();
+  if (folder.empty() || !s_.files.IsFolder(folder)) {
+    throw PlatformError("No kept item has the id " + id + ".");
+  }
+  return folder;
+}
+
+Manifest KeptStore::Load(const std::string& entryFolder) {
+  std::string text;
+  const auto reader = s_.files.OpenFile(s_.files.Join(entryFolder, kManifestName));
+  std::vector<char> buffer(kChunk);
+  for (std::size_t n; (n = reader->Read(buffer.data(), buffer.size())) > 0;) {
+    text.append(buffer.data(), n);
+  }
+  Manifest manifest = ParseManifest(text);
+  bool safe =
+      SafePart(manifest.name) && !manifest.items.empty() && manifest.items.front().path.empty();
+  for (const ManifestItem& item : manifest.items) {
+    safe = safe && SafeRelativePath(item.path);
+    if (item.kind == ManifestItem::Kind::kFile) safe = safe && SafePart(item.content);
+  }
+  if (!safe) throw PlatformError("The manifest holds a name that cannot be restored.");
+  return manifest;
+}
+
+std::vector<KeptItem> KeptStore::List() {
+  std::vector<KeptItem> items;
+  if (!s_.files.IsFolder(s_.folder)) return items;
+  for (const std::string& name : s_.files.List(s_.folder)) {
+    if (!IsId(name)) continue;
+    KeptItem item;
+    try {
+      item = Load(s_.files.Join(s_.folder, name)).item;
+    } catch (const std::exception& e) {
+      // Listed all the same, so that it can be seen and forgotten.
+      item.keptTime = 0;
+      item.drivePath = "(cannot be read: " + std::string(e.what()) + ")";
+    }
+    item.id = name;
+    items.push_back(std::move(item));
+  }
+  std::sort(items.begin(), items.end(), [](const KeptItem& a, const KeptItem& b) {
+    if (a.keptTime != b.keptTime) return a.keptTime > b.keptTime;
+    return a.id.size() != b.id.size() ? a.id.size() > b.id.size() : a.id > b.id;
+  });
+  return items;
+}
+
+void KeptStore::Verify(const std::string& entryFolder, const Manifest& manifest) {
+  for (const ManifestItem& item : manifest.items) {
+    if (item.kind != ManifestItem::Kind::kFile) continue;
+    std::pair<std::string, std::int64_t> read;
+    try {
+      read =
+          ReadBack(s_, s_.files.Join(entryFolder, item.content), [](const char*, std::size_t) {});
+    } catch (const std::exception&) {
+      throw DamagedCopy{item.path};
+    }
+    if (read.first != item.sha256 || read.second != item.size) throw DamagedCopy{item.path};
+  }
+}
+
+// Makes the entry's tree at `at` (a name not yet taken), checking each file's bytes again as
+// they are written.
+void KeptStore::Build(const std::string& entryFolder, const Manifest& manifest,
+                      const std::string& at) {
+  const auto where = [&](const std::string& relative) {
+    if (relative.empty()) return at;
+    std::string path = at;
+    std::size_t start = 0;
+    for (;;) {
+      const auto slash = relative.find('/', start);
+      path = s_.files.Join(path, relative.substr(start, slash - start));
+      if (slash == std::string::npos) return path;
+      start = slash + 1;
+    }
+  };
+  std::vector<std::pair<std::string, std::int64_t>> folderTimes;
+  for (const ManifestItem& item : manifest.items) {
+    const std::string path = where(item.path);
+    switch (item.kind) {
+      case ManifestItem::Kind::kFolder:
+        s_.files.CreateFolder(path, false);
+        folderTimes.emplace_back(path, item.lastWrite);
+        break;
+      case ManifestItem::Kind::kFile: {
+        const auto writer = s_.files.CreateFile(path, false);
+        const auto read =
+            ReadBack(s_, s_.files.Join(entryFolder, item.content),
+                     [&](const char* data, std::size_t n) { writer->Write(data, n); });
+        writer->Finish();
+        if (read.first != item.sha256 || read.second != item.size) throw DamagedCopy{item.path};
+        s_.files.SetLastWrite(path, item.lastWrite);
+        break;
+      }
+      case ManifestItem::Kind::kLink:
+        s_.files.CreateLink(path, item.target);
+        break;
+      case ManifestItem::Kind::kOther:
+        break;  // a device or pipe: nothing that holds the owner's data
+    }
+  }
+  // Innermost first, as making an entry inside a folder changes the folder's time.
+  for (auto it = folderTimes.rbegin(); it != folderTimes.rend(); ++it) {
+    s_.files.SetLastWrite(it->first, it->second);
+  }
+}
+
+RestoreOutcome KeptStore::Restore(const std::string& id, const std::optional<std::string>& folder) {
+  const std::string entryFolder = EntryFolder(id);
+  Manifest manifest;
+  try {
+    manifest = Load(entryFolder);
+  } catch (const std::exception& e) {
+    throw PlatformError("Kept item " + id + " cannot be read: " + Sentence(e.what()));
+  }
+  const std::string damaged = "The kept copy of " + manifest.item.drivePath + " is damaged: ";
+  try {
+    Verify(entryFolder, manifest);
+  } catch (const DamagedCopy& d) {
+    throw PlatformError(damaged + "\"" + (d.path.empty() ? manifest.name : d.path) +
+                        "\" does not match its recorded hash. Nothing was restored.");
+  }
+
+  std::string destination;
+  if (folder) {
+    if (!s_.files.IsFolder(*folder)) throw PlatformError(*folder + " is not a folder.");
+    destination = *folder;
+  } else {
+    const auto place = s_.places.Find(manifest.item.drive);
+    // A letter may now stand for another stick: its label tells.
+    if (!place || (IsLetterRoot(manifest.item.drive) && place->label != manifest.item.label)) {
+      return RestoreOutcome::kNeedsFolder;
+    }
+    destination = place->folder;
+  }
+  const std::string target = s_.files.Join(destination, manifest.name);
+  const auto taken = [&] {
+    if (!folder) return RestoreOutcome::kNeedsFolder;
+    throw PlatformError(target + " already exists. Nothing was restored.");
+  };
+  if (s_.files.Exists(target)) return taken();
+
+  // Built under a name of its own beside the target and renamed only when complete.
+  std::string building;
+  for (int attempt = 0; building.empty() || s_.files.Exists(building); ++attempt) {
+    building = s_.files.Join(destination, ".restoring-" + id + "-" + std::to_string(attempt));
+  }
+  try {
+    Build(entryFolder, manifest, building);
+    s_.files.Rename(building, target);
+  } catch (...) {
+    std::string leftover;
+    try {
+      if (s_.files.Exists(building)) s_.files.RemoveTree(building);
+    } catch (const std::exception& e) {
+      leftover = " A part of it is left in " + building + " (" + e.what() + ").";
+    }
+    try {
+      throw;
+    } catch (const DamagedCopy& d) {
+      throw PlatformError(damaged + "\"" + (d.path.empty() ? manifest.name : d.path) +
+                          "\" does not match its recorded hash. Nothing was restored." + leftover);
+    } catch (const std::exception& e) {
+      if (s_.files.Exists(target)) return taken();
+      throw PlatformError("Kept item " + id + " could not be restored to " + destination + ": " +
+                          Sentence(e.what()) + " Nothing was restored." + leftover);
+    }
+  }
+  lastRestored_ = target;
+  return RestoreOutcome::kRestored;
+}
+
+void KeptStore::Forget(const std::string& id) {
+  const std::string entryFolder = EntryFolder(id);
+  try {
+    s_.files.RemoveTree(entryFolder);
+  } catch (const std::exception& e) {
+    throw PlatformError("Kept item " + id + " could not be deleted: " + Sentence(e.what()));
+  }
+}
+
+}  // namespace dw::keep

@@ -1,0 +1,33 @@
+#pragma once
+
+#include "keep/kept_items.h"
+#include "keep/manifest.h"
+#include "keep/store_services.h"
+
+namespace dw::keep {
+
+// The store of kept items on the host: lists the complete entries, puts one back after
+// checking every byte against its recorded hash, or deletes one for good. Nothing is ever
+// deleted from the store but by Forget.
+class KeptStore : public KeptItems {
+ public:
+  explicit KeptStore(StoreServices services) : s_(std::move(services)) {}
+
+  std::vector<KeptItem> List() override;
+  RestoreOutcome Restore(const std::string& id, const std::optional<std::string>& folder) override;
+  void Forget(const std::string& id) override;
+
+  // Where Restore put the entry the last time it restored one.
+  const std::string& LastRestoredPath() const { return lastRestored_; }
+
+ private:
+  std::string EntryFolder(const std::string& id);
+  Manifest Load(const std::string& entryFolder);
+  void Verify(const std::string& entryFolder, const Manifest& manifest);
+  void Build(const std::string& entryFolder, const Manifest& manifest, const std::string& at);
+
+  StoreServices s_;
+  std::string lastRestored_;
+};
+
+}  // namespace dw::keep

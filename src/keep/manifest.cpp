@@ -1,0 +1,187 @@
+#include "keep/manifest.h"
+
+#include <nlohmann/json.hpp>
+
+#include "platform/platform_error.h"
+
+namespace dw::keep {
+
+namespace {
+
+using nlohmann::json;
+
+constexpr int kFormat = 1;
+
+bool IsUtf8(const std::string& text) {
+  std::size_t i = 0;
+  while (i < text.size()) {
+    const auto c = static_cast<unsigned char>(text[i]);
+    std::size_t extra = 0;
+    std::uint32_t code = 0;
+    if (c < 0x80) {
+      ++i;
+      continue;
+    } else if ((c & 0xE0) == 0xC0) {
+      extra = 1;
+      code = c & 0x1F;
+    } else if ((c & 0xF0) == 0xE0) {
+      extra = 2;
+      code = c & 0x0F;
+    } else if ((c & 0xF8) == 0xF0) {
+      extra = 3;
+      code = c & 0x07;
+    } else {
+      return false;
+    }
+    if (i + extra >= text.size()) return false;
+    for (std::size_t k = 1; k <= extra; ++k) {
+      const auto next = static_cast<unsigned char>(text[i + k]);
+      if ((next & 0xC0) != 0x80) return false;
+      code = (code << 6) | (next & 0x3F);
+    }
+    static const std::uint32_t kSmallest[] = {0, 0x80, 0x800, 0x10000};
+    if (code < kSmallest[extra] || code > 0x10FFFF || (code >= 0xD800 && code <= 0xDFFF)) {
+      return false;
+    }
+    i += extra + 1;
+  }
+  return true;
+}
+
+std::string Hex(const std::string& bytes) {
+  static const char kDigits[] = "0123456789abcdef";
+  std::string hex;
+  for (unsigned char c : bytes) {
+    hex += kDigits[c >> 4];
+    hex += kDigits[c & 15];
+  }
+  return hex;
+}
+
+int HexDigit(char c) {
+  if (c >= '0' && c <= '9') return c - '0';
+  if (c >= 'a' && c <= 'f') return c - 'a' + 10;
+  if (c >= 'A' && c <= 'F') return c - 'A' + 10;
+  throw platform::PlatformError("The manifest holds a damaged name.");
+}
+
+std::string Unhex(const std::string& hex) {
+  if (hex.size() % 2 != 0) throw platform::PlatformError("The manifest holds a damaged name.");
+  std::string bytes;
+  for (std::size_t i = 0; i < hex.size(); i += 2) {
+    bytes += static_cast<char>(HexDigit(hex[i]) * 16 + HexDigit(hex[i + 1]));
+  }
+  return bytes;
+}
+
+void PutText(json& j, const char* key, const std::string& text) {
+  if (IsUtf8(text)) {
+    j[key] = text;
+  } else {
+    j[std::string(key) + "Bytes"] = Hex(text);
+  }
+}
+
+std::string GetText(const json& j, const char* key) {
+  if (const auto it = j.find(key); it != j.end()) return it->get<std::string>();
+  if (const auto it = j.find(std::string(key) + "Bytes"); it != j.end()) {
+    return Unhex(it->get<std::string>());
+  }
+  return {};
+}
+
+const char* KindName(ManifestItem::Kind kind) {
+  switch (kind) {
+    case ManifestItem::Kind::kFolder:
+      return "folder";
+    case ManifestItem::Kind::kFile:
+      return "file";
+    case ManifestItem::Kind::kLink:
+      return "link";
+    case ManifestItem::Kind::kOther:
+      break;
+  }
+  return "other";
+}
+
+ManifestItem::Kind KindOf(const std::string& name) {
+  if (name == "folder") return ManifestItem::Kind::kFolder;
+  if (name == "file") return ManifestItem::Kind::kFile;
+  if (name == "link") return ManifestItem::Kind::kLink;
+  return ManifestItem::Kind::kOther;
+}
+
+}  // namespace
+
+std::string ManifestJson(const Manifest& manifest) {
+  const KeptItem& kept = manifest.item;
+  json j;
+  j["format"] = kFormat;
+  j["keptTime"] = kept.keptTime;
+  PutText(j, "drive", kept.drive);
+  PutText(j, "label", kept.label);
+  PutText(j, "location", kept.location);
+  PutText(j, "hostPath", manifest.hostPath);
+  PutText(j, "drivePath", kept.drivePath);
+  PutText(j, "name", manifest.name);
+  j["isFolder"] = kept.isFolder;
+  j["attributes"] = kept.attributes;
+  j["size"] = kept.size;
+  json items = json::array();
+  for (const ManifestItem& item : manifest.items) {
+    json i;
+    i["kind"] = KindName(item.kind);
+    PutText(i, "path", item.path);
+    if (item.attributes) i["attributes"] = *item.attributes;
+    i["lastWrite"] = item.lastWrite;
+    if (item.kind == ManifestItem::Kind::kFile) {
+      i["size"] = item.size;
+      i["sha256"] = item.sha256;
+      i["content"] = item.content;
+    }
+    if (item.kind == ManifestItem::Kind::kLink) PutText(i, "target", item.target);
+    items.push_back(std::move(i));
+  }
+  j["items"] = std::move(items);
+  return j.dump(1, '\t') + "\n";
+}
+
+Manifest ParseManifest(const std::string& text) {
+  try {
+    const json j = json::parse(text);
+    if (j.at("format").get<int>() != kFormat) {
+      throw platform::PlatformError("The manifest is of an unknown format.");
+    }
+    Manifest manifest;
+    KeptItem& kept = manifest.item;
+    kept.keptTime = j.at("keptTime").get<std::int64_t>();
+    kept.drive = GetText(j, "drive");
+    kept.label = GetText(j, "label");
+    kept.location = GetText(j, "location");
+    manifest.hostPath = GetText(j, "hostPath");
+    kept.drivePath = GetText(j, "drivePath");
+    manifest.name = GetText(j, "name");
+    kept.isFolder = j.at("isFolder").get<bool>();
+    kept.attributes = j.at("attributes").get<std::uint32_t>();
+    kept.size = j.at("size").get<std::int64_t>();
+    for (const json& i : j.at("items")) {
+      ManifestItem item;
+      item.kind = KindOf(i.at("kind").get<std::string>());
+      item.path = GetText(i, "path");
+      if (i.contains("attributes")) item.attributes = i["attributes"].get<std::uint32_t>();
+      item.lastWrite = i.value("lastWrite", std::int64_t{0});
+      if (item.kind == ManifestItem::Kind::kFile) {
+        item.size = i.at("size").get<std::int64_t>();
+        item.sha256 = i.at("sha256").get<std::string>();
+        item.content = i.at("content").get<std::string>();
+      }
+      if (item.kind == ManifestItem::Kind::kLink) item.target = GetText(i, "target");
+      manifest.items.push_back(std::move(item));
+    }
+    return manifest;
+  } catch (const json::exception& e) {
+    throw platform::PlatformError(std::string("The manifest cannot be read: ") + e.what());
+  }
+}
+
+}  // namespace dw::keep

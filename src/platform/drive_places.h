@@ -1,0 +1,22 @@
+#pragma once
+
+#include <optional>
+#include <string>
+
+namespace dw::platform {
+
+// Where a drive is now.
+struct DrivePlace {
+  std::string folder;  // the host folder of its root: "/media/ann/KINGSTON", "E:\"
+  std::string label;   // its volume name now, empty when it has none
+};
+
+// Finds the present place of a drive root ("E:") or of a plain folder a scan was given.
+class DrivePlaces {
+ public:
+  virtual ~DrivePlaces() = default;
+  // Empty when no such drive or folder is present now. Never throws.
+  virtual std::optional<DrivePlace> Find(const std::string& root) = 0;
+};
+
+}  // namespace dw::platform

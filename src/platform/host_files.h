@@ -1,0 +1,63 @@
+#pragma once
+
+#include <cstdint>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "platform/platform_error.h"
+
+namespace dw::platform {
+
+// A new file being written front to back.
+class FileWriter {
+ public:
+  virtual ~FileWriter() = default;
+  virtual void Write(const char* data, std::size_t size) = 0;
+  // Flushes to the disk and closes; a write the disk could not take fails here at the latest.
+  virtual void Finish() = 0;
+};
+
+// A file read front to back.
+class FileReader {
+ public:
+  virtual ~FileReader() = default;
+  // Up to `size` bytes into `buffer`; 0 at the end.
+  virtual std::size_t Read(char* buffer, std::size_t size) = 0;
+};
+
+// Plain file operations on the host's own paths (UTF-8), for the store of kept items and for
+// putting a kept entry back. Nothing here follows a link that it meets inside a tree. Every
+// failure throws PlatformError with the platform's description.
+class HostFiles {
+ public:
+  virtual ~HostFiles() = default;
+
+  // `folder` and `name` joined with the host's separator.
+  virtual std::string Join(const std::string& folder, const std::string& name) const = 0;
+
+  // Never throw: false when the path cannot be examined.
+  virtual bool Exists(const std::string& path) = 0;    // any entry, a dangling link too
+  virtual bool IsFolder(const std::string& path) = 0;  // a folder, not a link to one
+
+  // A new folder; fails when the path exists. `privateFolder`: for the owner only.
+  virtual void CreateFolder(const std::string& path, bool privateFolder) = 0;
+  // The folder and every missing folder above it, for the owner only.
+  virtual void CreateFolders(const std::string& path) = 0;
+  // A new file; fails when the path exists. `inert`: readable and writable by the owner only
+  // and never executable; otherwise the host's ordinary permissions for a new document.
+  virtual std::unique_ptr<FileWriter> CreateFile(const std::string& path, bool inert) = 0;
+  virtual std::unique_ptr<FileReader> OpenFile(const std::string& path) = 0;
+  // A symbolic link holding `target` as its text.
+  virtual void CreateLink(const std::string& path, const std::string& target) = 0;
+  // Seconds since the Unix epoch; links are left alone.
+  virtual void SetLastWrite(const std::string& path, std::int64_t seconds) = 0;
+  // Moves an entry within one volume; fails when `to` exists, replacing nothing.
+  virtual void Rename(const std::string& from, const std::string& to) = 0;
+  // Names in a folder, in no particular order.
+  virtual std::vector<std::string> List(const std::string& folder) = 0;
+  // The entry and, for a folder, everything in it; links are removed as themselves.
+  virtual void RemoveTree(const std::string& path) = 0;
+};
+
+}  // namespace dw::platform

@@ -1,0 +1,38 @@
+#include "platform/linux/linux_sha256.h"
+
+#include <openssl/evp.h>
+
+#include "platform/platform_error.h"
+
+namespace dw::platform::linux_backend {
+
+LinuxSha256::LinuxSha256() : context_(EVP_MD_CTX_new()) {
+  if (context_ == nullptr) throw PlatformError("The SHA-256 context could not be made.");
+  Start();
+}
+
+LinuxSha256::~LinuxSha256() {
+  EVP_MD_CTX_free(context_);
+}
+
+void LinuxSha256::Start() {
+  if (EVP_DigestInit_ex(context_, EVP_sha256(), nullptr) != 1) {
+    throw PlatformError("SHA-256 could not be started.");
+  }
+}
+
+void LinuxSha256::Update(const char* data, std::size_t size) {
+  if (EVP_DigestUpdate(context_, data, size) != 1) throw PlatformError("SHA-256 failed.");
+}
+
+Sha256::Digest LinuxSha256::Finish() {
+  Digest digest{};
+  unsigned int length = 0;
+  if (EVP_DigestFinal_ex(context_, digest.data(), &length) != 1 || length != digest.size()) {
+    throw PlatformError("SHA-256 failed.");
+  }
+  Start();
+  return digest;
+}
+
+}  // namespace dw::platform::linux_backend
