@@ -17,17 +17,25 @@ struct CliArguments {
 inline constexpr const char* kUsage =
     "Usage: drivewarden-scan [--assume-yes | --assume-no] ROOT\n"
     "       drivewarden-scan --list\n"
+    "       drivewarden-scan --kept | --restore ID [--to FOLDER] | --forget ID\n"
     "Scans the root folder of a removable drive for autorun-worm traces and asks before\n"
     "removing each one.\n"
+    "Before each removal a copy of the entry is kept in the store of kept items\n"
+    "($XDG_DATA_HOME or ~/.local/share, or %LOCALAPPDATA% on Windows, then\n"
+    "Quillane/Corvantis Drive Warden Kit/Kept), so that it can be restored later.\n"
     "\n"
     "  --assume-yes  answer Yes to every question (each question is printed with its answer)\n"
     "  --assume-no   answer No to every question: report only, nothing is changed\n"
     "  --list        list the ready removable drives: label, drive root, mount folder\n"
+    "  --kept        list the kept items: id, kept time, drive, path, size\n"
+    "  --restore ID  put kept item ID back in its place on its drive; with --to FOLDER,\n"
+    "                into FOLDER (when its drive is absent or the name is taken there)\n"
+    "  --forget ID   delete kept item ID for good\n"
     "  --help        show this help\n"
     "ROOT is a folder or a drive root such as E: from --list.\n"
     "\n"
     "Exit status: 0 no threat found, 1 at least one threat offered, 2 bad usage or ROOT is not\n"
-    "a present folder.\n";
+    "a present folder. --kept, --restore and --forget: 0 done, 2 error.\n";
 
 // The parsed command line, or empty when it is not valid (`error` then says why).
 std::optional<CliArguments> ParseArguments(const std::vector<std::string>& args,

@@ -6,9 +6,15 @@
 
 #include "app/cli/scan_command.h"
 #include "drives/drive_list.h"
+#include "keep/keeper.h"
+#include "keep/kept_store.h"
+#include "platform/linux/kept_store_location.h"
 #include "platform/linux/linux_clock.h"
+#include "platform/linux/linux_drive_places.h"
 #include "platform/linux/linux_drive_source.h"
 #include "platform/linux/linux_file_system.h"
+#include "platform/linux/linux_host_files.h"
+#include "platform/linux/linux_sha256.h"
 #include "platform/linux/scan_log_location.h"
 
 int main(int argc, char** argv) {
@@ -30,9 +36,17 @@ int main(int argc, char** argv) {
   }
   linux_backend::LinuxFileSystem fs(drives.PathMapper());
   linux_backend::LinuxClock clock;
+  linux_backend::LinuxHostFiles hostFiles;
+  linux_backend::LinuxSha256 sha256;
+  linux_backend::LinuxDrivePlaces places(drives);
+  const dw::keep::StoreServices store{
+      hostFiles, sha256, places, linux_backend::KeptStoreFolder(), {}};
+  dw::keep::Keeper keeper(store);
+  dw::keep::KeptStore kept(store);
   // Answers typed on a terminal are already visible; piped ones are shown beside their question.
   const bool echoAnswers = ::isatty(STDIN_FILENO) == 0;
   return dw::app::cli::RunScanCommand(
       args, std::cin, std::cout, std::cerr, fs, clock,
-      [] { return linux_backend::ScanLogPath(linux_backend::ApplicationFolder()); }, echoAnswers);
+      [] { return linux_backend::ScanLogPath(linux_backend::ApplicationFolder()); }, echoAnswers,
+      {&keeper, &kept});
 }

@@ -22,7 +22,18 @@ std::string WithoutTrailingSeparators(std::string root) {
 
 int RunScanCommand(const std::vector<std::string>& args, std::istream& in, std::ostream& out,
                    std::ostream& err, platform::FileSystem& fs, platform::Clock& clock,
-                   const std::function<std::string()>& scanLogPath, bool echoAnswers) {
+                   const std::function<std::string()>& scanLogPath, bool echoAnswers,
+                   const KeepParts& keep) {
+  if (AsksAboutKeptItems(args)) {
+    std::string keptError;
+    const auto kept = ParseKeptArguments(args, keptError);
+    if (!kept || keep.kept == nullptr) {
+      err << "drivewarden-scan: " << (kept ? "no store of kept items here" : keptError) << "\n"
+          << kUsage;
+      return kExitUsage;
+    }
+    return RunKeptCommand(*kept, *keep.kept, out, err);
+  }
   std::string error;
   const auto parsed = ParseArguments(args, error);
   if (!parsed) {

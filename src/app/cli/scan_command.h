@@ -5,8 +5,10 @@
 #include <string>
 #include <vector>
 
+#include "app/cli/kept_command.h"
 #include "platform/clock.h"
 #include "platform/file_system.h"
+#include "scan/keep_before_removal.h"
 
 namespace dw::app::cli {
 
@@ -14,11 +16,18 @@ inline constexpr int kExitClean = 0;
 inline constexpr int kExitThreatOffered = 1;
 inline constexpr int kExitUsage = 2;
 
+// Keeping before removal, and the store that --kept, --restore and --forget act on.
+struct KeepParts {
+  scan::KeepBeforeRemoval* keeper = nullptr;
+  keep::KeptItems* kept = nullptr;
+};
+
 // The terminal scanner: parses `args` (without the program name), scans the root with the
 // same engine, texts and history as the window, and returns the exit status. `scanLogPath` is
 // asked only once a scan will run, so a refused command line writes nothing.
 int RunScanCommand(const std::vector<std::string>& args, std::istream& in, std::ostream& out,
                    std::ostream& err, platform::FileSystem& fs, platform::Clock& clock,
-                   const std::function<std::string()>& scanLogPath, bool echoAnswers = false);
+                   const std::function<std::string()>& scanLogPath, bool echoAnswers = false,
+                   const KeepParts& keep = {});
 
 }  // namespace dw::app::cli

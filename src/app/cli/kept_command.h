@@ -1,0 +1,31 @@
+#pragma once
+
+#include <iosfwd>
+#include <optional>
+#include <string>
+#include <vector>
+
+#include "keep/kept_items.h"
+
+namespace dw::app::cli {
+
+// What the terminal scanner does with the store of kept items.
+enum class KeptAction { kNone, kList, kRestore, kForget };
+
+struct KeptArguments {
+  KeptAction action = KeptAction::kNone;
+  std::string id;
+  std::optional<std::string> to;  // --to FOLDER of a restore
+};
+
+// True when the command line asks about kept items (--kept, --restore, --forget, --to).
+bool AsksAboutKeptItems(const std::vector<std::string>& args);
+// The kept-items command line, or empty with `error` set when it is not valid.
+std::optional<KeptArguments> ParseKeptArguments(const std::vector<std::string>& args,
+                                                std::string& error);
+
+// Lists, restores or forgets; plain messages, exit status 0 done or 2 error.
+int RunKeptCommand(const KeptArguments& args, keep::KeptItems& kept, std::ostream& out,
+                   std::ostream& err);
+
+}  // namespace dw::app::cli
