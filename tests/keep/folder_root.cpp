@@ -1,10 +1,7 @@
 #include "keep/folder_root.h"
 
-#include <dirent.h>
-#include <fcntl.h>
-#include <sys/stat.h>
-#include <unistd.h>
-
+#include <chrono>
+#include <filesystem>
 #include <fstream>
 #include <functional>
 #include <sstream>
@@ -16,10 +13,27 @@ namespace dw::testing {
 
 namespace {
 
+namespace fs = std::filesystem;
+
+fs::path PathOf(const std::string& utf8) {
+  return fs::path(std::u8string(utf8.begin(), utf8.end()));
+}
+
+std::string TextOf(const fs::path& path) {
+  const std::u8string text = path.u8string();
+  return std::string(text.begin(), text.end());
+}
+
+std::int64_t Seconds(fs::file_time_type time) {
+  return std::chrono::duration_cast<std::chrono::seconds>(
+             std::chrono::file_clock::to_sys(time).time_since_epoch())
+      .count();
+}
+
 class StreamReader : public platform::ContentReader {
  public:
   StreamReader(const std::string& path, bool fail, std::string failure)
-      : in_(path, std::ios::binary), fail_(fail), failure_(std::move(failure)) {
+      : in_(PathOf(path), std::ios::binary), fail_(fail), failure_(std::move(failure)) {
     if (!in_) throw platform::PlatformError("cannot open " + path);
   }
   std::size_t Read(char* buffer, std::size_t size) override {
@@ -36,13 +50,9 @@ class StreamReader : public platform::ContentReader {
 
 std::vector<std::string> Names(const std::string& folder) {
   std::vector<std::string> names;
-  DIR* dir = ::opendir(folder.c_str());
-  if (dir == nullptr) throw platform::PlatformError("cannot list " + folder);
-  while (const dirent* d = ::readdir(dir)) {
-    const std::string name = d->d_name;
-    if (name != "." && name != "..") names.push_back(name);
+  for (const auto& entry : fs::directory_iterator(PathOf(folder))) {
+    names.push_back(TextOf(entry.path().filename()));
   }
-  ::closedir(dir);
   return names;
 }
 
@@ -55,7 +65,7 @@ std::uint32_t FolderRoot::GetAttributes(const std::string& name) {
 
 void FolderRoot::RemoveFile(const std::string& name) {
   if (!present) throw platform::PlatformError("The drive is gone.");
-  if (::unlink((folder_ + "/" + name).c_str()) != 0) throw platform::PlatformError("unlink");
+  fs::remove(PathOf(folder_ + "/" + name));
 }
 
 void FolderRoot::RemoveFolderTree(const std::string& name) {
@@ -70,29 +80,28 @@ void FolderRoot::Walk(const std::string& name, platform::TreeVisitor& visitor) {
 
 void FolderRoot::WalkAt(const std::string& path, const std::string& relative,
                         const std::string& name, platform::TreeVisitor& visitor) {
-  struct stat st {};
-  if (::lstat(path.c_str(), &st) != 0) throw platform::PlatformError("No such file or directory");
+  std::error_code error;
+  const fs::file_status status = fs::symlink_status(PathOf(path), error);
+  if (error || !fs::exists(status)) throw platform::PlatformError("No such file or directory");
   platform::TreeItem item;
   item.relativePath = relative;
-  item.lastWrite = st.st_mtime;
+  if (!fs::is_symlink(status)) item.lastWrite = Seconds(fs::last_write_time(PathOf(path)));
   if (relative.empty()) {
     if (const auto it = attributes.find(name); it != attributes.end()) item.attributes = it->second;
   }
-  if (S_ISDIR(st.st_mode)) {
+  if (fs::is_symlink(status)) {
+    item.kind = platform::TreeItem::Kind::kLink;
+    item.linkTarget = TextOf(fs::read_symlink(PathOf(path)));
+    visitor.Visit(item, nullptr);
+  } else if (fs::is_directory(status)) {
     item.kind = platform::TreeItem::Kind::kFolder;
     visitor.Visit(item, nullptr);
     for (const std::string& child : Names(path)) {
       WalkAt(path + "/" + child, relative.empty() ? child : relative + "/" + child, child, visitor);
     }
-  } else if (S_ISLNK(st.st_mode)) {
-    item.kind = platform::TreeItem::Kind::kLink;
-    std::vector<char> target(4096);
-    const ssize_t n = ::readlink(path.c_str(), target.data(), target.size());
-    item.linkTarget.assign(target.data(), n > 0 ? static_cast<std::size_t>(n) : 0);
-    visitor.Visit(item, nullptr);
-  } else if (S_ISREG(st.st_mode)) {
+  } else if (fs::is_regular_file(status)) {
     item.kind = platform::TreeItem::Kind::kFile;
-    item.size = st.st_size;
+    item.size = static_cast<std::int64_t>(fs::file_size(PathOf(path)));
     StreamReader reader(path, relative == failingFile && !failingFile.empty(), failure);
     visitor.Visit(item, &reader);
     if (!present) throw platform::PlatformError("No such device");
@@ -106,20 +115,19 @@ std::map<std::string, std::string> Snapshot(const std::string& path) {
   std::map<std::string, std::string> tree;
   std::function<void(const std::string&, const std::string&)> walk = [&](const std::string& at,
                                                                          const std::string& rel) {
-    struct stat st {};
-    if (::lstat(at.c_str(), &st) != 0) return;
-    if (S_ISDIR(st.st_mode)) {
+    std::error_code error;
+    const fs::file_status status = fs::symlink_status(PathOf(at), error);
+    if (error || !fs::exists(status)) return;
+    if (fs::is_symlink(status)) {
+      tree[rel] = "link -> " + TextOf(fs::read_symlink(PathOf(at)));
+    } else if (fs::is_directory(status)) {
       tree[rel] = "folder";
       for (const std::string& child : Names(at)) walk(at + "/" + child, rel + "/" + child);
-    } else if (S_ISLNK(st.st_mode)) {
-      std::vector<char> target(4096);
-      const ssize_t n = ::readlink(at.c_str(), target.data(), target.size());
-      tree[rel] = "link -> " + std::string(target.data(), n > 0 ? static_cast<std::size_t>(n) : 0);
     } else {
       const std::string bytes = ReadBytes(at);
       tree[rel] = "file " + std::to_string(bytes.size()) + " " +
                   std::to_string(std::hash<std::string>{}(bytes)) + " mtime " +
-                  std::to_string(st.st_mtime);
+                  std::to_string(Seconds(fs::last_write_time(PathOf(at))));
     }
   };
   walk(path, "");
@@ -127,27 +135,21 @@ std::map<std::string, std::string> Snapshot(const std::string& path) {
 }
 
 void WriteBytes(const std::string& path, const std::string& bytes) {
-  std::ofstream out(path, std::ios::binary | std::ios::trunc);
+  std::ofstream out(PathOf(path), std::ios::binary | std::ios::trunc);
   out << bytes;
   if (!out) throw platform::PlatformError("cannot write " + path);
 }
 
 std::string ReadBytes(const std::string& path) {
-  std::ifstream in(path, std::ios::binary);
+  std::ifstream in(PathOf(path), std::ios::binary);
   std::ostringstream bytes;
   bytes << in.rdbuf();
   return bytes.str();
 }
 
 void RemoveAll(const std::string& path) {
-  struct stat st {};
-  if (::lstat(path.c_str(), &st) != 0) return;
-  if (S_ISDIR(st.st_mode)) {
-    for (const std::string& child : Names(path)) RemoveAll(path + "/" + child);
-    ::rmdir(path.c_str());
-  } else {
-    ::unlink(path.c_str());
-  }
+  std::error_code error;
+  fs::remove_all(PathOf(path), error);
 }
 
 }  // namespace dw::testing

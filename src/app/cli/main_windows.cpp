@@ -8,11 +8,16 @@
 
 #include "app/cli/scan_command.h"
 #include "drives/drive_list.h"
+#include "keep/keeper.h"
+#include "keep/kept_store.h"
 #include "platform/windows/application_paths.h"
 #include "platform/windows/text_encoding.h"
 #include "platform/windows/windows_clock.h"
 #include "platform/windows/windows_drive_source.h"
 #include "platform/windows/windows_file_system.h"
+#include "platform/windows/windows_host_files.h"
+#include "platform/windows/windows_kept_places.h"
+#include "platform/windows/windows_sha256.h"
 #include "scan/paths.h"
 
 namespace {
@@ -53,9 +58,16 @@ int main() {
   }
   win::WindowsFileSystem fs;
   win::WindowsClock clock;
+  win::WindowsHostFiles hostFiles;
+  win::WindowsSha256 sha256;
+  win::WindowsDrivePlaces places;
+  const dw::keep::StoreServices store{hostFiles, sha256, places, win::KeptStoreFolder(), {}};
+  dw::keep::Keeper keeper(store);
+  dw::keep::KeptStore kept(store);
   // Answers typed on a console are already visible; piped ones are shown beside their question.
   const bool echoAnswers = !IsConsole(STD_INPUT_HANDLE);
   return dw::app::cli::RunScanCommand(
       args, std::cin, std::cout, std::cerr, fs, clock,
-      [] { return dw::scan::JoinPath(win::ApplicationFolder(), "scan.log"); }, echoAnswers);
+      [] { return dw::scan::JoinPath(win::ApplicationFolder(), "scan.log"); }, echoAnswers,
+      {&keeper, &kept});
 }

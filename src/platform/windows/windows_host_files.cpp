@@ -1,0 +1,211 @@
+#include "platform/windows/windows_host_files.h"
+
+#include <windows.h>
+// <windows.h> maps CreateFile to CreateFileW; the interface's method keeps its own name.
+#undef CreateFile
+
+#include "platform/windows/long_path.h"
+#include "platform/windows/text_encoding.h"
+#include "platform/windows/win32_error.h"
+
+#ifndef SYMBOLIC_LINK_FLAG_ALLOW_UNPRIVILEGED_CREATE
+#define SYMBOLIC_LINK_FLAG_ALLOW_UNPRIVILEGED_CREATE 0x2
+#endif
+
+namespace dw::platform::windows {
+
+namespace {
+
+class Handle {
+ public:
+  explicit Handle(HANDLE h) : h_(h) {}
+  Handle(const Handle&) = delete;
+  Handle& operator=(const Handle&) = delete;
+  ~Handle() {
+    if (Valid()) CloseHandle(h_);
+  }
+  bool Valid() const { return h_ != INVALID_HANDLE_VALUE && h_ != nullptr; }
+  HANDLE Get() const { return h_; }
+  HANDLE Release() {
+    HANDLE h = h_;
+    h_ = INVALID_HANDLE_VALUE;
+    return h;
+  }
+
+ private:
+  HANDLE h_;
+};
+
+class HandleWriter : public FileWriter {
+ public:
+  explicit HandleWriter(HANDLE h) : handle_(h) {}
+  void Write(const char* data, std::size_t size) override {
+    while (size > 0) {
+      const DWORD piece = size > (1u << 30) ? (1u << 30) : static_cast<DWORD>(size);
+      DWORD written = 0;
+      if (!WriteFile(handle_.Get(), data, piece, &written, nullptr)) ThrowLastError();
+      data += written;
+      size -= written;
+    }
+  }
+  void Finish() override {
+    if (!CloseHandle(handle_.Release())) ThrowLastError();
+  }
+
+ private:
+  Handle handle_;
+};
+
+class HandleReader : public FileReader {
+ public:
+  explicit HandleReader(HANDLE h) : handle_(h) {}
+  std::size_t Read(char* buffer, std::size_t size) override {
+    const DWORD piece = size > (1u << 30) ? (1u << 30) : static_cast<DWORD>(size);
+    DWORD read = 0;
+    if (!ReadFile(handle_.Get(), buffer, piece, &read, nullptr)) ThrowLastError();
+    return read;
+  }
+
+ private:
+  Handle handle_;
+};
+
+std::wstring WideJoin(const std::wstring& folder, const std::wstring& name) {
+  if (!folder.empty() && (folder.back() == L'\\' || folder.back() == L'/')) return folder + name;
+  return folder + L'\\' + name;
+}
+
+void RemoveWide(const std::wstring& path) {
+  const DWORD attributes = GetFileAttributesW(path.c_str());
+  if (attributes == INVALID_FILE_ATTRIBUTES) ThrowLastError();
+  if ((attributes & FILE_ATTRIBUTE_READONLY) != 0) {
+    SetFileAttributesW(path.c_str(), attributes & ~static_cast<DWORD>(FILE_ATTRIBUTE_READONLY));
+  }
+  const bool folder = (attributes & FILE_ATTRIBUTE_DIRECTORY) != 0;
+  if (folder && (attributes & FILE_ATTRIBUTE_REPARSE_POINT) == 0) {
+    WIN32_FIND_DATAW data{};
+    HANDLE raw = FindFirstFileExW(WideJoin(path, L"*").c_str(), FindExInfoBasic, &data,
+                                  FindExSearchNameMatch, nullptr, 0);
+    if (raw != INVALID_HANDLE_VALUE) {
+      do {
+        const std::wstring name = data.cFileName;
+        if (name != L"." && name != L"..") RemoveWide(WideJoin(path, name));
+      } while (FindNextFileW(raw, &data));
+      FindClose(raw);
+    }
+  }
+  if (!(folder ? RemoveDirectoryW(path.c_str()) : DeleteFileW(path.c_str()))) ThrowLastError();
+}
+
+}  // namespace
+
+std::string WindowsHostFiles::Join(const std::string& folder, const std::string& name) const {
+  if (folder.empty()) return name;
+  if (folder.back() == '\\' || folder.back() == '/') return folder + name;
+  return folder + "\\" + name;
+}
+
+bool WindowsHostFiles::Exists(const std::string& path) {
+  return GetFileAttributesW(ToWin32Path(path).c_str()) != INVALID_FILE_ATTRIBUTES;
+}
+
+bool WindowsHostFiles::IsFolder(const std::string& path) {
+  const DWORD attributes = GetFileAttributesW(ToWin32Path(path).c_str());
+  return attributes != INVALID_FILE_ATTRIBUTES && (attributes & FILE_ATTRIBUTE_DIRECTORY) != 0 &&
+         (attributes & FILE_ATTRIBUTE_REPARSE_POINT) == 0;
+}
+
+void WindowsHostFiles::CreateFolder(const std::string& path, bool /*privateFolder*/) {
+  // The store lies in the user's own profile, whose permissions already keep others out.
+  if (!CreateDirectoryW(ToWin32Path(path).c_str(), nullptr)) ThrowLastError();
+}
+
+void WindowsHostFiles::CreateFolders(const std::string& path) {
+  std::string normal = path;
+  for (char& c : normal) {
+    if (c == '/') c = '\\';
+  }
+  // Past the drive root or the server and share of a network path.
+  std::size_t start = 0;
+  if (normal.size() >= 3 && normal[1] == ':') {
+    start = 3;
+  } else if (normal.rfind("\\\\", 0) == 0) {
+    start = normal.find('\\', normal.find('\\', 2) + 1);
+    if (start == std::string::npos) start = normal.size();
+  }
+  for (std::size_t slash = normal.find('\\', start);; slash = normal.find('\\', slash + 1)) {
+    const std::string part = normal.substr(0, slash);
+    if (part.size() > start && !CreateDirectoryW(ToWin32Path(part).c_str(), nullptr)) {
+      const DWORD error = GetLastError();
+      if (error != ERROR_ALREADY_EXISTS) ThrowError(error);
+    }
+    if (slash == std::string::npos) break;
+  }
+  if (!IsFolder(path)) ThrowError(ERROR_DIRECTORY);
+}
+
+std::unique_ptr<FileWriter> WindowsHostFiles::CreateFile(const std::string& path, bool inert) {
+  const DWORD flags = inert ? FILE_ATTRIBUTE_NOT_CONTENT_INDEXED : FILE_ATTRIBUTE_NORMAL;
+  Handle h(CreateFileW(ToWin32Path(path).c_str(), GENERIC_WRITE, 0, nullptr, CREATE_NEW, flags,
+                       nullptr));
+  if (!h.Valid()) ThrowLastError();
+  return std::make_unique<HandleWriter>(h.Release());
+}
+
+std::unique_ptr<FileReader> WindowsHostFiles::OpenFile(const std::string& path) {
+  Handle h(CreateFileW(ToWin32Path(path).c_str(), GENERIC_READ, FILE_SHARE_READ, nullptr,
+                       OPEN_EXISTING, FILE_FLAG_SEQUENTIAL_SCAN, nullptr));
+  if (!h.Valid()) ThrowLastError();
+  return std::make_unique<HandleReader>(h.Release());
+}
+
+void WindowsHostFiles::CreateLink(const std::string& path, const std::string& target) {
+  std::wstring wideTarget = Utf8ToWide(target);
+  if (!CreateSymbolicLinkW(ToWin32Path(path).c_str(), wideTarget.c_str(),
+                           SYMBOLIC_LINK_FLAG_ALLOW_UNPRIVILEGED_CREATE)) {
+    ThrowLastError();
+  }
+}
+
+void WindowsHostFiles::SetLastWrite(const std::string& path, std::int64_t seconds) {
+  Handle h(CreateFileW(ToWin32Path(path).c_str(), FILE_WRITE_ATTRIBUTES,
+                       FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE, nullptr,
+                       OPEN_EXISTING, FILE_FLAG_BACKUP_SEMANTICS | FILE_FLAG_OPEN_REPARSE_POINT,
+                       nullptr));
+  if (!h.Valid()) ThrowLastError();
+  const std::uint64_t ticks =
+      static_cast<std::uint64_t>(seconds + 11644473600LL) * 10000000ULL;  // since 1601
+  FILETIME time{static_cast<DWORD>(ticks), static_cast<DWORD>(ticks >> 32)};
+  if (!SetFileTime(h.Get(), nullptr, nullptr, &time)) ThrowLastError();
+}
+
+void WindowsHostFiles::Rename(const std::string& from, const std::string& to) {
+  // Without MOVEFILE_REPLACE_EXISTING an existing target makes the call fail.
+  if (!MoveFileExW(ToWin32Path(from).c_str(), ToWin32Path(to).c_str(), 0)) ThrowLastError();
+}
+
+std::vector<std::string> WindowsHostFiles::List(const std::string& folder) {
+  std::vector<std::string> names;
+  WIN32_FIND_DATAW data{};
+  HANDLE raw = FindFirstFileExW(WideJoin(ToWin32Path(folder), L"*").c_str(), FindExInfoBasic, &data,
+                                FindExSearchNameMatch, nullptr, 0);
+  if (raw == INVALID_HANDLE_VALUE) {
+    const DWORD error = GetLastError();
+    if (error == ERROR_FILE_NOT_FOUND) return names;
+    ThrowError(error);
+  }
+  do {
+    const std::wstring name = data.cFileName;
+    if (name != L"." && name != L"..") names.push_back(WideToUtf8(name));
+  } while (FindNextFileW(raw, &data));
+  const DWORD error = GetLastError();
+  FindClose(raw);
+  if (error != ERROR_NO_MORE_FILES) ThrowError(error);
+  return names;
+}
+
+void WindowsHostFiles::RemoveTree(const std::string& path) {
+  RemoveWide(ToWin32Path(path));
+}
+
+}  // namespace dw::platform::windows

@@ -1,0 +1,25 @@
+#pragma once
+
+#include "platform/host_files.h"
+
+namespace dw::platform::windows {
+
+// Host file operations on Windows through the wide file calls, long paths included. A reparse
+// point met inside a tree is removed as itself, never entered.
+class WindowsHostFiles : public HostFiles {
+ public:
+  std::string Join(const std::string& folder, const std::string& name) const override;
+  bool Exists(const std::string& path) override;
+  bool IsFolder(const std::string& path) override;
+  void CreateFolder(const std::string& path, bool privateFolder) override;
+  void CreateFolders(const std::string& path) override;
+  std::unique_ptr<FileWriter> CreateFile(const std::string& path, bool inert) override;
+  std::unique_ptr<FileReader> OpenFile(const std::string& path) override;
+  void CreateLink(const std::string& path, const std::string& target) override;
+  void SetLastWrite(const std::string& path, std::int64_t seconds) override;
+  void Rename(const std::string& from, const std::string& to) override;
+  std::vector<std::string> List(const std::string& folder) override;
+  void RemoveTree(const std::string& path) override;
+};
+
+}  // namespace dw::platform::windows

@@ -1,0 +1,104 @@
+// Keeping and restoring through the Windows backends (run under Wine): the wide file calls,
+// BCrypt's SHA-256 and the drive places, on a folder standing for the drive.
+#include <gmock/gmock.h>
+#include <gtest/gtest.h>
+#include <windows.h>
+
+#include <filesystem>
+
+#include "keep/folder_root.h"
+#include "keep/keeper.h"
+#include "keep/kept_store.h"
+#include "platform/windows/windows_host_files.h"
+#include "platform/windows/windows_kept_places.h"
+#include "platform/windows/windows_sha256.h"
+
+namespace dw::keep {
+namespace {
+
+using dw::testing::FolderRoot;
+using dw::testing::ReadBytes;
+using dw::testing::Snapshot;
+using dw::testing::WriteBytes;
+using ::testing::HasSubstr;
+
+class KeepWindowsTest : public ::testing::Test {
+ protected:
+  KeepWindowsTest() {
+    const auto base = std::filesystem::temp_directory_path() /
+                      ("dw-keep-" + std::to_string(GetCurrentProcessId()));
+    std::filesystem::remove_all(base);
+    std::filesystem::create_directories(base / "drive");
+    std::filesystem::create_directories(base / "chosen");
+    scratch = base.string();
+    drive = scratch + "\\drive";
+    SetEnvironmentVariableW(L"LOCALAPPDATA", (base / "local").wstring().c_str());
+    store = platform::windows::KeptStoreFolder();
+  }
+  ~KeepWindowsTest() override { std::filesystem::remove_all(scratch); }
+
+  StoreServices Services() { return {files, sha, places, store, {}}; }
+
+  std::string scratch, drive, store;
+  platform::windows::WindowsHostFiles files;
+  platform::windows::WindowsSha256 sha;
+  platform::windows::WindowsDrivePlaces places;
+};
+
+TEST_F(KeepWindowsTest, AFileAndAFolderAreKeptAndRestored) {
+  EXPECT_THAT(store, HasSubstr("\\local\\Quillane\\Corvantis Drive Warden Kit\\Kept"));
+  WriteBytes(drive + "\\autorun.inf", "[autorun]\r\nopen=worm.exe\r\n");
+  std::filesystem::create_directories(drive + "\\Recycler\\S-1-5-21");
+  WriteBytes(drive + "\\Recycler\\worm.exe", std::string("MZ") + std::string(100000, '\x90'));
+  WriteBytes(drive + "\\Recycler\\S-1-5-21\\Desktop.ini", "[.ShellClassInfo]\r\n");
+  WriteBytes(drive + "\\Recycler\\empty", "");
+  const auto before = Snapshot(drive);
+
+  FolderRoot root(drive);
+  Keeper keeper(Services());
+  keeper.Keep(root, drive, "autorun.inf", drive + "\\autorun.inf", false);
+  const std::string fileId = keeper.LastId();
+  keeper.Keep(root, drive, "Recycler", drive + "\\Recycler", true);
+  const std::string folderId = keeper.LastId();
+  root.RemoveFile("autorun.inf");
+  root.RemoveFolderTree("Recycler");
+  EXPECT_TRUE(std::filesystem::is_empty(drive));
+
+  // The stored bytes are not the original ones.
+  const std::string stored = ReadBytes(store + "\\" + folderId + "\\000001");
+  EXPECT_EQ(stored.find("MZ"), std::string::npos);
+
+  KeptStore kept(Services());
+  ASSERT_EQ(kept.List().size(), 2u);
+  EXPECT_EQ(kept.List()[0].drivePath, drive + "\\Recycler");
+  EXPECT_EQ(kept.Restore(fileId, std::nullopt), RestoreOutcome::kRestored);
+  EXPECT_EQ(kept.Restore(folderId, std::nullopt), RestoreOutcome::kRestored);
+  EXPECT_EQ(Snapshot(drive), before);
+  // Restored entries are plainly visible.
+  EXPECT_EQ(GetFileAttributesW((std::filesystem::path(drive) / "autorun.inf").wstring().c_str()) &
+                (FILE_ATTRIBUTE_HIDDEN | FILE_ATTRIBUTE_SYSTEM | FILE_ATTRIBUTE_READONLY),
+            0u);
+
+  // The name is taken now: the original place is refused, a chosen folder works.
+  EXPECT_EQ(kept.Restore(folderId, std::nullopt), RestoreOutcome::kNeedsFolder);
+  EXPECT_EQ(kept.Restore(folderId, scratch + "\\chosen"), RestoreOutcome::kRestored);
+  EXPECT_EQ(Snapshot(scratch + "\\chosen\\Recycler"), Snapshot(drive + "\\Recycler"));
+
+  // A damaged stored file is refused and nothing is left half-written.
+  WriteBytes(store + "\\" + fileId + "\\000001", "damaged");
+  std::filesystem::remove(drive + "\\autorun.inf");
+  try {
+    kept.Restore(fileId, std::nullopt);
+    ADD_FAILURE();
+  } catch (const platform::PlatformError& e) {
+    EXPECT_THAT(e.what(), HasSubstr("does not match its recorded hash"));
+  }
+  EXPECT_EQ(files.List(drive).size(), 1u);  // Recycler only
+
+  kept.Forget(fileId);
+  kept.Forget(folderId);
+  EXPECT_TRUE(kept.List().empty());
+}
+
+}  // namespace
+}  // namespace dw::keep
