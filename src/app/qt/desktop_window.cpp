@@ -26,7 +26,13 @@ DesktopWindow::DesktopWindow(DesktopParts parts)
       control_(window_, pointer_, title_, parts_.endProgram),
       trayWindow_(messageWindows_.Create(&TrayWindowOwnProcedure)),
       notificationArea_(
-          parts_.notificationAreaAvailable.value_or(QSystemTrayIcon::isSystemTrayAvailable())) {
+          parts_.notificationAreaAvailable.value_or(QSystemTrayIcon::isSystemTrayAvailable())),
+      keptItems_(tray_.Icon(), *window_.listView1(), [this] {
+        // As a left double-click on the icon, and to the front when already shown.
+        form_->cSysTray1_MouseDblClick(1, 0);
+        window_.raise();
+        window_.activateWindow();
+      }) {
   InitialiseIconResources();
   const auto trayIcon = tray_.RegisterIcon(QIcon(":/icons/tray-q-32.png"));
   form_ = std::make_unique<shell::Form1>(
@@ -40,6 +46,7 @@ DesktopWindow::DesktopWindow(DesktopParts parts)
                            parts_.appFolder, parts_.scanLogPath, parts_.siteUrl,
                            notificationArea_});
   window_.Connect(*form_);
+  keptItems_.SetStore(parts_.keptItems);
 }
 
 DesktopWindow::~DesktopWindow() {

@@ -6,6 +6,7 @@
 #include <string>
 
 #include "app/qt/history_list.h"
+#include "app/qt/kept_items_menus.h"
 #include "app/qt/main_window.h"
 #include "app/qt/main_window_control.h"
 #include "app/qt/message_windows.h"
@@ -43,6 +44,8 @@ struct DesktopParts {
   std::function<void()> endProgram = EndProcessNow;
   // Left empty: asked of the desktop.
   std::optional<bool> notificationAreaAvailable;
+  // The store the Kept Items window shows; none shows an empty list.
+  keep::KeptItems* keptItems = nullptr;
 };
 
 // The main window with its controls, boxes, tray and behaviour, put together. Needs a
@@ -65,6 +68,7 @@ class DesktopWindow {
   QtPointer& Pointer() { return pointer_; }
   StyleSheetSkin& Skin() { return skin_; }
   platform::MainWindowControl& WindowControl() { return control_; }
+  KeptItemsMenus& KeptItems() { return keptItems_; }
 
  private:
   DesktopParts parts_;
@@ -85,6 +89,7 @@ class DesktopWindow {
   platform::WindowHandle trayWindow_;
   bool notificationArea_;
   std::unique_ptr<shell::Form1> form_;
+  KeptItemsMenus keptItems_;
 };
 
 }  // namespace dw::app::qt

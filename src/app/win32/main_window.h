@@ -25,6 +25,7 @@ class MainWindow {
   MainWindow& operator=(const MainWindow&) = delete;
 
   HWND Handle() const { return window_; }
+  HWND HistoryList() const { return list1_; }
   shell::Form1View View();
   Win32MainWindow& Window() { return *mainControl_; }
   // From now on events reach `form`.

@@ -10,6 +10,13 @@ constexpr DWORD kIdleWaitMs = 10;
 
 void MessagePump::Dispatch(MSG& message) {
   if (dialogWindow_ != nullptr && IsDialogMessageW(dialogWindow_, &message)) return;
+  // The program's other windows that hold controls get the same keyboard navigation.
+  HWND root = message.hwnd != nullptr ? GetAncestor(message.hwnd, GA_ROOT) : nullptr;
+  if (root != nullptr && root != dialogWindow_ &&
+      (GetWindowLongPtrW(root, GWL_EXSTYLE) & WS_EX_CONTROLPARENT) != 0 &&
+      IsDialogMessageW(root, &message)) {
+    return;
+  }
   TranslateMessage(&message);
   DispatchMessageW(&message);
 }

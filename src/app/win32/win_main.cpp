@@ -5,6 +5,8 @@
 #include <memory>
 #include <string>
 
+#include "app/win32/kept_items_menus.h"
+#include "app/win32/kept_items_window.h"
 #include "app/win32/main_window.h"
 #include "app/win32/message_pump.h"
 #include "app/win32/resource_ids.h"
@@ -73,6 +75,15 @@ int Run(HINSTANCE instance) {
                                TrayPicture(instance), folder,
                                dw::scan::JoinPath(folder, "scan.log"), dw::config::kSiteUrl, true});
   window.Attach(form);
+
+  app::KeptItemsWindow keptItems(instance);
+  keptItems.SetStore(nullptr);  // the store of kept items, once the program has one
+  // Before start-up puts the icon in the tray, so the tray hook sits in front of the menus.
+  app::KeptItemsMenus keptMenus(trayWindow, window.HistoryList(), keptItems, [&form, &window] {
+    form.cSysTray1_MouseDblClick(1, 0);
+    SetForegroundWindow(window.Handle());
+  });
+
   form.Form_Load();
   window.ShowAfterLoad();
 

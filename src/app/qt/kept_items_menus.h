@@ -1,0 +1,37 @@
+#pragma once
+
+#include <QAbstractItemView>
+#include <QAction>
+#include <QMenu>
+#include <QSystemTrayIcon>
+#include <functional>
+
+#include "app/qt/kept_items_window.h"
+#include "keep/kept_items.h"
+
+namespace dw::app::qt {
+
+// The ways to the Kept Items window: the tray icon's context menu ("Show", "Kept Items...") and
+// the scan history list's context menu ("Kept Items..."). The window is made at once and shown
+// on request.
+class KeptItemsMenus {
+ public:
+  // `showMainWindow` brings the main window back, as a left double-click on the icon does.
+  KeptItemsMenus(QSystemTrayIcon& tray, QAbstractItemView& history,
+                 std::function<void()> showMainWindow);
+  KeptItemsMenus(const KeptItemsMenus&) = delete;
+  KeptItemsMenus& operator=(const KeptItemsMenus&) = delete;
+
+  void SetStore(keep::KeptItems* store) { window_.SetStore(store); }
+
+  KeptItemsWindow& Window() { return window_; }
+  QMenu& TrayMenu() { return trayMenu_; }
+  QAction& HistoryEntry() { return *historyEntry_; }
+
+ private:
+  KeptItemsWindow window_;
+  QMenu trayMenu_;
+  QAction* historyEntry_;  // owned by the history list
+};
+
+}  // namespace dw::app::qt

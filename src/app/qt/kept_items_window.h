@@ -1,0 +1,62 @@
+#pragma once
+
+#include <QLabel>
+#include <QPushButton>
+#include <QTreeWidget>
+#include <QWidget>
+#include <functional>
+#include <optional>
+#include <string>
+#include <vector>
+
+#include "keep/kept_items.h"
+
+namespace dw::app::qt {
+
+// The window over the store of kept items: what is kept (newest first) with the total size, and
+// the two things a user can do with an entry, put it back or delete it for good.
+class KeptItemsWindow : public QWidget {
+ public:
+  // Asks the user for the folder an entry goes back into; nothing when the user cancels.
+  using FolderPrompt =
+      std::function<std::optional<std::string>(QWidget* parent, const QString& caption)>;
+
+  explicit KeptItemsWindow(QWidget* parent = nullptr);
+
+  // The store the window shows; none shows an empty list.
+  void SetStore(keep::KeptItems* store);
+  // Tests answer the folder question themselves.
+  void SetFolderPrompt(FolderPrompt prompt) { folderPrompt_ = std::move(prompt); }
+
+  // Shows the window with a fresh list, in front.
+  void Open();
+  // Reads the store again.
+  void Refresh();
+  // The buttons' actions, on the selected entry.
+  void RestoreSelected();
+  void ForgetSelected();
+
+  QTreeWidget* list() { return list_; }
+  QLabel* total() { return total_; }
+  QPushButton* restoreButton() { return restore_; }
+  QPushButton* forgetButton() { return forget_; }
+
+ private:
+  const keep::KeptItem* Selected() const;
+  void UpdateButtons();
+  void ShowFailure(const std::string& message);
+  void ShowDone(const QString& text);
+
+  keep::KeptItems* store_ = nullptr;
+  FolderPrompt folderPrompt_;
+  std::vector<keep::KeptItem> items_;  // parallel to the list's rows
+  QTreeWidget* list_;
+  QLabel* total_;
+  QPushButton* restore_;
+  QPushButton* forget_;
+};
+
+// The folder question of the desktop: QFileDialog's folder chooser.
+std::optional<std::string> AskForFolder(QWidget* parent, const QString& caption);
+
+}  // namespace dw::app::qt

@@ -1,0 +1,74 @@
+#pragma once
+
+#include <windows.h>
+
+#include <functional>
+#include <optional>
+#include <string>
+#include <vector>
+
+#include "keep/kept_items.h"
+
+namespace dw::app::win32 {
+
+// The window class the tests find the window by.
+inline constexpr const wchar_t* kKeptItemsWindowClass = L"DriveWardenKeptItems";
+
+// The window over the store of kept items: a report list of what is kept (newest first), the
+// total size, and the two things a user can do with an entry, put it back or delete it for
+// good. Made hidden at once, shown on request, hidden again when closed.
+class KeptItemsWindow {
+ public:
+  // Asks the user for the folder an entry goes back into; nothing when the user cancels.
+  using FolderPrompt =
+      std::function<std::optional<std::string>(HWND owner, const std::string& caption)>;
+
+  explicit KeptItemsWindow(HINSTANCE instance);
+  ~KeptItemsWindow();
+  KeptItemsWindow(const KeptItemsWindow&) = delete;
+  KeptItemsWindow& operator=(const KeptItemsWindow&) = delete;
+
+  // The store the window shows; none shows an empty list.
+  void SetStore(keep::KeptItems* store) { store_ = store; }
+  // Tests answer the folder question themselves.
+  void SetFolderPrompt(FolderPrompt prompt) { folderPrompt_ = std::move(prompt); }
+
+  // Shows the window with a fresh list, in front.
+  void Open();
+  // Reads the store again.
+  void Refresh();
+  // The buttons' actions, on the selected entry.
+  void RestoreSelected();
+  void ForgetSelected();
+
+  HWND Handle() const { return window_; }
+  HWND List() const { return list_; }
+  HWND Total() const { return total_; }
+  HWND RestoreButton() const { return restore_; }
+  HWND ForgetButton() const { return forget_; }
+
+ private:
+  static LRESULT CALLBACK Procedure(HWND window, UINT message, WPARAM wParam, LPARAM lParam);
+  LRESULT Handle(UINT message, WPARAM wParam, LPARAM lParam);
+  void CreateControls();
+  void ApplyFont();
+  void Layout();
+  int Scaled(int pixels) const;
+  const keep::KeptItem* Selected() const;
+  void UpdateButtons();
+  int Show(const std::string& text, UINT style);
+
+  HINSTANCE instance_;
+  HWND window_ = nullptr;
+  HWND list_ = nullptr, total_ = nullptr, restore_ = nullptr, forget_ = nullptr;
+  HFONT font_ = nullptr;
+  unsigned dpi_ = 96;
+  keep::KeptItems* store_ = nullptr;
+  FolderPrompt folderPrompt_;
+  std::vector<keep::KeptItem> items_;  // parallel to the list's rows
+};
+
+// The folder question of the desktop: the shell's file dialog choosing a folder.
+std::optional<std::string> AskForFolder(HWND owner, const std::string& caption);
+
+}  // namespace dw::app::win32

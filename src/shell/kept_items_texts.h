@@ -1,0 +1,50 @@
+#pragma once
+
+#include <cstddef>
+#include <optional>
+#include <string>
+
+#include "keep/kept_items.h"
+
+namespace dw::shell {
+
+// What the Kept Items windows of both front ends say. Sizes and times come formatted in the
+// user's locale by the front end.
+inline constexpr const char* kKeptItemsTitle = "Kept Items";
+inline constexpr const char* kKeptItemsMenuEntry = "Kept Items...";
+inline constexpr const char* kShowMenuEntry = "Show";
+inline constexpr const char* kRestoreButton = "Restore";
+inline constexpr const char* kForgetButton = "Forget";
+inline constexpr const char* kKeptColumn = "Kept";
+inline constexpr const char* kDriveColumn = "Drive";
+inline constexpr const char* kPathColumn = "Path";
+inline constexpr const char* kSizeColumn = "Size";
+
+// The drive as the drive list names it: "KINGSTON (E:)", or the root alone without a label.
+inline std::string KeptDriveText(const keep::KeptItem& item) {
+  if (item.label.empty()) return item.drive;
+  return item.label + " (" + item.drive + ")";
+}
+
+inline std::string KeptTotalText(std::size_t count, const std::string& totalSize) {
+  if (count == 0) return "Nothing is kept.";
+  return std::to_string(count) + (count == 1 ? " item kept, " : " items kept, ") + totalSize +
+         " in all.";
+}
+
+inline std::string ForgetQuestion(const keep::KeptItem& item) {
+  return "Forget " + item.drivePath +
+         "?\n\nThe kept copy is deleted for good and can no longer be restored.";
+}
+
+inline std::string FolderPromptCaption(const keep::KeptItem& item) {
+  return "Choose a folder to restore " + item.drivePath + " into";
+}
+
+inline std::string RestoredText(const keep::KeptItem& item,
+                                const std::optional<std::string>& folder) {
+  if (folder) return item.drivePath + " was restored into " + *folder + ".";
+  return item.drivePath + " was restored to its original place.";
+}
+
+}  // namespace dw::shell

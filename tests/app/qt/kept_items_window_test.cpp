@@ -1,0 +1,245 @@
+#include "app/qt/kept_items_window.h"
+
+#include <gmock/gmock.h>
+#include <gtest/gtest.h>
+
+#include <QDateTime>
+#include <QLocale>
+#include <QSystemTrayIcon>
+
+#include "app/qt/desktop_window.h"
+#include "app/qt/qt_app.h"
+#include "fakes/fake_application_info.h"
+#include "fakes/fake_drive_source.h"
+#include "fakes/fake_random.h"
+#include "fakes/fixed_clock.h"
+#include "fakes/memory_file_system.h"
+#include "fakes/memory_settings_store.h"
+#include "fakes/recording_registry.h"
+#include "fakes/recording_url_opener.h"
+#include "fakes/scripted_kept_items.h"
+
+namespace dw::app::qt {
+namespace {
+
+using ::testing::ElementsAre;
+using ::testing::IsEmpty;
+using Store = fakes::ScriptedKeptItems;
+
+std::vector<std::string> Row(QTreeWidget& list, int row) {
+  std::vector<std::string> texts;
+  for (int c = 0; c < list.columnCount(); ++c) {
+    texts.push_back(list.topLevelItem(row)->text(c).toStdString());
+  }
+  return texts;
+}
+
+std::string Size(std::int64_t bytes) {
+  return QLocale().formattedDataSize(bytes, 1, QLocale::DataSizeTraditionalFormat).toStdString();
+}
+
+// The window over a store holding a folder kept from a labelled stick and a file kept later
+// from an unlabelled one (newest first, as the store lists them); the folder question is
+// answered by the test.
+class KeptItemsWindowTest : public ::testing::Test {
+ protected:
+  KeptItemsWindowTest() {
+    store.items = {Store::Item("2", 1'800'000'000, "F:", "F:\\report.doc", 5000),
+                   Store::Item("1", 1'700'000'000, "E:", "E:\\Recycler", 3 * 1024 * 1024, true)};
+    store.items[1].label = "KINGSTON";
+    store.items[1].location = "/media/ann/KINGSTON";
+    window.SetFolderPrompt([this](QWidget*, const QString& caption) {
+      prompts.push_back(caption.toStdString());
+      return folderAnswer;
+    });
+    window.SetStore(&store);
+  }
+  void Select(int row) { window.list()->setCurrentItem(window.list()->topLevelItem(row)); }
+  int Rows() { return window.list()->topLevelItemCount(); }
+
+  Store store;
+  QApplication& application = TestApplication();  // before any widget
+  KeptItemsWindow window;
+  std::optional<std::string> folderAnswer = "/home/ann/Rescued";
+  std::vector<std::string> prompts;
+  std::vector<SeenBox> seen;
+};
+
+TEST_F(KeptItemsWindowTest, ListsWhatIsKeptWithTheTotal) {
+  window.Open();
+  EXPECT_TRUE(window.isVisible());
+  EXPECT_EQ(window.windowTitle(), "Kept Items");
+  QTreeWidget& list = *window.list();
+  ASSERT_EQ(Rows(), 2);
+  EXPECT_EQ(list.headerItem()->text(0), "Kept");
+  EXPECT_EQ(list.headerItem()->text(3), "Size");
+  const std::string keptText =
+      QLocale()
+          .toString(QDateTime::fromSecsSinceEpoch(1'800'000'000), QLocale::ShortFormat)
+          .toStdString();
+  EXPECT_THAT(Row(list, 0), ElementsAre(keptText, "F:", "F:\\report.doc", Size(5000)));
+  EXPECT_THAT(Row(list, 1),
+              ElementsAre(::testing::_, "KINGSTON (E:)", "E:\\Recycler", Size(3 * 1024 * 1024)));
+  EXPECT_EQ(window.total()->text().toStdString(),
+            "2 items kept, " + Size(3 * 1024 * 1024 + 5000) + " in all.");
+  EXPECT_FALSE(window.restoreButton()->isEnabled()) << "nothing selected yet";
+  EXPECT_FALSE(window.forgetButton()->isEnabled());
+  Select(1);
+  EXPECT_TRUE(window.restoreButton()->isEnabled());
+  EXPECT_TRUE(window.forgetButton()->isEnabled());
+
+  store.items.clear();
+  window.Refresh();
+  EXPECT_EQ(Rows(), 0);
+  EXPECT_EQ(window.total()->text(), "Nothing is kept.");
+  EXPECT_FALSE(window.restoreButton()->isEnabled());
+}
+
+TEST_F(KeptItemsWindowTest, RestoresToTheOriginalPlaceWithoutAskingForAFolder) {
+  window.Open();
+  Select(1);
+  const int listsBefore = store.lists;
+  AnswerNextBox(QMessageBox::Ok, seen);
+  window.restoreButton()->click();
+  ASSERT_EQ(store.restores.size(), 1u);
+  EXPECT_EQ(store.restores[0].id, "1");
+  EXPECT_EQ(store.restores[0].folder, std::nullopt);
+  EXPECT_THAT(prompts, IsEmpty());
+  ASSERT_EQ(seen.size(), 1u);
+  EXPECT_EQ(seen[0].text, "E:\\Recycler was restored to its original place.");
+  EXPECT_GT(store.lists, listsBefore) << "the list is read again";
+  EXPECT_EQ(window.list()->currentItem(), window.list()->topLevelItem(1)) << "selection kept";
+}
+
+TEST_F(KeptItemsWindowTest, AsksForAFolderWhenTheOriginalPlaceCannotTakeIt) {
+  store.originalPlace = keep::RestoreOutcome::kNeedsFolder;
+  window.Open();
+  Select(0);
+  AnswerNextBox(QMessageBox::Ok, seen);
+  window.restoreButton()->click();
+  EXPECT_THAT(prompts, ElementsAre("Choose a folder to restore F:\\report.doc into"));
+  ASSERT_EQ(store.restores.size(), 2u);
+  EXPECT_EQ(store.restores[1].id, "2");
+  EXPECT_EQ(store.restores[1].folder, "/home/ann/Rescued");
+  ASSERT_EQ(seen.size(), 1u);
+  EXPECT_EQ(seen[0].text, "F:\\report.doc was restored into /home/ann/Rescued.");
+
+  // Cancelling the folder question restores nothing and says nothing.
+  folderAnswer = std::nullopt;
+  window.restoreButton()->click();
+  EXPECT_EQ(store.restores.size(), 3u) << "only the attempt at the original place";
+  EXPECT_EQ(seen.size(), 1u);
+  EXPECT_EQ(QApplication::activeModalWidget(), nullptr);
+}
+
+TEST_F(KeptItemsWindowTest, ForgetsOnlyAfterAYes) {
+  window.Open();
+  Select(1);
+  AnswerNextBox(QMessageBox::No, seen);
+  window.forgetButton()->click();
+  EXPECT_THAT(store.forgets, IsEmpty());
+  EXPECT_EQ(Rows(), 2);
+  ASSERT_EQ(seen.size(), 1u);
+  EXPECT_EQ(seen[0].title, "Kept Items");
+  EXPECT_EQ(seen[0].text,
+            "Forget E:\\Recycler?\n\nThe kept copy is deleted for good and can no longer be "
+            "restored.");
+  EXPECT_EQ(seen[0].defaultButton, "&No") << "a hasty Enter keeps the entry";
+
+  AnswerNextBox(QMessageBox::Yes, seen);
+  window.forgetButton()->click();
+  EXPECT_THAT(store.forgets, ElementsAre("1"));
+  ASSERT_EQ(Rows(), 1);
+  EXPECT_EQ(window.list()->topLevelItem(0)->text(2), "F:\\report.doc");
+  EXPECT_EQ(window.total()->text().toStdString(), "1 item kept, " + Size(5000) + " in all.");
+}
+
+TEST_F(KeptItemsWindowTest, ShowsAFailureAsItsPlainMessage) {
+  window.Open();
+  Select(0);
+  store.failure = "F:\\report.doc was not restored: its kept copy is damaged.";
+  AnswerNextBox(QMessageBox::Ok, seen);
+  window.restoreButton()->click();
+  AnswerNextBox(QMessageBox::Yes, seen);
+  AnswerNextBox(QMessageBox::Ok, seen);
+  window.forgetButton()->click();
+  ASSERT_EQ(seen.size(), 3u);
+  EXPECT_EQ(seen[0].text, *store.failure);
+  EXPECT_EQ(seen[0].icon, QMessageBox::Warning);
+  EXPECT_EQ(seen[2].text, *store.failure);
+  EXPECT_EQ(Rows(), 2) << "nothing was forgotten";
+
+  store.listFailure = "The store of kept items cannot be read: Permission denied";
+  AnswerNextBox(QMessageBox::Ok, seen);
+  window.Refresh();
+  ASSERT_EQ(seen.size(), 4u);
+  EXPECT_EQ(seen[3].text, *store.listFailure);
+  EXPECT_EQ(Rows(), 0);
+}
+
+// The real main window: its tray icon and its history list lead to the window.
+class KeptItemsMenusTest : public ::testing::Test {
+ protected:
+  KeptItemsMenusTest() {
+    TestApplication();
+    fs.AddDrive("C:");
+    fs.AddFolder("C:\\App");
+    clock.step = 0.25;  // the balloon's wait moves on
+    store.items = {Store::Item("1", 1'700'000'000, "E:", "E:\\autorun.inf", 40)};
+    window = std::make_unique<DesktopWindow>(
+        DesktopParts{fs, clock, settings, drives, registry, app, random, urlOpener, "C:\\App",
+                     "C:\\App\\scan.log", "https://site.example/", [] {}, true, &store});
+    window->Start();
+  }
+  static QAction* Entry(const QList<QAction*>& actions, const char* text) {
+    for (QAction* a : actions) {
+      if (a->text() == text) return a;
+    }
+    return nullptr;
+  }
+
+  fakes::MemoryFileSystem fs;
+  fakes::FixedClock clock;
+  fakes::MemorySettingsStore settings;
+  fakes::FakeDriveSource drives;
+  fakes::RecordingRegistry registry;
+  fakes::FakeApplicationInfo app;
+  fakes::FakeRandom random;
+  fakes::RecordingUrlOpener urlOpener;
+  Store store;
+  std::unique_ptr<DesktopWindow> window;
+};
+
+TEST_F(KeptItemsMenusTest, TheTrayMenuOpensKeptItemsAndShowsTheWindow) {
+  QMenu* menu = window->Tray().Icon().contextMenu();
+  ASSERT_NE(menu, nullptr);
+  std::vector<std::string> entries;
+  for (QAction* a : menu->actions()) entries.push_back(a->text().toStdString());
+  EXPECT_THAT(entries, ElementsAre("Show", "Kept Items..."));
+
+  KeptItemsWindow& kept = window->KeptItems().Window();
+  EXPECT_FALSE(kept.isVisible());
+  Entry(menu->actions(), "Kept Items...")->trigger();
+  EXPECT_TRUE(kept.isVisible());
+  EXPECT_EQ(kept.list()->topLevelItemCount(), 1);
+
+  // "Show" brings the window back from the tray, as a left double-click does.
+  window->WindowControl().SetState(platform::WindowState::kMinimized);
+  ASSERT_FALSE(window->Window().isVisible());
+  Entry(menu->actions(), "Show")->trigger();
+  EXPECT_TRUE(window->Window().isVisible());
+  EXPECT_EQ(window->WindowControl().State(), platform::WindowState::kNormal);
+}
+
+TEST_F(KeptItemsMenusTest, TheHistoryListMenuOpensKeptItems) {
+  QTreeView& history = *window->Window().listView1();
+  EXPECT_EQ(history.contextMenuPolicy(), Qt::ActionsContextMenu);
+  QAction* entry = Entry(history.actions(), "Kept Items...");
+  ASSERT_NE(entry, nullptr);
+  entry->trigger();
+  EXPECT_TRUE(window->KeptItems().Window().isVisible());
+  EXPECT_EQ(window->KeptItems().Window().list()->topLevelItem(0)->text(2), "E:\\autorun.inf");
+}
+
+}  // namespace
+}  // namespace dw::app::qt
