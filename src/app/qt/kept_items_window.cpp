@@ -25,6 +25,7 @@ QString SizeText(std::int64_t bytes) {
 }
 
 QString KeptTimeText(std::int64_t secondsSinceEpoch) {
+  if (secondsSinceEpoch <= 0) return {};  // an entry whose manifest cannot be read
   return QLocale().toString(QDateTime::fromSecsSinceEpoch(secondsSinceEpoch), QLocale::ShortFormat);
 }
 

@@ -6,9 +6,14 @@
 #include "app/qt/drive_event_watch.h"
 #include "app/qt/qt_application_info.h"
 #include "dw/build_config.h"
+#include "keep/kept_store.h"
+#include "platform/linux/kept_store_location.h"
 #include "platform/linux/linux_clock.h"
+#include "platform/linux/linux_drive_places.h"
 #include "platform/linux/linux_drive_source.h"
 #include "platform/linux/linux_file_system.h"
+#include "platform/linux/linux_host_files.h"
+#include "platform/linux/linux_sha256.h"
 #include "platform/linux/mount_monitor.h"
 #include "platform/linux/qt_settings_store.h"
 #include "platform/linux/scan_log_location.h"
@@ -34,11 +39,17 @@ int main(int argc, char** argv) {
   dw::app::qt::ClockRandomSource random;
   dw::app::qt::DesktopUrlOpener urlOpener;
   const std::string folder = app.Folder();
+  linux_backend::LinuxHostFiles hostFiles;
+  linux_backend::LinuxSha256 sha256;
+  linux_backend::LinuxDrivePlaces places(drives);
+  const dw::keep::StoreServices keptStore{
+      hostFiles, sha256, places, linux_backend::KeptStoreFolder(), {}};
+  dw::keep::KeptStore kept(keptStore);
 
   dw::app::qt::DesktopWindow window(
       dw::app::qt::DesktopParts{fs, clock, settings, drives, registry, app, random, urlOpener,
                                 folder, linux_backend::ScanLogPath(folder), dw::config::kSiteUrl,
-                                dw::app::qt::EndProcessNow, std::nullopt});
+                                dw::app::qt::EndProcessNow, std::nullopt, &kept});
   // Watching starts before start-up lists the drives, so no mount falls between the two.
   linux_backend::MountMonitor monitor(drives);
   dw::app::qt::DriveEventWatch watch(monitor, window.Form());

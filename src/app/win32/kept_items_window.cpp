@@ -29,6 +29,7 @@ constexpr int kMargin = 8, kButtonWidth = 88, kButtonHeight = 26, kWidth = 640, 
 constexpr int kMinWidth = 400, kMinHeight = 200;
 
 std::wstring KeptTimeText(std::int64_t secondsSinceEpoch) {
+  if (secondsSinceEpoch <= 0) return L"";  // an entry whose manifest cannot be read
   // File times count 100-nanosecond steps from 1601.
   constexpr std::int64_t kEpochOffset = 11'644'473'600;
   ULARGE_INTEGER ticks{};

@@ -13,6 +13,7 @@
 #include "app/win32/win32_dialogs.h"
 #include "app/win32/win32_services.h"
 #include "dw/build_config.h"
+#include "keep/kept_store.h"
 #include "platform/platform_error.h"
 #include "platform/windows/application_paths.h"
 #include "platform/windows/shell_url_opener.h"
@@ -20,9 +21,12 @@
 #include "platform/windows/windows_clock.h"
 #include "platform/windows/windows_drive_source.h"
 #include "platform/windows/windows_file_system.h"
+#include "platform/windows/windows_host_files.h"
+#include "platform/windows/windows_kept_places.h"
 #include "platform/windows/windows_notify_shell.h"
 #include "platform/windows/windows_registry.h"
 #include "platform/windows/windows_settings_store.h"
+#include "platform/windows/windows_sha256.h"
 #include "platform/windows/windows_window_procedures.h"
 #include "scan/paths.h"
 #include "shell/form1.h"
@@ -66,6 +70,11 @@ int Run(HINSTANCE instance) {
   win::WindowsNotifyShell notifyShell;
   win::WindowsWindowProcedures procedures;
   const std::string folder = win::ApplicationFolder();
+  win::WindowsHostFiles hostFiles;
+  win::WindowsSha256 sha256;
+  win::WindowsDrivePlaces places;
+  const dw::keep::StoreServices keptStore{hostFiles, sha256, places, win::KeptStoreFolder(), {}};
+  dw::keep::KeptStore kept(keptStore);
 
   dw::shell::Form1 form(
       window.View(),
@@ -77,7 +86,7 @@ int Run(HINSTANCE instance) {
   window.Attach(form);
 
   app::KeptItemsWindow keptItems(instance);
-  keptItems.SetStore(nullptr);  // the store of kept items, once the program has one
+  keptItems.SetStore(&kept);
   // Before start-up puts the icon in the tray, so the tray hook sits in front of the menus.
   app::KeptItemsMenus keptMenus(trayWindow, window.HistoryList(), keptItems, [&form, &window] {
     form.cSysTray1_MouseDblClick(1, 0);
