@@ -100,5 +100,22 @@ TEST_F(KeepWindowsTest, AFileAndAFolderAreKeptAndRestored) {
   EXPECT_TRUE(kept.List().empty());
 }
 
+// An entry whose drive letter names no volume now can only go into a chosen folder.
+TEST_F(KeepWindowsTest, AMissingDriveAsksForAFolder) {
+  ASSERT_FALSE(places.Find("Q:").has_value());
+  ASSERT_TRUE(places.Find("C:").has_value());
+  EXPECT_EQ(places.Find("C:")->folder, "C:\\");
+  WriteBytes(drive + "\\photo.jpg", "owner's photo");
+  FolderRoot root(drive);
+  Keeper keeper(Services());
+  keeper.Keep(root, "Q:", "photo.jpg", "Q:\\photo.jpg", false);
+  root.RemoveFile("photo.jpg");
+
+  KeptStore kept(Services());
+  EXPECT_EQ(kept.Restore(keeper.LastId(), std::nullopt), RestoreOutcome::kNeedsFolder);
+  EXPECT_EQ(kept.Restore(keeper.LastId(), scratch + "\\chosen"), RestoreOutcome::kRestored);
+  EXPECT_EQ(ReadBytes(scratch + "\\chosen\\photo.jpg"), "owner's photo");
+}
+
 }  // namespace
 }  // namespace dw::keep
