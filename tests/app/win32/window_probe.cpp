@@ -8,6 +8,9 @@
 //   window_probe close                        asks the main window to close
 //   window_probe wait-gone SECONDS            the main window is gone
 //   window_probe set-attributes PATH VALUE    gives a file that attribute word (decimal)
+//   window_probe tray-menu PICK               right-clicks the tray icon and picks entry PICK
+//                                             (from 0) of the menu that comes up
+//   window_probe wait-kept SECONDS            prints the total of the shown Kept Items window
 // Exit status 0 on success, 1 when the window or box did not come, 2 on bad usage.
 #include <windows.h>
 // After <windows.h>, whose types it uses.
@@ -20,6 +23,11 @@
 namespace {
 
 const wchar_t* const kMainClass = L"DriveWardenForm1";
+const char* const kTrayClass = "DriveWardenTray";
+const wchar_t* const kKeptClass = L"DriveWardenKeptItems";
+// The tray icon's callback message and the Kept Items window's total.
+constexpr UINT kTrayCallback = WM_USER + 101;
+constexpr int kKeptTotalId = 102;
 
 std::wstring Wide(const char* text) {
   const int n = MultiByteToWideChar(CP_UTF8, 0, text, -1, nullptr, 0);
@@ -68,6 +76,14 @@ BOOL CALLBACK FindBoxText(HWND child, LPARAM found) {
     return FALSE;
   }
   return TRUE;
+}
+
+BOOL CALLBACK FindShownMenu(HWND window, LPARAM found) {
+  wchar_t name[16] = {};
+  GetClassNameW(window, name, 16);
+  if (std::wstring(name) != L"#32768" || !IsWindowVisible(window)) return TRUE;
+  *reinterpret_cast<HWND*>(found) = window;
+  return FALSE;
 }
 
 int Usage() {
@@ -133,6 +149,30 @@ int main(int argc, char** argv) {
   if (command == "set-attributes" && argc == 4) {
     return SetFileAttributesW(Wide(argv[2]).c_str(), static_cast<DWORD>(std::atoi(argv[3]))) ? 0
                                                                                              : 1;
+  }
+  if (command == "tray-menu" && argc == 3) {
+    HWND tray = FindWindowA(kTrayClass, nullptr);
+    if (tray == nullptr) return 1;
+    PostMessageW(tray, kTrayCallback, 0, WM_RBUTTONUP);
+    HWND menuWindow = WaitFor(10, [] {
+      HWND shown = nullptr;
+      EnumWindows(FindShownMenu, reinterpret_cast<LPARAM>(&shown));
+      return shown;
+    });
+    if (menuWindow == nullptr) return 1;
+    // The menu's loop reads keys from any window of its thread.
+    for (int i = 0; i <= std::atoi(argv[2]); ++i) PostMessageW(tray, WM_KEYDOWN, VK_DOWN, 0);
+    PostMessageW(tray, WM_KEYDOWN, VK_RETURN, 0);
+    return 0;
+  }
+  if (command == "wait-kept" && argc == 3) {
+    HWND kept = WaitFor(std::atof(argv[2]), [] {
+      HWND w = FindWindowW(kKeptClass, nullptr);
+      return w != nullptr && IsWindowVisible(w) ? w : nullptr;
+    });
+    if (kept == nullptr) return 1;
+    PrintUtf8(TextOf(GetDlgItem(kept, kKeptTotalId)));
+    return 0;
   }
   if (command == "close" && argc == 2) {
     HWND main = MainWindow();

@@ -52,6 +52,15 @@ sleep 1
 wine reg query 'HKCU\Software\Quillane\Corvantis Drive Warden Kit' /v FlashDrive 2>/dev/null |
   grep -q "Removable Disk (W:)" || fail "the arrived drive was not remembered"
 
+# The tray icon's context menu leads to the Kept Items window over the user's store.
+run_probe tray-menu 1 || fail "no menu came up on the tray icon"
+total=$(run_probe wait-kept 30 | tr -d '\r') || fail "the Kept Items window did not open"
+case "$total" in
+  "Nothing is kept." | *" kept, "*" in all.") ;;
+  *) fail "Kept Items total: [$total]" ;;
+esac
+import -display "$DISPLAY" -window root "$work/../drivewarden-kept-items.png"
+
 run_probe close || fail "cannot close the window"
 run_probe wait-gone 30 || fail "the window did not close"
 for _ in $(seq 100); do
