@@ -1,6 +1,8 @@
 #pragma once
 
 #include <windows.h>
+// After <windows.h>, whose types it uses.
+#include <commctrl.h>
 
 #include <functional>
 #include <string>
@@ -9,14 +11,23 @@
 
 namespace dw::app::win32 {
 
+// TaskDialogIndirect as comctl32 6 exports it.
+using TaskDialogFunction = HRESULT(WINAPI*)(const TASKDIALOGCONFIG*, int*, int*, BOOL*);
+
+// The task dialog of the common controls the program runs with, or null where they have none
+// (comctl32 older than 6, as without the manifest).
+TaskDialogFunction FindTaskDialog();
+
 // Message boxes owned by the main window. A box without a title of its own carries the
 // application title of the moment.
 class Win32Dialogs : public platform::Dialogs {
  public:
-  Win32Dialogs(HWND owner, std::function<std::string()> applicationTitle)
-      : owner_(owner), applicationTitle_(std::move(applicationTitle)) {}
+  Win32Dialogs(HWND owner, std::function<std::string()> applicationTitle,
+               TaskDialogFunction taskDialog = FindTaskDialog())
+      : owner_(owner), applicationTitle_(std::move(applicationTitle)), taskDialog_(taskDialog) {}
 
-  // The details have no place in a plain message box; the question keeps exactly its text.
+  // A task dialog with the question's title and text, Yes (the default) and No, and the details
+  // behind "Show details"; a plain message box where no task dialog can be had.
   platform::Answer Ask(const std::string& title, const std::string& text,
                        const std::string& details) override;
   void ShowMessage(const std::string& title, const std::string& text) override;
@@ -24,9 +35,12 @@ class Win32Dialogs : public platform::Dialogs {
 
  private:
   int Show(const std::string& title, const std::string& text, UINT style);
+  // IDYES or IDNO, or 0 when the task dialog could not be shown.
+  int ShowTaskDialog(const std::string& title, const std::string& text, const std::string& details);
 
   HWND owner_;
   std::function<std::string()> applicationTitle_;
+  TaskDialogFunction taskDialog_;
 };
 
 }  // namespace dw::app::win32

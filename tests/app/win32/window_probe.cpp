@@ -3,8 +3,20 @@
 //   window_probe wait-window SECONDS          the main window is up and visible
 //   window_probe caption                      prints the main window's caption
 //   window_probe arrive LETTER                a volume arrival for that drive letter
-//   window_probe wait-box TITLE SECONDS       prints the text of the box titled TITLE
+//   window_probe remove LETTER                a volume removal for that drive letter
+//   window_probe wait-box TITLE SECONDS       prints the question of the box titled TITLE
+//   window_probe box-parts TITLE              prints the box's default button, buttons, and
+//                                             its details with the control that unfolds them
 //   window_probe answer TITLE yes|no|ok       presses that button of the box
+//   window_probe enter TITLE                  presses Enter in the box
+//   window_probe click TEXT                   clicks the main window's button captioned TEXT
+//   window_probe combo                        prints the drop-down's selection and entries
+//   window_probe choose INDEX                 picks that entry of the drop-down, as a user does
+//   window_probe minimize                     minimises the main window
+//   window_probe state                        prints whether it is visible and minimised
+//   window_probe tray-dblclick left|right     a double-click on the tray icon
+//   window_probe pointer-at TEXT|list         puts the mouse on that button or on the history
+//                                             list, prints the pointer shown there
 //   window_probe close                        asks the main window to close
 //   window_probe wait-gone SECONDS            the main window is gone
 //   window_probe set-attributes PATH VALUE    gives a file that attribute word (decimal)
@@ -20,10 +32,12 @@
 #include <cstdlib>
 #include <string>
 
+#include "dialog_inspection.h"
+
 namespace {
 
 const wchar_t* const kMainClass = L"DriveWardenForm1";
-const char* const kTrayClass = "DriveWardenTray";
+const wchar_t* const kTrayClass = L"DriveWardenTray";
 const wchar_t* const kKeptClass = L"DriveWardenKeptItems";
 // The tray icon's callback message and the Kept Items window's total.
 constexpr UINT kTrayCallback = WM_USER + 101;
@@ -69,13 +83,41 @@ HWND Box(const std::wstring& title) {
   return FindWindowW(L"#32770", title.c_str());
 }
 
-BOOL CALLBACK FindBoxText(HWND child, LPARAM found) {
-  // A message box's text is its static control 0xFFFF.
-  if (GetDlgCtrlID(child) == 0xFFFF) {
-    *reinterpret_cast<std::wstring*>(found) = TextOf(child);
+struct ChildSearch {
+  std::wstring className;
+  std::wstring text;  // empty: any text
+  HWND found = nullptr;
+};
+
+BOOL CALLBACK FindChild(HWND child, LPARAM search) {
+  auto* s = reinterpret_cast<ChildSearch*>(search);
+  wchar_t cls[64] = {};
+  GetClassNameW(child, cls, 64);
+  if (_wcsicmp(cls, s->className.c_str()) == 0 && (s->text.empty() || TextOf(child) == s->text)) {
+    s->found = child;
     return FALSE;
   }
   return TRUE;
+}
+
+HWND MainChild(const std::wstring& className, const std::wstring& text = L"") {
+  HWND main = MainWindow();
+  if (main == nullptr) return nullptr;
+  ChildSearch search{className, text};
+  EnumChildWindows(main, FindChild, reinterpret_cast<LPARAM>(&search));
+  return search.found;
+}
+
+// A device broadcast for one volume, as the system sends it to top-level windows.
+void SendVolumeEvent(HWND main, WPARAM event, char letter) {
+  DEV_BROADCAST_VOLUME volume{};
+  volume.dbcv_size = sizeof volume;
+  volume.dbcv_devicetype = DBT_DEVTYP_VOLUME;
+  volume.dbcv_unitmask = 1u << (letter - 'A');
+  // An arrival asks its questions before it returns, so the send is not waited out.
+  DWORD_PTR result = 0;
+  SendMessageTimeoutW(main, WM_DEVICECHANGE, event, reinterpret_cast<LPARAM>(&volume), SMTO_NORMAL,
+                      2000, &result);
 }
 
 BOOL CALLBACK FindShownMenu(HWND window, LPARAM found) {
@@ -114,27 +156,36 @@ int main(int argc, char** argv) {
     PrintUtf8(TextOf(main));
     return 0;
   }
-  if (command == "arrive" && argc == 3) {
+  if ((command == "arrive" || command == "remove") && argc == 3) {
     HWND main = MainWindow();
     const char letter = static_cast<char>(argv[2][0] & ~0x20);
     if (main == nullptr || letter < 'A' || letter > 'Z') return 1;
-    DEV_BROADCAST_VOLUME volume{};
-    volume.dbcv_size = sizeof volume;
-    volume.dbcv_devicetype = DBT_DEVTYP_VOLUME;
-    volume.dbcv_unitmask = 1u << (letter - 'A');
-    // The handler asks its questions before it returns, so the send is not waited out.
-    DWORD_PTR result = 0;
-    SendMessageTimeoutW(main, WM_DEVICECHANGE, DBT_DEVICEARRIVAL, reinterpret_cast<LPARAM>(&volume),
-                        SMTO_NORMAL, 2000, &result);
+    SendVolumeEvent(main, command == "arrive" ? DBT_DEVICEARRIVAL : DBT_DEVICEREMOVECOMPLETE,
+                    letter);
     return 0;
   }
   if (command == "wait-box" && argc == 4) {
     const std::wstring title = Wide(argv[2]);
     HWND box = WaitFor(std::atof(argv[3]), [&] { return Box(title); });
     if (box == nullptr) return 1;
-    std::wstring text;
-    EnumChildWindows(box, FindBoxText, reinterpret_cast<LPARAM>(&text));
-    PrintUtf8(text);
+    // Let the dialog finish building itself before it is read.
+    Sleep(300);
+    PrintUtf8(dw::test::InspectDialog(box).text);
+    return 0;
+  }
+  if (command == "box-parts" && argc == 3) {
+    HWND box = Box(Wide(argv[2]));
+    if (box == nullptr) return 1;
+    const dw::test::DialogParts parts = dw::test::InspectDialog(box);
+    std::printf("default=%d\n", parts.defaultButton);
+    std::wstring ids;
+    for (const auto& button : parts.buttons) {
+      ids += (ids.empty() ? L"" : L",") + std::to_wstring(button.first);
+    }
+    PrintUtf8(L"buttons=" + ids);
+    PrintUtf8(L"expander=" + parts.expander);
+    std::printf("details-shown=%d\n", parts.detailsShown ? 1 : 0);
+    PrintUtf8(L"details=" + parts.details);
     return 0;
   }
   if (command == "answer" && argc == 4) {
@@ -142,8 +193,81 @@ int main(int argc, char** argv) {
     const std::string button = argv[3];
     const int id = button == "yes" ? IDYES : button == "no" ? IDNO : IDOK;
     if (box == nullptr) return 1;
-    PostMessageW(box, WM_COMMAND, MAKEWPARAM(id, BN_CLICKED),
-                 reinterpret_cast<LPARAM>(GetDlgItem(box, id)));
+    dw::test::ClickButton(box, id);
+    return 0;
+  }
+  if (command == "enter" && argc == 3) {
+    HWND box = Box(Wide(argv[2]));
+    if (box == nullptr) return 1;
+    dw::test::PressEnter(box);
+    return 0;
+  }
+  if (command == "click" && argc == 3) {
+    HWND button = MainChild(L"Button", Wide(argv[2]));
+    if (button == nullptr) return 1;
+    // Posted: the click may open a question, which a send would wait out.
+    PostMessageW(button, BM_CLICK, 0, 0);
+    return 0;
+  }
+  if (command == "combo" && argc == 2) {
+    HWND combo = MainChild(L"ComboBox");
+    if (combo == nullptr) return 1;
+    std::printf("selected=%d\n", static_cast<int>(SendMessageW(combo, CB_GETCURSEL, 0, 0)));
+    const int count = static_cast<int>(SendMessageW(combo, CB_GETCOUNT, 0, 0));
+    for (int i = 0; i < count; ++i) {
+      std::wstring item(static_cast<std::size_t>(SendMessageW(combo, CB_GETLBTEXTLEN, i, 0)) + 1,
+                        L'\0');
+      SendMessageW(combo, CB_GETLBTEXT, i, reinterpret_cast<LPARAM>(item.data()));
+      item.resize(item.size() - 1);
+      PrintUtf8(item);
+    }
+    return 0;
+  }
+  if (command == "choose" && argc == 3) {
+    HWND combo = MainChild(L"ComboBox");
+    if (combo == nullptr) return 1;
+    // What the list does when a user picks an entry: select it, tell the window.
+    SendMessageW(combo, CB_SETCURSEL, static_cast<WPARAM>(std::atoi(argv[2])), 0);
+    PostMessageW(GetParent(combo), WM_COMMAND, MAKEWPARAM(GetDlgCtrlID(combo), CBN_SELCHANGE),
+                 reinterpret_cast<LPARAM>(combo));
+    return 0;
+  }
+  if (command == "minimize" && argc == 2) {
+    HWND main = MainWindow();
+    if (main == nullptr) return 1;
+    PostMessageW(main, WM_SYSCOMMAND, SC_MINIMIZE, 0);
+    return 0;
+  }
+  if (command == "state" && argc == 2) {
+    HWND main = MainWindow();
+    if (main == nullptr) return 1;
+    std::printf("%s %s\n", IsWindowVisible(main) ? "shown" : "hidden",
+                IsIconic(main) ? "minimised" : "normal");
+    return 0;
+  }
+  if (command == "tray-dblclick" && argc == 3) {
+    HWND tray = FindWindowW(kTrayClass, nullptr);
+    if (tray == nullptr) return 1;
+    const std::string button = argv[2];
+    // The shell's classic callback: the icon's id in wParam, the mouse message in lParam.
+    PostMessageW(tray, kTrayCallback, 0, button == "left" ? WM_LBUTTONDBLCLK : WM_RBUTTONDBLCLK);
+    return 0;
+  }
+  if (command == "pointer-at" && argc == 3) {
+    const std::string what = argv[2];
+    HWND over = what == "list" ? MainChild(L"SysListView32") : MainChild(L"Button", Wide(argv[2]));
+    if (over == nullptr) return 1;
+    RECT r{};
+    GetWindowRect(over, &r);
+    // Two moves, so the window sees the mouse arrive even when it already was there.
+    SetCursorPos((r.left + r.right) / 2 - 2, (r.top + r.bottom) / 2);
+    Sleep(200);
+    SetCursorPos((r.left + r.right) / 2, (r.top + r.bottom) / 2);
+    Sleep(500);
+    CURSORINFO info{};
+    info.cbSize = sizeof info;
+    if (!GetCursorInfo(&info)) return 1;
+    std::printf("%p\n", static_cast<void*>(info.hCursor));
     return 0;
   }
   if (command == "set-attributes" && argc == 4) {
@@ -151,7 +275,7 @@ int main(int argc, char** argv) {
                                                                                              : 1;
   }
   if (command == "tray-menu" && argc == 3) {
-    HWND tray = FindWindowA(kTrayClass, nullptr);
+    HWND tray = FindWindowW(kTrayClass, nullptr);
     if (tray == nullptr) return 1;
     PostMessageW(tray, kTrayCallback, 0, WM_RBUTTONUP);
     HWND menuWindow = WaitFor(10, [] {
