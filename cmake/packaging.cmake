@@ -37,15 +37,15 @@ elseif(CMAKE_SYSTEM_NAME STREQUAL "Linux")
   set(CPACK_DEBIAN_PACKAGE_SECTION utils)
   set(CPACK_DEBIAN_PACKAGE_PRIORITY optional)
   set(CPACK_DEBIAN_PACKAGE_HOMEPAGE "${DW_SITE_URL}")
+  # CPack puts the summary first and indents the rest as Debian's control file wants.
   set(CPACK_DEBIAN_PACKAGE_DESCRIPTION
-    "Remove autorun worm traces from USB flash drives
- Checks the root folder of a USB flash drive for the traces autorun worms
- leave behind (Recycler and System folders, autorun.inf, the worm programs
- and files hidden with the attribute combinations worms use), asks before
- every single removal and keeps a one-line history of every scan.
- .
- drivewarden is the desktop window with a tray icon and automatic scans of
- newly inserted drives; drivewarden-scan is the same scan in a terminal.")
+    "Checks the root folder of a USB flash drive for the traces autorun worms
+leave behind (Recycler and System folders, autorun.inf, the worm programs
+and files hidden with the attribute combinations worms use), asks before
+every single removal and keeps a one-line history of every scan.
+
+drivewarden is the desktop window with a tray icon and automatic scans of
+newly inserted drives; drivewarden-scan is the same scan in a terminal.")
   # The libraries the programs link decide the dependencies.
   set(CPACK_DEBIAN_PACKAGE_SHLIBDEPS ON)
   set(CPACK_STRIP_FILES ON)

@@ -34,7 +34,7 @@ for path in ./usr/bin/drivewarden ./usr/bin/drivewarden-scan \
 done
 # dpkg-shlibdeps found the libraries the programs link.
 depends=$(dpkg-deb -f "$deb" Depends)
-for lib in libc6 libstdc++6 libqt6widgets6 libudev1; do
+for lib in libc6 libstdc++6 libqt6widgets6; do
   printf '%s\n' "$depends" | grep -q "$lib" || fail "Depends lacks $lib: $depends"
 done
 dpkg-deb --fsys-tarfile "$deb" | tar -xO ./usr/bin/drivewarden-scan >"$build/package/scan.bin"

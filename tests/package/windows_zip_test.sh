@@ -2,9 +2,9 @@
 # The Windows release files as a user gets them: cpack makes the ZIP from this build; it holds
 # the two programs and the how-to in one folder, the programs are stripped and carry their
 # version and manifest. Prints the sizes.
-# Usage: windows_zip_test.sh BUILD_FOLDER MINGW_NM
+# Usage: windows_zip_test.sh BUILD_FOLDER MINGW_NM MINGW_WINDRES
 set -u
-build=$1 nm=$2
+build=$1 nm=$2 windres=$3
 fail() { echo "FAILED: $*" >&2; exit 1; }
 command -v unzip >/dev/null 2>&1 || fail "unzip is missing (scripts/deps.sh lists its package)"
 
@@ -26,8 +26,8 @@ for exe in drivewarden drivewarden-scan; do
   # A stripped program keeps no symbol table.
   symbols=$("$nm" "$file" 2>&1)
   printf '%s\n' "$symbols" | grep -q "no symbols" || fail "$exe.exe is not stripped"
-  # The version resource names the program (its texts are UTF-16: the NULs go first).
-  LC_ALL=C tr -d '\000' <"$file" | grep -aq "OriginalFilename$exe.exe" ||
+  # The version resource names the program.
+  "$windres" -i "$file" -O rc 2>/dev/null | grep -q "VALUE \"OriginalFilename\", \"$exe.exe\"" ||
     fail "$exe.exe has no version resource naming it"
   # The manifest asks for no elevation and for UTF-8 as the ANSI code page.
   grep -q 'level="asInvoker"' "$file" || fail "$exe.exe has no manifest asking asInvoker"

@@ -33,7 +33,8 @@ int Win32Dialogs::ShowTaskDialog(const std::string& title, const std::string& te
   config.hwndParent = owner_;
   // No cancellation: like the message box, the question is left only by Yes or No. The dialog
   // comes to the front by itself (no TDF_NO_SET_FOREGROUND), also over a window in the tray.
-  config.dwFlags = 0;
+  // The dialog grows with the question, so a long path is shown whole.
+  config.dwFlags = TDF_SIZE_TO_CONTENT;
   config.dwCommonButtons = TDCBF_YES_BUTTON | TDCBF_NO_BUTTON;
   config.pszWindowTitle = wideTitle.c_str();
   config.pszContent = wideText.c_str();

@@ -28,8 +28,6 @@ inline std::wstring WindowText(HWND window) {
 inline DialogParts InspectDialog(HWND box) {
   DialogParts parts;
   parts.title = WindowText(box);
-  const LRESULT defId = SendMessageW(box, DM_GETDEFID, 0, 0);
-  if (HIWORD(defId) == DC_HASDEFID) parts.defaultButton = LOWORD(defId);
   std::vector<HWND> labels;
   for (HWND child = GetWindow(box, GW_CHILD); child != nullptr;
        child = GetWindow(child, GW_HWNDNEXT)) {
@@ -41,6 +39,8 @@ inline DialogParts InspectDialog(HWND box) {
         parts.expander = WindowText(child);
       } else {
         parts.buttons.emplace_back(GetDlgCtrlID(child), WindowText(child));
+        // The default push button is drawn as such: the one Enter presses.
+        if ((style & BS_TYPEMASK) == BS_DEFPUSHBUTTON) parts.defaultButton = GetDlgCtrlID(child);
       }
     } else if (_wcsicmp(cls, L"Static") == 0 && (style & SS_TYPEMASK) != SS_ICON) {
       if (GetDlgCtrlID(child) == 0xFFFF) {

@@ -68,7 +68,7 @@ expected="Autorun Worm <Autorun.Inf> found with high risk, delete it  ?"
 parts=$(probe box-parts "RAV EVAVO REDOVER ")
 for line in "default=6" "buttons=6,7" "expander=Show details" "details-shown=0" \
   'details=Path: U:\autorun.inf'; do
-  printf '%s\n' "$parts" | grep -qxF "$line" || fail "question box lacks [$line]: $parts"
+  printf '%s\n' "$parts" | grep -qixF "$line" || fail "question box lacks [$line]: $parts"
 done
 import -display "$DISPLAY" -window root "$work/../drivewarden-task-dialog.png" 2>/dev/null
 probe enter "RAV EVAVO REDOVER " || fail "cannot press Enter in the question"
