@@ -11,6 +11,7 @@
 #include "scan/scan_history.h"
 #include "shell/app_title.h"
 #include "shell/skin.h"
+#include "shell/window_edge.h"
 
 namespace dw::shell {
 
@@ -32,7 +33,8 @@ Form1::Form1(Form1View view, Form1Services services)
                 [this] { desktop::RemoveFromStartup(s_.registry, s_.app); }}),
       trayHost_(
           s_.trayWindow, s_.pump, s_.clock,
-          [this](std::int16_t button, std::int32_t id) { cSysTray1_MouseDblClick(button, id); }),
+          [this](std::int16_t button, std::int32_t id) { cSysTray1_MouseDblClick(button, id); },
+          [this](std::int16_t button, std::int32_t id) { cSysTray1_MouseUp(button, id); }),
       trayDesign_(s_.trayPicture) {
   // The tray control is created with the window and loads its stored design right away.
   tray_ = std::make_unique<desktop::cSysTray>(trayHost_, s_.notifyShell, s_.windowProcedures);
@@ -126,7 +128,8 @@ void Form1::PushButton2_Click() {
   int selection = -1;
   steps.Run(100, [&] { selection = view_.combo1.ListIndex(); });
   if (selection == -1) {
-    steps.Run(102, [&] { s_.dialogs.ShowMessage(appTitle_, "You forgot to select USB drive to scan."); });
+    steps.Run(
+        102, [&] { s_.dialogs.ShowMessage(appTitle_, "You forgot to select USB drive to scan."); });
     return;
   }
   steps.Run(104, [&] { view_.caption.SetCaption("Scanning..." + RootAt(selection)); });
@@ -168,6 +171,10 @@ void Form1::SysInfo1_DeviceRemoveComplete(std::int32_t DeviceType, std::int32_t 
   arrival_.SysInfo1_DeviceRemoveComplete(DeviceType, DeviceID, DeviceName, DeviceData);
 }
 
+void Form1::FromWindow(const std::string& name, const std::function<void()>& handler) {
+  RunAtWindowEdge(s_.dialogs, name, handler);
+}
+
 // ---- Window behaviour ----
 
 void Form1::Form_Resize() {
@@ -189,6 +196,11 @@ void Form1::cSysTray1_MouseDblClick(std::int16_t Button, std::int32_t /*Id*/) {
     view_.window.SetState(platform::WindowState::kNormal);
     view_.window.SetVisible(true);
   }
+}
+
+void Form1::cSysTray1_MouseUp(std::int16_t Button, std::int32_t Id) {
+  // Where the tray never reports a double-click, the click is the gesture that restores.
+  if (s_.trayRestoresOnClick) cSysTray1_MouseDblClick(Button, Id);
 }
 
 void Form1::Form_QueryUnload() {

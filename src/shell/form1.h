@@ -1,6 +1,7 @@
 #pragma once
 
 #include <cstdint>
+#include <functional>
 #include <memory>
 #include <string>
 #include <vector>
@@ -52,6 +53,7 @@ class Form1 {
   // Window behaviour.
   void Form_Resize();
   void cSysTray1_MouseDblClick(std::int16_t Button, std::int32_t Id);
+  void cSysTray1_MouseUp(std::int16_t Button, std::int32_t Id);
   void Form_QueryUnload();
   void Form_Unload();
   void Form_MouseMove();
@@ -62,6 +64,10 @@ class Form1 {
   void PushButton1_MouseMove();
   void PushButton2_MouseMove();
   void PushButton3_MouseMove();
+
+  // For the front ends: runs `handler`, named `name`, as raised by the window's event loop;
+  // a failure it has no report for is reported under its name and the window goes on.
+  void FromWindow(const std::string& name, const std::function<void()>& handler);
 
   void StartScanning(const std::string& root);
   void ApplySkin();

@@ -42,6 +42,9 @@ struct Form1Services {
   // False where the desktop has no notification area: minimising must not hide the window then,
   // as nothing could bring it back.
   bool notificationAreaAvailable = true;
+  // True where the tray reports a click on the icon and never a double-click (panels that show
+  // the icon as a D-Bus item): there a left click brings the window back.
+  bool trayRestoresOnClick = false;
 };
 
 }  // namespace dw::shell

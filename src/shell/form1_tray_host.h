@@ -9,14 +9,18 @@
 namespace dw::shell {
 
 // The main window as the host of its tray control: it lends the control its pump and clock and
-// passes on the one tray event the window handles, the double-click.
+// passes on the tray events the window handles, the double-click and the release of a button.
 class Form1TrayHost : public desktop::TrayHost {
  public:
-  using DoubleClick = std::function<void(std::int16_t button, std::int32_t id)>;
+  using MouseEvent = std::function<void(std::int16_t button, std::int32_t id)>;
 
   Form1TrayHost(platform::WindowHandle window, platform::EventPump& pump, platform::Clock& clock,
-                DoubleClick onDoubleClick)
-      : window_(window), pump_(pump), clock_(clock), onDoubleClick_(std::move(onDoubleClick)) {}
+                MouseEvent onDoubleClick, MouseEvent onMouseUp)
+      : window_(window),
+        pump_(pump),
+        clock_(clock),
+        onDoubleClick_(std::move(onDoubleClick)),
+        onMouseUp_(std::move(onMouseUp)) {}
 
   platform::WindowHandle Window() override { return window_; }
   bool UserMode() override { return true; }
@@ -26,7 +30,7 @@ class Form1TrayHost : public desktop::TrayHost {
   void SetSize(int, int) override {}
   void RaiseMouseMove(std::int32_t&) override {}
   void RaiseMouseDown(std::int16_t&, std::int32_t&) override {}
-  void RaiseMouseUp(std::int16_t&, std::int32_t&) override {}
+  void RaiseMouseUp(std::int16_t& button, std::int32_t& id) override { onMouseUp_(button, id); }
   void RaiseMouseDblClick(std::int16_t& button, std::int32_t& id) override {
     onDoubleClick_(button, id);
   }
@@ -37,7 +41,8 @@ class Form1TrayHost : public desktop::TrayHost {
   platform::WindowHandle window_;
   platform::EventPump& pump_;
   platform::Clock& clock_;
-  DoubleClick onDoubleClick_;
+  MouseEvent onDoubleClick_;
+  MouseEvent onMouseUp_;
   desktop::PictureRef picture_;
 };
 

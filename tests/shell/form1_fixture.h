@@ -39,12 +39,26 @@ class Form1Fixture : public ::testing::Test {
 
   Form1& Form() {
     if (!form_) {
-      form_ = std::make_unique<Form1>(
-          view.View(),
-          Form1Services{fs, dialogs, clock, settings, drives, registry, app, pump, random,
-                        urlOpener, skin, shell, trayWindow, fakes::FakeTrayWindow::kHandle,
-                        trayPicture, "C:\\App", "C:\\App\\scan.log", "https://site.example/",
-                        notificationArea});
+      form_ = std::make_unique<Form1>(view.View(), Form1Services{fs,
+                                                                 dialogs,
+                                                                 clock,
+                                                                 settings,
+                                                                 drives,
+                                                                 registry,
+                                                                 app,
+                                                                 pump,
+                                                                 random,
+                                                                 urlOpener,
+                                                                 skin,
+                                                                 shell,
+                                                                 trayWindow,
+                                                                 fakes::FakeTrayWindow::kHandle,
+                                                                 trayPicture,
+                                                                 "C:\\App",
+                                                                 "C:\\App\\scan.log",
+                                                                 "https://site.example/",
+                                                                 notificationArea,
+                                                                 trayRestoresOnClick});
       view.Wire(*form_);
     }
     return *form_;
@@ -97,6 +111,7 @@ class Form1Fixture : public ::testing::Test {
   desktop::PictureRef trayPicture =
       std::make_shared<desktop::Picture>(desktop::Picture{desktop::PictureType::kIcon, 77});
   bool notificationArea = true;
+  bool trayRestoresOnClick = false;
   fakes::FakeForm1View view;
 
  private:

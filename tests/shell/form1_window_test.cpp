@@ -71,6 +71,40 @@ TEST_F(WindowBehaviour, DoubleClicksOnAShownWindowChangeNothing) {
   EXPECT_EQ(view.window.events.size(), events);
 }
 
+// A classic tray: a single click is no restore, whichever button.
+TEST_F(WindowBehaviour, SingleClicksRestoreNothingOnAClassicTray) {
+  Minimise();
+  ShellReports(tray::kLeftButtonDown);
+  ShellReports(tray::kLeftButtonUp);
+  EXPECT_FALSE(view.window.visible);
+}
+
+// A panel that shows the icon as a D-Bus item reports clicks only, never a double-click.
+class ClickOnlyTray : public WindowBehaviour {
+ protected:
+  void SetUp() override {
+    trayRestoresOnClick = true;
+    Start();
+  }
+};
+
+TEST_F(ClickOnlyTray, LeftClickRestoresFromTheTrayAndFromTheTaskbar) {
+  Minimise();
+  ShellReports(tray::kRightButtonDown);
+  ShellReports(tray::kRightButtonUp);
+  EXPECT_FALSE(view.window.visible) << "the context click never restores";
+  ShellReports(tray::kLeftButtonDown);
+  EXPECT_FALSE(view.window.visible) << "the press alone does not";
+  ShellReports(tray::kLeftButtonUp);
+  EXPECT_TRUE(view.window.visible);
+  EXPECT_EQ(view.window.state, WindowState::kNormal);
+
+  Minimise();  // the taskbar
+  ShellReports(tray::kLeftButtonDown);
+  ShellReports(tray::kLeftButtonUp);
+  EXPECT_EQ(view.window.state, WindowState::kNormal);
+}
+
 class NoNotificationArea : public Form1Fixture {};
 
 TEST_F(NoNotificationArea, MinimisingNeverHidesTheWindow) {

@@ -38,13 +38,31 @@ DesktopWindow::DesktopWindow(DesktopParts parts)
   form_ = std::make_unique<shell::Form1>(
       shell::Form1View{control_, caption_, pointer_, frame1_, frame2_, frame3_, check1_, check3_,
                        check8_, combo1_, history_},
-      shell::Form1Services{parts_.fs, dialogs_, parts_.clock, parts_.settings, parts_.drives,
-                           parts_.registry, parts_.app, pump_, parts_.random, parts_.urlOpener,
-                           skin_, tray_, messageWindows_, trayWindow_,
+      shell::Form1Services{parts_.fs,
+                           dialogs_,
+                           parts_.clock,
+                           parts_.settings,
+                           parts_.drives,
+                           parts_.registry,
+                           parts_.app,
+                           pump_,
+                           parts_.random,
+                           parts_.urlOpener,
+                           skin_,
+                           tray_,
+                           messageWindows_,
+                           trayWindow_,
                            std::make_shared<desktop::Picture>(
                                desktop::Picture{desktop::PictureType::kIcon, trayIcon}),
-                           parts_.appFolder, parts_.scanLogPath, parts_.siteUrl,
-                           notificationArea_});
+                           parts_.appFolder,
+                           parts_.scanLogPath,
+                           parts_.siteUrl,
+                           notificationArea_,
+                           tray_.ServedOverDBus()});
+  // The program's own settings of a box raise its click inside the setting.
+  check1_.OnClick([this] { form_->Check1_Click(); });
+  check3_.OnClick([this] { form_->Check3_Click(); });
+  check8_.OnClick([this] { form_->Check8_Click(); });
   window_.Connect(*form_);
   keptItems_.SetStore(parts_.keptItems);
 }

@@ -46,6 +46,9 @@ struct DesktopParts {
   std::optional<bool> notificationAreaAvailable;
   // The store the Kept Items window shows; none shows an empty list.
   keep::KeptItems* keptItems = nullptr;
+  // Whether the tray icon is a D-Bus item whose panel reports single clicks only; left empty:
+  // asked of Qt.
+  std::optional<bool> trayOverDBus;
 };
 
 // The main window with its controls, boxes, tray and behaviour, put together. Needs a
@@ -85,7 +88,7 @@ class DesktopWindow {
   QtEventPump pump_;
   StyleSheetSkin skin_{window_};
   MessageWindows messageWindows_;
-  QtTrayShell tray_{messageWindows_};
+  QtTrayShell tray_{messageWindows_, parts_.trayOverDBus};
   platform::WindowHandle trayWindow_;
   bool notificationArea_;
   std::unique_ptr<shell::Form1> form_;

@@ -20,10 +20,15 @@ void DriveEventWatch::Deliver() {
     // An unreadable mount table brings no events; the next change reads it again.
   }
   for (const auto& event : events) {
+    // Straight from the event loop: what a handler lets escape is reported here.
     if (event.kind == Kind::kArrival) {
-      form_.SysInfo1_DeviceArrival(event.deviceType, event.unitMask, "", 0);
+      form_.FromWindow("SysInfo1_DeviceArrival", [&] {
+        form_.SysInfo1_DeviceArrival(event.deviceType, event.unitMask, "", 0);
+      });
     } else {
-      form_.SysInfo1_DeviceRemoveComplete(event.deviceType, event.unitMask, "", 0);
+      form_.FromWindow("SysInfo1_DeviceRemoveComplete", [&] {
+        form_.SysInfo1_DeviceRemoveComplete(event.deviceType, event.unitMask, "", 0);
+      });
     }
   }
   notifier_.setEnabled(true);

@@ -49,7 +49,7 @@ int main(int argc, char** argv) {
   dw::app::qt::DesktopWindow window(
       dw::app::qt::DesktopParts{fs, clock, settings, drives, registry, app, random, urlOpener,
                                 folder, linux_backend::ScanLogPath(folder), dw::config::kSiteUrl,
-                                dw::app::qt::EndProcessNow, std::nullopt, &kept});
+                                dw::app::qt::EndProcessNow, std::nullopt, &kept, std::nullopt});
   // Watching starts before start-up lists the drives, so no mount falls between the two.
   linux_backend::MountMonitor monitor(drives);
   dw::app::qt::DriveEventWatch watch(monitor, window.Form());

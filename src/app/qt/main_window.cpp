@@ -91,36 +91,50 @@ void MainWindow::Centre() {
 
 void MainWindow::Connect(shell::Form1& form) {
   form_ = &form;
-  // toggled fires for the program's own changes too: setting a box raises its click.
-  connect(check1_, &QCheckBox::toggled, this, [&form] { form.Check1_Click(); });
-  connect(check3_, &QCheckBox::toggled, this, [&form] { form.Check3_Click(); });
-  connect(check8_, &QCheckBox::toggled, this, [&form] { form.Check8_Click(); });
+  const auto raise = [this](const char* name, void (shell::Form1::*handler)()) {
+    return [this, name, handler] { Raise(name, handler); };
+  };
+  // toggled comes from the user here: the program's own settings of a box raise its click
+  // through the box's control, without the signal.
+  connect(check1_, &QCheckBox::toggled, this, raise("Check1_Click", &shell::Form1::Check1_Click));
+  connect(check3_, &QCheckBox::toggled, this, raise("Check3_Click", &shell::Form1::Check3_Click));
+  connect(check8_, &QCheckBox::toggled, this, raise("Check8_Click", &shell::Form1::Check8_Click));
   // Only the user's picks raise the list's click; the program's selections stay silent.
-  connect(combo1_, &QComboBox::activated, this, [&form] { form.Combo1_Click(); });
-  connect(pushButton1_, &QPushButton::clicked, this, [&form] { form.PushButton1_Click(); });
-  connect(pushButton2_, &QPushButton::clicked, this, [&form] { form.PushButton2_Click(); });
-  connect(pushButton3_, &QPushButton::clicked, this, [&form] { form.PushButton3_Click(); });
+  connect(combo1_, &QComboBox::activated, this, raise("Combo1_Click", &shell::Form1::Combo1_Click));
+  connect(pushButton1_, &QPushButton::clicked, this,
+          raise("PushButton1_Click", &shell::Form1::PushButton1_Click));
+  connect(pushButton2_, &QPushButton::clicked, this,
+          raise("PushButton2_Click", &shell::Form1::PushButton2_Click));
+  connect(pushButton3_, &QPushButton::clicked, this,
+          raise("PushButton3_Click", &shell::Form1::PushButton3_Click));
+}
+
+void MainWindow::Raise(const char* name, void (shell::Form1::*handler)()) {
+  if (form_ == nullptr) return;
+  shell::Form1& form = *form_;
+  // Nothing above this but Qt's event loop, which must never see a failure.
+  form.FromWindow(name, [&form, handler] { (form.*handler)(); });
 }
 
 void MainWindow::changeEvent(QEvent* event) {
   QWidget::changeEvent(event);
-  if (event->type() == QEvent::WindowStateChange && form_ != nullptr) form_->Form_Resize();
+  if (event->type() == QEvent::WindowStateChange) Raise("Form_Resize", &shell::Form1::Form_Resize);
 }
 
 void MainWindow::resizeEvent(QResizeEvent* event) {
   QWidget::resizeEvent(event);
-  if (form_ != nullptr) form_->Form_Resize();
+  Raise("Form_Resize", &shell::Form1::Form_Resize);
 }
 
 void MainWindow::closeEvent(QCloseEvent* event) {
   if (form_ == nullptr) return QWidget::closeEvent(event);
-  form_->Form_QueryUnload();
-  form_->Form_Unload();
+  Raise("Form_QueryUnload", &shell::Form1::Form_QueryUnload);
+  Raise("Form_Unload", &shell::Form1::Form_Unload);
   event->accept();
 }
 
 void MainWindow::mouseMoveEvent(QMouseEvent* event) {
-  if (form_ != nullptr) form_->Form_MouseMove();
+  Raise("Form_MouseMove", &shell::Form1::Form_MouseMove);
   QWidget::mouseMoveEvent(event);
 }
 
@@ -128,13 +142,15 @@ bool MainWindow::eventFilter(QObject* watched, QEvent* event) {
   if (event->type() != QEvent::MouseMove || form_ == nullptr) {
     return QWidget::eventFilter(watched, event);
   }
-  if (watched == frame1_) form_->Frame1_MouseMove();
-  if (watched == frame2_) form_->Frame2_MouseMove();
-  if (watched == frame3_) form_->Frame3_MouseMove();
-  if (watched == listView1_->viewport()) form_->ListView1_MouseMove();
-  if (watched == pushButton1_) form_->PushButton1_MouseMove();
-  if (watched == pushButton2_) form_->PushButton2_MouseMove();
-  if (watched == pushButton3_) form_->PushButton3_MouseMove();
+  if (watched == frame1_) Raise("Frame1_MouseMove", &shell::Form1::Frame1_MouseMove);
+  if (watched == frame2_) Raise("Frame2_MouseMove", &shell::Form1::Frame2_MouseMove);
+  if (watched == frame3_) Raise("Frame3_MouseMove", &shell::Form1::Frame3_MouseMove);
+  if (watched == listView1_->viewport()) {
+    Raise("ListView1_MouseMove", &shell::Form1::ListView1_MouseMove);
+  }
+  if (watched == pushButton1_) Raise("PushButton1_MouseMove", &shell::Form1::PushButton1_MouseMove);
+  if (watched == pushButton2_) Raise("PushButton2_MouseMove", &shell::Form1::PushButton2_MouseMove);
+  if (watched == pushButton3_) Raise("PushButton3_MouseMove", &shell::Form1::PushButton3_MouseMove);
   // A move with no button held means nothing more to these widgets; passed on, it would reach
   // the frame or window below and undo the pointer just chosen.
   return static_cast<QMouseEvent*>(event)->buttons() == Qt::NoButton;

@@ -47,6 +47,8 @@ class MainWindow : public QWidget {
   bool eventFilter(QObject* watched, QEvent* event) override;
 
  private:
+  // Raises a handler of the form from the event loop, reporting what it lets escape.
+  void Raise(const char* name, void (shell::Form1::*handler)());
   void Place(QWidget* widget, const TwipsRect& rect, double dpi);
   void TrackMouse(QWidget* widget);
 

@@ -2,6 +2,8 @@
 
 #include <QString>
 
+#include "app/qt/tray_kind.h"
+
 namespace dw::app::qt {
 namespace {
 
@@ -23,7 +25,9 @@ QString Text(const platform::NotifyIconBytes& bytes, std::size_t offset, std::si
 
 }  // namespace
 
-QtTrayShell::QtTrayShell(platform::WindowProcedures& windows) : windows_(windows) {
+QtTrayShell::QtTrayShell(platform::WindowProcedures& windows, std::optional<bool> overDBus)
+    // Qt settles the kind of its icon when the icon is made, just above.
+    : windows_(windows), overDBus_(overDBus.value_or(TrayIconServedOverDBus())) {
   balloonTimer_.setSingleShot(true);
   QObject::connect(&balloonTimer_, &QTimer::timeout, &icon_,
                    [this] { Callback(tray::kBalloonTimeout); });

@@ -5,6 +5,7 @@
 #include <QTimer>
 #include <cstdint>
 #include <map>
+#include <optional>
 
 #include "platform/notify_shell.h"
 #include "platform/window_proc.h"
@@ -21,7 +22,9 @@ class QtTrayShell : public platform::NotifyShell {
   // Balloons without a time of their own stay up this long.
   static constexpr int kDefaultBalloonMilliseconds = 10000;
 
-  explicit QtTrayShell(platform::WindowProcedures& windows);
+  // `overDBus` says how Qt serves the icon; left empty, it is asked of Qt's session as Qt does.
+  explicit QtTrayShell(platform::WindowProcedures& windows,
+                       std::optional<bool> overDBus = std::nullopt);
 
   // Makes `icon` available to records under the returned handle (never 0).
   std::uint32_t RegisterIcon(const QIcon& icon);
@@ -30,6 +33,8 @@ class QtTrayShell : public platform::NotifyShell {
   const platform::ShellTextEncoding& Encoding() const override { return encoding_; }
 
   QSystemTrayIcon& Icon() { return icon_; }
+  // True when the icon is a StatusNotifierItem on D-Bus, whose panel reports single clicks only.
+  bool ServedOverDBus() const { return overDBus_; }
   bool Added() const { return added_; }
   bool BalloonPending() const { return balloonTimer_.isActive(); }
 
@@ -41,6 +46,7 @@ class QtTrayShell : public platform::NotifyShell {
   platform::WindowProcedures& windows_;
   platform::Utf8ShellText encoding_;
   QSystemTrayIcon icon_;
+  bool overDBus_;
   QTimer balloonTimer_;
   std::map<std::uint32_t, QIcon> icons_;
   std::uint32_t nextIcon_ = 1;

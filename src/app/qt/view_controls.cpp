@@ -2,6 +2,7 @@
 
 #include <QApplication>
 #include <QPalette>
+#include <QSignalBlocker>
 
 namespace dw::app::qt {
 
@@ -27,8 +28,21 @@ void QtCaption::SetCaption(const std::string& text) {
   window_.setWindowTitle(Q(text));
 }
 
+void QtCheckBox::SetChecked(bool checked) {
+  if (checked == box_.isChecked()) return;
+  {
+    const QSignalBlocker quiet(box_);
+    box_.setChecked(checked);
+  }
+  if (onClick_) onClick_();
+}
+
 void QtComboBox::AddItem(const std::string& text) {
+  // QComboBox selects the first row that goes into an empty list; the drive list never chooses
+  // a drive by itself, so a list without a selection keeps none.
+  const bool noSelection = combo_.currentIndex() < 0;
   combo_.addItem(Q(text));
+  if (noSelection) combo_.setCurrentIndex(-1);
 }
 
 std::string QtComboBox::ItemText(int index) const {

@@ -5,6 +5,7 @@
 #include <QCursor>
 #include <QGroupBox>
 #include <QWidget>
+#include <functional>
 #include <optional>
 
 #include "platform/controls.h"
@@ -26,12 +27,15 @@ class QtCaption : public platform::CaptionControl {
   QWidget& window_;
 };
 
-// A check box whose click the window raises on every change of its value (QCheckBox::toggled).
+// A check box whose click is raised on every change of its value: the program's own changes
+// raise it here, inside the setting, so a failure goes back to whoever set the box; the user's
+// changes reach the window as QCheckBox::toggled.
 class QtCheckBox : public platform::CheckBoxControl {
  public:
   explicit QtCheckBox(QCheckBox& box) : box_(box) {}
+  void OnClick(std::function<void()> handler) { onClick_ = std::move(handler); }
   bool Checked() const override { return box_.isChecked(); }
-  void SetChecked(bool checked) override { box_.setChecked(checked); }
+  void SetChecked(bool checked) override;
   // Visible unless hidden on purpose, also while its window is not shown.
   bool Visible() const override { return !box_.isHidden(); }
   void SetVisible(bool visible) override { box_.setVisible(visible); }
@@ -39,9 +43,11 @@ class QtCheckBox : public platform::CheckBoxControl {
 
  private:
   QCheckBox& box_;
+  std::function<void()> onClick_;
 };
 
-// The list-only drop-down list. Setting the selection here raises nothing.
+// The list-only drop-down list. Setting the selection here raises nothing, and adding entries
+// changes no selection.
 class QtComboBox : public platform::ComboBoxControl {
  public:
   explicit QtComboBox(QComboBox& combo) : combo_(combo) {}

@@ -205,7 +205,7 @@ LRESULT MainWindow::Handle(UINT message, WPARAM wParam, LPARAM lParam) {
       return reinterpret_cast<LRESULT>(
           OnColor(reinterpret_cast<HDC>(wParam), reinterpret_cast<HWND>(lParam)));
     case WM_SIZE:
-      if (form_ != nullptr) form_->Form_Resize();
+      Raise("Form_Resize", [this] { form_->Form_Resize(); });
       return 0;
     case WM_DEVICECHANGE:
       OnDeviceChange(wParam, lParam);
@@ -239,22 +239,28 @@ LRESULT MainWindow::Handle(UINT message, WPARAM wParam, LPARAM lParam) {
 
 void MainWindow::Close() {
   if (form_ == nullptr) ExitProcess(0);
-  form_->Form_QueryUnload();
-  form_->Form_Unload();
+  Raise("Form_QueryUnload", [this] { form_->Form_QueryUnload(); });
+  Raise("Form_Unload", [this] { form_->Form_Unload(); });
 }
 
 void MainWindow::OnCommand(HWND control, int code) {
   if (form_ == nullptr) return;
+  // The user's clicks: a box's toggle raises its click handler.
   if (code == BN_CLICKED) {
-    if (control == button1_) form_->PushButton1_Click();
-    if (control == button2_) form_->PushButton2_Click();
-    if (control == button3_) form_->PushButton3_Click();
-    if (control == check1_) check1Control_->Toggle();
-    if (control == check3_) check3Control_->Toggle();
-    if (control == check8_) check8Control_->Toggle();
+    if (control == button1_) Raise("PushButton1_Click", [this] { form_->PushButton1_Click(); });
+    if (control == button2_) Raise("PushButton2_Click", [this] { form_->PushButton2_Click(); });
+    if (control == button3_) Raise("PushButton3_Click", [this] { form_->PushButton3_Click(); });
+    if (control == check1_) Raise("Check1_Click", [this] { check1Control_->Toggle(); });
+    if (control == check3_) Raise("Check3_Click", [this] { check3Control_->Toggle(); });
+    if (control == check8_) Raise("Check8_Click", [this] { check8Control_->Toggle(); });
   } else if (control == combo1_ && code == CBN_SELCHANGE) {
-    form_->Combo1_Click();
+    Raise("Combo1_Click", [this] { form_->Combo1_Click(); });
   }
+}
+
+void MainWindow::Raise(const char* name, const std::function<void()>& handler) {
+  // A failure must never unwind through the system's code that called the window procedure.
+  if (form_ != nullptr) form_->FromWindow(name, handler);
 }
 
 void MainWindow::OnMouseMove(HWND over) {
@@ -301,9 +307,10 @@ void MainWindow::OnDeviceChange(WPARAM event, LPARAM data) {
         reinterpret_cast<const DEV_BROADCAST_VOLUME*>(data)->dbcv_unitmask);
   }
   if (event == DBT_DEVICEARRIVAL) {
-    form_->SysInfo1_DeviceArrival(type, mask, "", 0);
+    Raise("SysInfo1_DeviceArrival", [&] { form_->SysInfo1_DeviceArrival(type, mask, "", 0); });
   } else {
-    form_->SysInfo1_DeviceRemoveComplete(type, mask, "", 0);
+    Raise("SysInfo1_DeviceRemoveComplete",
+          [&] { form_->SysInfo1_DeviceRemoveComplete(type, mask, "", 0); });
   }
 }
 

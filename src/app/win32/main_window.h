@@ -2,6 +2,7 @@
 
 #include <windows.h>
 
+#include <functional>
 #include <memory>
 
 #include "app/win32/win32_controls.h"
@@ -40,6 +41,8 @@ class MainWindow {
   void Layout();
   void CentreOnMonitor();
   void OnCommand(HWND control, int code);
+  // Raises a handler of the form from the window procedure, reporting what it lets escape.
+  void Raise(const char* name, const std::function<void()>& handler);
   void OnMouseMove(HWND over);
   HBRUSH OnColor(HDC dc, HWND control);
   void OnDeviceChange(WPARAM event, LPARAM data);

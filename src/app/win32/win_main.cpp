@@ -76,13 +76,27 @@ int Run(HINSTANCE instance) {
   const dw::keep::StoreServices keptStore{hostFiles, sha256, places, win::KeptStoreFolder(), {}};
   dw::keep::KeptStore kept(keptStore);
 
-  dw::shell::Form1 form(
-      window.View(),
-      dw::shell::Form1Services{fs, dialogs, clock, settings, drives, registry, appInfo, pump,
-                               random, urlOpener, skin, notifyShell, procedures,
-                               reinterpret_cast<dw::platform::WindowHandle>(trayWindow),
-                               TrayPicture(instance), folder,
-                               dw::scan::JoinPath(folder, "scan.log"), dw::config::kSiteUrl, true});
+  dw::shell::Form1 form(window.View(), dw::shell::Form1Services{
+                                           fs,
+                                           dialogs,
+                                           clock,
+                                           settings,
+                                           drives,
+                                           registry,
+                                           appInfo,
+                                           pump,
+                                           random,
+                                           urlOpener,
+                                           skin,
+                                           notifyShell,
+                                           procedures,
+                                           reinterpret_cast<dw::platform::WindowHandle>(trayWindow),
+                                           TrayPicture(instance),
+                                           folder,
+                                           dw::scan::JoinPath(folder, "scan.log"),
+                                           dw::config::kSiteUrl,
+                                           true,
+                                           false});
   window.Attach(form);
 
   app::KeptItemsWindow keptItems(instance);

@@ -12,12 +12,12 @@
 #include "platform/linux/errno_error.h"
 #include "platform/linux/mount_table.h"
 #include "platform/linux/sysfs_block.h"
-#include "platform/linux/udev_label.h"
 
 namespace dw::platform::linux_backend {
 
 LinuxDriveSource::LinuxDriveSource() : LinuxDriveSource(Paths{}) {}
-LinuxDriveSource::LinuxDriveSource(Paths paths) : paths_(std::move(paths)) {}
+LinuxDriveSource::LinuxDriveSource(Paths paths, LabelReader labels)
+    : paths_(std::move(paths)), labels_(std::move(labels)) {}
 
 namespace {
 
@@ -73,7 +73,7 @@ void LinuxDriveSource::Refresh() {
     if (!devices.insert(deviceKey).second) continue;
     RemovableVolume volume;
     volume.mountPoint = mount.mountPoint;
-    volume.label = UdevLabel(paths_.udevData, device->devNumber);
+    volume.label = device->devNumber.empty() ? std::string() : labels_(device->devNumber);
     volume.type = device->optical ? drive_type::kCdRom : drive_type::kRemovable;
     volume.identity = deviceKey + "\n" + mount.mountPoint;
     found.push_back(std::move(volume));

@@ -7,6 +7,7 @@
 #include <vector>
 
 #include "platform/drive_source.h"
+#include "platform/linux/udev_label.h"
 
 namespace dw::platform::linux_backend {
 
@@ -21,17 +22,18 @@ struct RemovableVolume {
 
 // The ready removable drives of a Linux system: the mounts of the mount table whose disk has
 // the removable flag in sysfs or hangs off a USB bus. Each gets the lowest free letter from D to
-// Y and keeps it while it stays mounted. Labels come from the udev database (ID_FS_LABEL_ENC).
+// Y and keeps it while it stays mounted. Labels come from udev, else from the device itself.
 class LinuxDriveSource : public DriveSource {
  public:
   struct Paths {
     std::string mountInfo = "/proc/self/mountinfo";
     std::string sysRoot = "/sys";
-    std::string udevData = "/run/udev/data";
   };
+  // The label of a block device "MAJ:MIN"; empty when it has none or none is known.
+  using LabelReader = std::function<std::string(const std::string& devNumber)>;
 
   LinuxDriveSource();
-  explicit LinuxDriveSource(Paths paths);
+  explicit LinuxDriveSource(Paths paths, LabelReader labels = SystemVolumeLabel);
 
   // Re-reads the mount table, keeping the letters of mounts that are still there.
   void Refresh();
@@ -55,6 +57,7 @@ class LinuxDriveSource : public DriveSource {
   const RemovableVolume* Find(const std::string& letter) const;
 
   Paths paths_;
+  LabelReader labels_;
   std::vector<RemovableVolume> volumes_;  // in letter order
 };
 

@@ -1,9 +1,38 @@
 #include "platform/linux/udev_label.h"
 
+#include <libudev.h>
+#include <sys/sysmacros.h>
+
 #include <cctype>
-#include <fstream>
+#include <memory>
+
+#include "platform/linux/blkid_label.h"
 
 namespace dw::platform::linux_backend {
+
+namespace {
+
+struct UdevUnref {
+  void operator()(udev* u) const { udev_unref(u); }
+  void operator()(udev_device* d) const { udev_device_unref(d); }
+};
+
+bool ParseDevNumber(const std::string& text, unsigned& major, unsigned& minor) {
+  const auto colon = text.find(':');
+  if (colon == std::string::npos || colon == 0 || colon + 1 == text.size()) return false;
+  try {
+    std::size_t used = 0;
+    major = static_cast<unsigned>(std::stoul(text.substr(0, colon), &used));
+    if (used != colon) return false;
+    const std::string rest = text.substr(colon + 1);
+    minor = static_cast<unsigned>(std::stoul(rest, &used));
+    return used == rest.size();
+  } catch (const std::exception&) {
+    return false;
+  }
+}
+
+}  // namespace
 
 std::string DecodeUdevEscapes(const std::string& text) {
   std::string out;
@@ -20,16 +49,30 @@ std::string DecodeUdevEscapes(const std::string& text) {
   return out;
 }
 
-std::string UdevLabel(const std::string& udevDataFolder, const std::string& devNumber) {
-  if (devNumber.empty()) return {};
-  std::ifstream in(udevDataFolder + "/b" + devNumber);
-  std::string line, plain;
-  while (std::getline(in, line)) {
-    if (line.rfind("E:ID_FS_LABEL_ENC=", 0) == 0) return DecodeUdevEscapes(line.substr(18));
-    // The plain form has blanks replaced; it is only the fallback.
-    if (line.rfind("E:ID_FS_LABEL=", 0) == 0) plain = line.substr(14);
+UdevVolume AskUdev(const std::string& devNumber) {
+  UdevVolume volume;
+  unsigned major = 0, minor = 0;
+  if (!ParseDevNumber(devNumber, major, minor)) return volume;
+  const std::unique_ptr<udev, UdevUnref> context(udev_new());
+  if (!context) return volume;
+  const std::unique_ptr<udev_device, UdevUnref> device(
+      udev_device_new_from_devnum(context.get(), 'b', makedev(major, minor)));
+  if (!device) return volume;
+  if (const char* node = udev_device_get_devnode(device.get())) volume.deviceNode = node;
+  if (const char* encoded = udev_device_get_property_value(device.get(), "ID_FS_LABEL_ENC")) {
+    volume.label = DecodeUdevEscapes(encoded);
+  } else if (udev_device_get_is_initialized(device.get()) > 0 &&
+             udev_device_get_property_value(device.get(), "ID_FS_TYPE") != nullptr) {
+    volume.label = std::string();  // probed by udev: a file system without a label
   }
-  return plain;
+  return volume;
+}
+
+std::string SystemVolumeLabel(const std::string& devNumber) {
+  const UdevVolume known = AskUdev(devNumber);
+  if (known.label) return *known.label;
+  if (known.deviceNode.empty()) return {};
+  return BlkidLabel(known.deviceNode).value_or(std::string());
 }
 
 }  // namespace dw::platform::linux_backend

@@ -16,6 +16,7 @@
 #include "fakes/memory_settings_store.h"
 #include "fakes/recording_registry.h"
 #include "fakes/recording_url_opener.h"
+#include "scan/failure_report.h"
 
 namespace dw::app::qt {
 namespace {
@@ -42,9 +43,10 @@ class DesktopWindowTest : public ::testing::Test {
 
   DesktopWindow& Window() {
     if (!window) {
-      window = std::make_unique<DesktopWindow>(DesktopParts{
-          fs, clock, settings, drives, registry, app, random, urlOpener, "C:\\App",
-          "C:\\App\\scan.log", "https://site.example/", [this] { ++ends; }, notificationArea});
+      window = std::make_unique<DesktopWindow>(
+          DesktopParts{fs, clock, settings, drives, registry, app, random, urlOpener, "C:\\App",
+                       "C:\\App\\scan.log", "https://site.example/", [this] { ++ends; },
+                       notificationArea, nullptr, trayOverDBus});
     }
     return *window;
   }
@@ -73,6 +75,7 @@ class DesktopWindowTest : public ::testing::Test {
   fakes::FakeRandom random;
   fakes::RecordingUrlOpener urlOpener;
   std::optional<bool> notificationArea = true;
+  std::optional<bool> trayOverDBus = false;
   int ends = 0;
   std::vector<SeenBox> seen;
   std::unique_ptr<DesktopWindow> window;
@@ -135,6 +138,27 @@ TEST_F(DesktopWindowTest, StartInTrayHidesTheWindowUntilTheTrayIconIsDoubleClick
   EXPECT_TRUE(w.isVisible());
   EXPECT_FALSE(w.isMinimized());
   EXPECT_EQ(Window().WindowControl().State(), platform::WindowState::kNormal);
+}
+
+// Panels that show the icon as a D-Bus item report its Activate as a single click only.
+TEST_F(DesktopWindowTest, OnADBusTrayASingleClickRestoresTheWindow) {
+  trayOverDBus = true;
+  Store("Minimized", "On");
+  Window().Start();
+  MainWindow& w = Window().Window();
+  ASSERT_FALSE(w.isVisible());
+  emit Window().Tray().Icon().activated(QSystemTrayIcon::Context);
+  EXPECT_FALSE(w.isVisible());
+  emit Window().Tray().Icon().activated(QSystemTrayIcon::Trigger);
+  EXPECT_TRUE(w.isVisible());
+  EXPECT_EQ(Window().WindowControl().State(), platform::WindowState::kNormal);
+}
+
+TEST_F(DesktopWindowTest, OnAClassicTrayASingleClickLeavesTheWindowInTheTray) {
+  Store("Minimized", "On");
+  Window().Start();
+  emit Window().Tray().Icon().activated(QSystemTrayIcon::Trigger);
+  EXPECT_FALSE(Window().Window().isVisible());
 }
 
 TEST_F(DesktopWindowTest, WithoutNotificationAreaStartInTrayLeavesTheWindowOnTheTaskbar) {
@@ -238,6 +262,75 @@ TEST_F(DesktopWindowTest, TaskbarMinimiseAfterTheTrayKeepsTheWindowShown) {
   EXPECT_EQ(control.State(), platform::WindowState::kMinimized);
   emit Window().Tray().Icon().activated(QSystemTrayIcon::DoubleClick);
   EXPECT_EQ(control.State(), platform::WindowState::kNormal);
+}
+
+// QComboBox selects the first row that goes into an empty list; the drive list must not. A
+// removal rebuilds the list and reselects nothing, so "Start Scanning" asks for a drive.
+TEST_F(DesktopWindowTest, RebuiltDriveListChoosesNoDriveByItself) {
+  Store("FlashDrive", "DATA (F:)");
+  Window().Start();
+  MainWindow& w = Window().Window();
+  ASSERT_EQ(w.combo1()->currentIndex(), 1);
+
+  drives.drives.erase("F");
+  Window().Form().SysInfo1_DeviceRemoveComplete(2, 1 << 5, "", 0);
+  EXPECT_EQ(w.combo1()->count(), 1);
+  EXPECT_EQ(w.combo1()->currentIndex(), -1);
+  EXPECT_EQ(w.combo1()->currentText(), "");
+
+  AnswerNextBox(QMessageBox::Ok, seen);
+  w.pushButton2()->click();
+  ASSERT_EQ(seen.size(), 1u);
+  EXPECT_EQ(seen[0].text, "You forgot to select USB drive to scan.");
+  EXPECT_EQ(w.windowTitle(), "Corvantis Drive Warden Kit") << "no scan was started";
+
+  // A remembered drive that is no longer there selects nothing either.
+  drives.Add("F", fakes::FakeDriveSource::Stick("OTHER"));
+  w.pushButton3()->click();
+  EXPECT_EQ(w.combo1()->count(), 2);
+  EXPECT_EQ(w.combo1()->currentIndex(), -1);
+}
+
+// Handlers without a failure report of their own, raised by the user, with a settings store
+// that cannot be written: each failure is reported under the handler's name at line 0 and the
+// window goes on.
+TEST_F(DesktopWindowTest, FailuresOfTheUsersClicksAreReportedAtTheWindowsEdge) {
+  Window().Start();
+  MainWindow& w = Window().Window();
+  settings.writesFail = true;
+  const std::vector<std::pair<std::string, std::function<void()>>> clicks = {
+      {"Check1_Click", [&] { w.check1()->click(); }},
+      {"Check8_Click", [&] { w.check8()->click(); }},
+      {"Check3_Click", [&] { w.check3()->click(); }},
+      {"Combo1_Click", [&] { emit w.combo1()->activated(0); }},
+  };
+  for (const auto& [handler, click] : clicks) {
+    seen.clear();
+    AnswerNextBox(QMessageBox::Ok, seen);
+    click();
+    ASSERT_EQ(seen.size(), 1u) << handler;
+    EXPECT_EQ(seen[0].title, "Application Error");
+    EXPECT_EQ(seen[0].text, scan::FailureReportText("Permission denied", handler, 0));
+    EXPECT_EQ(seen[0].icon, QMessageBox::Warning);
+  }
+  EXPECT_TRUE(w.isVisible());
+
+  settings.writesFail = false;
+  w.check1()->click();
+  EXPECT_EQ(Stored("Inserted"), "On") << "the window still works";
+}
+
+// The program's own ticking of a box during start-up stays a failure of the start-up step.
+TEST_F(DesktopWindowTest, FailuresOfClicksRaisedByStartUpAreStartUpSteps) {
+  Store("Minimized", "On");
+  settings.writesFail = true;
+  AnswerNextBox(QMessageBox::Ok, seen);
+  AnswerNextBox(QMessageBox::Ok, seen);
+  Window().Start();
+  ASSERT_EQ(seen.size(), 2u);
+  EXPECT_EQ(seen[0].text, scan::FailureReportText("Permission denied", "Form_Load", 138));
+  EXPECT_EQ(seen[1].text, scan::FailureReportText("Permission denied", "Form_Load", 140));
+  EXPECT_TRUE(Window().Window().check8()->isChecked());
 }
 
 }  // namespace

@@ -81,8 +81,10 @@ for _ in $(seq 100); do grep -q "USB was scanned on" "$work/app/scan.log" 2>/dev
 grep -q "USB was scanned on .* viruses were found and removed\|USB was scanned on" "$work/app/scan.log" ||
   fail "scan.log has no summary line"
 settings="$XDG_CONFIG_HOME/Quillane/Corvantis Drive Warden Kit.ini"
-for _ in $(seq 50); do grep -q '^FlashDrive=.*(D:)' "$settings" 2>/dev/null && break; sleep 0.1; done
-grep -q '^FlashDrive=.*(D:)' "$settings" || { cat "$settings"; fail "the new drive is not the selected one"; }
+# The stick's own label, from udev or, with no udev daemon, read from the stick itself.
+for _ in $(seq 50); do grep -q '^FlashDrive=WARDEN (D:)$' "$settings" 2>/dev/null && break; sleep 0.1; done
+grep -q '^FlashDrive=WARDEN (D:)$' "$settings" ||
+  { cat "$settings"; fail "the new drive is not the selected one, listed as WARDEN (D:)"; }
 import -window "$main" "$out/end-to-end-after-scan.png" || true
 kill -0 "$app_pid" 2>/dev/null || fail "the program ended"
 echo "scan.log: $(tr -d '\r' <"$work/app/scan.log")"

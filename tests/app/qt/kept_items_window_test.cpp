@@ -188,7 +188,8 @@ class KeptItemsMenusTest : public ::testing::Test {
     store.items = {Store::Item("1", 1'700'000'000, "E:", "E:\\autorun.inf", 40)};
     window = std::make_unique<DesktopWindow>(
         DesktopParts{fs, clock, settings, drives, registry, app, random, urlOpener, "C:\\App",
-                     "C:\\App\\scan.log", "https://site.example/", [] {}, true, &store});
+                     "C:\\App\\scan.log", "https://site.example/", [] {}, true, &store,
+                     std::nullopt});
     window->Start();
   }
   static QAction* Entry(const QList<QAction*>& actions, const char* text) {

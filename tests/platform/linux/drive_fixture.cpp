@@ -23,7 +23,6 @@ DriveFixture::DriveFixture() {
   root_ = pattern;
   fs::create_directories(root_ / "sys" / "dev" / "block");
   fs::create_directories(root_ / "sys" / "class" / "block");
-  fs::create_directories(root_ / "udev");
   WriteMountInfo();
 }
 
@@ -55,10 +54,15 @@ std::string DriveFixture::AddDisk(const std::string& name, const std::string& de
   return number;
 }
 
-void DriveFixture::SetLabel(const std::string& devNumber, const std::string& encodedLabel) {
-  Put(root_ / "udev" / ("b" + devNumber),
-      "S:disk/by-label/" + encodedLabel +
-          "\nE:ID_FS_LABEL=flattened_label\nE:ID_FS_LABEL_ENC=" + encodedLabel);
+void DriveFixture::SetLabel(const std::string& devNumber, const std::string& label) {
+  labels_[devNumber] = label;
+}
+
+std::function<std::string(const std::string&)> DriveFixture::Labels() const {
+  return [this](const std::string& devNumber) {
+    const auto it = labels_.find(devNumber);
+    return it == labels_.end() ? std::string() : it->second;
+  };
 }
 
 void DriveFixture::Mount(int id, const std::string& devNumber, const std::string& mountPoint,

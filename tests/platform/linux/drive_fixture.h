@@ -1,12 +1,14 @@
 #pragma once
 
 #include <filesystem>
+#include <functional>
+#include <map>
 #include <string>
 
 namespace dw::testing {
 
-// A mount table, a sysfs tree and a udev database in a temporary folder, as a Linux system
-// shows its disks.
+// A mount table and a sysfs tree in a temporary folder, as a Linux system shows its disks, with
+// the labels its file systems carry.
 class DriveFixture {
  public:
   DriveFixture();
@@ -19,7 +21,7 @@ class DriveFixture {
   std::string AddDisk(const std::string& name, const std::string& devicePath, bool removable,
                       unsigned major, unsigned minor, bool whole = false,
                       const std::string& scsiType = "0");
-  void SetLabel(const std::string& devNumber, const std::string& encodedLabel);
+  void SetLabel(const std::string& devNumber, const std::string& label);
   // Appends a mountinfo line; fields are written as the kernel writes them (escaped).
   void Mount(int id, const std::string& devNumber, const std::string& mountPoint,
              const std::string& fsType, const std::string& source);
@@ -27,12 +29,14 @@ class DriveFixture {
 
   std::string MountInfo() const { return (root_ / "mountinfo").string(); }
   std::string SysRoot() const { return (root_ / "sys").string(); }
-  std::string UdevData() const { return (root_ / "udev").string(); }
+  // Reads the labels set above.
+  std::function<std::string(const std::string&)> Labels() const;
 
  private:
   void WriteMountInfo();
   std::filesystem::path root_;
   std::string lines_;
+  std::map<std::string, std::string> labels_;
 };
 
 }  // namespace dw::testing

@@ -8,6 +8,7 @@
 #include "drive_fixture.h"
 #include "platform/linux/mount_monitor.h"
 #include "platform/linux/mount_table.h"
+#include "platform/linux/udev_label.h"
 #include "platform/platform_error.h"
 
 namespace dw::platform::linux_backend {
@@ -32,10 +33,10 @@ class LinuxDriveSourceTest : public ::testing::Test {
     usbDisk = fixture.AddDisk("sdc", kUsbPort2, false, 8, 32);    // removable 0, yet on USB
     fixture.AddDisk("mmcblk0", kCardReader, true, 179, 0, true);  // reader without a card
     cd = fixture.AddDisk("sr0", kSata2, true, 11, 0, true, "5");
-    fixture.SetLabel(stick, "MY\\x20STICK");
+    fixture.SetLabel(stick, "MY STICK");
   }
   LinuxDriveSource Source() {
-    return LinuxDriveSource({fixture.MountInfo(), fixture.SysRoot(), fixture.UdevData()});
+    return LinuxDriveSource({fixture.MountInfo(), fixture.SysRoot()}, fixture.Labels());
   }
 };
 
@@ -156,6 +157,27 @@ TEST(MountTableTest, ParsesOptionalFieldsAndEscapes) {
   EXPECT_EQ(mounts[0].fsType, "ext3");
   EXPECT_EQ(mounts[1].source, "/dev/sdb1");
   EXPECT_EQ(DecodeMountEscapes("a\\134b\\12"), "a\\b\\12");
+}
+
+// udev escapes blanks, slashes and bytes that are not valid UTF-8 in ID_FS_LABEL_ENC.
+TEST(UdevLabelTest, DecodesUdevEscapesAndLeavesTheRestAlone) {
+  const std::pair<const char*, const char*> cases[] = {
+      {"MY\\x20STICK", "MY STICK"},
+      {"a\\x2fb", "a/b"},
+      {"\\xc3\\xa4rger", "\xc3\xa4rger"},
+      {"K\xc3\xa4se", "K\xc3\xa4se"},
+      {"trailing\\x2", "trailing\\x2"},
+      {"bad\\xZZ", "bad\\xZZ"},
+      {"", ""},
+  };
+  for (const auto& [encoded, plain] : cases)
+    EXPECT_EQ(DecodeUdevEscapes(encoded), plain) << encoded;
+}
+
+TEST(UdevLabelTest, UnknownDeviceNumbersTellNothing) {
+  for (const char* number : {"", "8", ":1", "x:y", "8:1x", "4095:1048575"}) {
+    EXPECT_EQ(SystemVolumeLabel(number), "") << number;
+  }
 }
 
 }  // namespace

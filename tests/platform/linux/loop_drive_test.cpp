@@ -126,6 +126,8 @@ TEST(LoopDriveTest, MountedRemovableNtfsImageIsListedAndItsComingAndGoingReporte
   ASSERT_NE(listed, nullptr) << "the mounted image has no drive letter";
   EXPECT_EQ(arrived[0].unitMask, 1 << (listed->letter[0] - 'A'));
   EXPECT_EQ(source.DriveType(listed->letter), drive_type::kRemovable);
+  // From udev where its daemon has probed the stick, else read from the stick by libblkid.
+  EXPECT_EQ(source.VolumeName(listed->letter), "WARDEN");
   EXPECT_EQ(source.MapPath(listed->letter + ":\\autorun.inf"), stick.MountPoint() + "/autorun.inf");
   const std::int32_t mask = arrived[0].unitMask;
 
