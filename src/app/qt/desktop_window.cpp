@@ -86,4 +86,11 @@ void DesktopWindow::Start() {
   control_.SetVisible(true);
 }
 
+void DesktopWindow::BringToFront() {
+  control_.SetState(platform::WindowState::kNormal);
+  control_.SetVisible(true);
+  window_.raise();
+  window_.activateWindow();
+}
+
 }  // namespace dw::app::qt

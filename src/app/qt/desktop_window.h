@@ -63,6 +63,9 @@ class DesktopWindow {
   // Start-up, then the first showing: centred, or, when start-up set it minimised, straight
   // into the tray (or onto the taskbar where the desktop has no notification area).
   void Start();
+  // Shows the window, restored and raised, wherever it was: hidden in the tray, minimised on
+  // the taskbar or behind other windows. For a second start of the program.
+  void BringToFront();
 
   MainWindow& Window() { return window_; }
   shell::Form1& Form() { return *form_; }

@@ -1,10 +1,12 @@
 #include <QApplication>
+#include <cstdio>
 
 #include "app/qt/clock_random_source.h"
 #include "app/qt/desktop_url_opener.h"
 #include "app/qt/desktop_window.h"
 #include "app/qt/drive_event_watch.h"
 #include "app/qt/qt_application_info.h"
+#include "app/qt/single_instance.h"
 #include "dw/build_config.h"
 #include "keep/kept_store.h"
 #include "platform/linux/kept_store_location.h"
@@ -30,6 +32,15 @@ int main(int argc, char** argv) {
   // The window stays reachable from the tray while it is hidden.
   QApplication::setQuitOnLastWindowClosed(false);
 
+  // One copy per user session: a later start brings the running copy's window forward.
+  dw::app::qt::SingleInstance instance;
+  const auto role = instance.Claim();
+  if (role == dw::app::qt::SingleInstance::Role::kLater) {
+    if (instance.HandOver()) return 0;
+    std::fputs("drivewarden: another copy is running but does not answer.\n", stderr);
+    return 1;
+  }
+
   linux_backend::LinuxDriveSource drives;
   linux_backend::LinuxFileSystem fs(drives.PathMapper());
   linux_backend::LinuxClock clock;
@@ -54,5 +65,8 @@ int main(int argc, char** argv) {
   linux_backend::MountMonitor monitor(drives);
   dw::app::qt::DriveEventWatch watch(monitor, window.Form());
   window.Start();
+  if (role == dw::app::qt::SingleInstance::Role::kFirst) {
+    instance.Listen([&window] { window.BringToFront(); });
+  }
   return QApplication::exec();
 }
