@@ -7,9 +7,11 @@
 #include <algorithm>
 #include <memory>
 
+#include "platform/windows/entry_access.h"
 #include "platform/windows/long_path.h"
 #include "platform/windows/text_encoding.h"
 #include "platform/windows/win32_error.h"
+#include "platform/windows/windows_opened_root.h"
 
 namespace dw::platform::windows {
 
@@ -20,20 +22,10 @@ struct FindCloser {
 };
 using FindHandle = std::unique_ptr<void, FindCloser>;
 
-struct HandleCloser {
-  void operator()(HANDLE h) const { CloseHandle(h); }
-};
-using FileHandle = std::unique_ptr<void, HandleCloser>;
-
 std::wstring Join(const std::wstring& folder, const std::wstring& name) {
   if (!folder.empty() && (folder.back() == L'\\' || folder.back() == L':')) return folder + name;
   return folder + L'\\' + name;
 }
-
-struct RawEntry {
-  std::wstring name;
-  DWORD attributes;
-};
 
 // Every entry matching `pattern`, "." and ".." left out, taken whole before anyone acts on it.
 std::vector<RawEntry> Find(const std::wstring& pattern) {
@@ -102,27 +94,16 @@ void WriteAttributes(const std::wstring& path, DWORD current, DWORD value) {
   }
 }
 
-void ClearReadOnly(const std::wstring& path, DWORD attributes) {
-  if ((attributes & FILE_ATTRIBUTE_READONLY) == 0) return;
-  WriteAttributes(path, attributes, attributes & ~FILE_ATTRIBUTE_READONLY);
-}
-
-void ForceDeleteFile(const std::wstring& path, DWORD attributes) {
-  ClearReadOnly(path, attributes);
-  if (!DeleteFileW(path.c_str())) ThrowLastError();
-}
-
-// A reparse point (junction, symbolic link) is removed as itself: whatever it points at, maybe
-// outside the drive, is never entered.
-void ForceRemoveTree(const std::wstring& path, DWORD attributes) {
-  if ((attributes & FILE_ATTRIBUTE_DIRECTORY) == 0) return ForceDeleteFile(path, attributes);
-  if ((attributes & FILE_ATTRIBUTE_REPARSE_POINT) == 0) {
-    for (const RawEntry& entry : Find(Join(path, L"*"))) {
-      ForceRemoveTree(Join(path, entry.name), entry.attributes);
-    }
+// The folder holding `path` and the entry's own name in it, for the removals that take a path.
+FolderPlace ParentOf(const std::wstring& path, std::wstring& name) {
+  const std::size_t slash = path.find_last_of(L'\\');
+  if (slash == std::wstring::npos || slash + 1 == path.size()) {
+    throw PlatformError(DisplayPath(path) + " names no entry of a folder.");
   }
-  ClearReadOnly(path, attributes);
-  if (!RemoveDirectoryW(path.c_str())) ThrowLastError();
+  name = path.substr(slash + 1);
+  FolderPlace parent;
+  OpenFolderByPath(path.substr(0, slash + 1), parent);
+  return parent;
 }
 
 WIN32_FILE_ATTRIBUTE_DATA AttributeData(const std::string& path) {
@@ -138,6 +119,10 @@ bool HasWildcard(const std::string& name) {
 }
 
 }  // namespace
+
+std::unique_ptr<OpenedRoot> WindowsFileSystem::OpenRoot(const std::string& root) {
+  return std::make_unique<WindowsOpenedRoot>(root);
+}
 
 std::vector<FolderEntry> WindowsFileSystem::ListSubfolders(const std::string& folder) {
   return List(folder, true);
@@ -172,14 +157,22 @@ std::optional<std::string> WindowsFileSystem::FindFile(const std::string& folder
   return std::nullopt;
 }
 
+// Removals go through the entry's folder and its own name, so that a link is removed as itself
+// and never through to what it points at.
 void WindowsFileSystem::RemoveFile(const std::string& path) {
   const std::wstring wide = ToWin32Path(path);
-  ForceDeleteFile(wide, Attributes(wide));
+  Attributes(wide);  // a missing entry fails with the system's own text
+  std::wstring name;
+  const FolderPlace parent = ParentOf(wide, name);
+  RemoveEntry(parent, name);
 }
 
 void WindowsFileSystem::RemoveFolderTree(const std::string& path) {
   const std::wstring wide = ToWin32Path(path);
-  ForceRemoveTree(wide, Attributes(wide));
+  const DWORD attributes = Attributes(wide);
+  std::wstring name;
+  const FolderPlace parent = ParentOf(wide, name);
+  RemoveTree(parent, name, attributes);
 }
 
 void WindowsFileSystem::DeleteFile(const std::string& path) {

@@ -12,6 +12,7 @@ class WindowsFileSystem : public FileSystem {
   explicit WindowsFileSystem(unsigned codePage = 0)
       : codePage_(codePage != 0 ? codePage : SystemAnsiCodePage()) {}
 
+  std::unique_ptr<OpenedRoot> OpenRoot(const std::string& root) override;
   std::vector<FolderEntry> ListSubfolders(const std::string& folder) override;
   std::vector<FolderEntry> ListFiles(const std::string& folder) override;
   std::uint32_t GetAttributes(const std::string& path) override;

@@ -4,7 +4,9 @@
 #   S: a removable drive labelled DATA;
 #   T: a removable drive whose folder is missing, so it is never ready;
 #   U: a drive whose "Recycler" is a host symbolic link to BASE/outside, which holds precious.txt
-#      (Wine shows a host link as a reparse point and cannot make one itself).
+#      (Wine shows a host link as a reparse point and cannot make one itself);
+#   V: a removable drive on BASE/v1 whose mapping a test turns to BASE/v2 (another stick taking
+#      the letter) while it holds the root open.
 # Wine keeps hidden and system attributes in the user.DOSATTRIB xattr, so the folders must be on
 # a disk with user xattrs (the build tree, not a tmpfs).
 # Usage: prepare_drives.sh BASE_FOLDER   (WINEPREFIX names the prefix)
@@ -14,14 +16,15 @@ base=$1
 export WINEDEBUG=-all
 
 rm -rf "$base"
-mkdir -p "$base/r" "$base/s" "$base/u" "$base/outside"
+mkdir -p "$base/r" "$base/s" "$base/u" "$base/v1" "$base/v2" "$base/outside"
 printf 'DATA' > "$base/s/.windows-label"
 printf 'keep me' > "$base/outside/precious.txt"
 ln -s "$base/outside" "$base/u/Recycler"
 
-for letter in r s t u; do
+for letter in r s t u v; do
   target="$base/$letter"
   [ "$letter" = t ] && target="$base/missing"
+  [ "$letter" = v ] && target="$base/v1"
   ln -sfn "$target" "$WINEPREFIX/dosdevices/$letter:"
   wine reg add 'HKLM\Software\Wine\Drives' /v "$letter:" /d floppy /f >/dev/null
 done

@@ -2,6 +2,8 @@
 
 #include <windows.h>
 
+#include <algorithm>
+#include <cstdlib>
 #include <stdexcept>
 #include <vector>
 
@@ -94,6 +96,43 @@ std::string RawBytes(const std::string& path) {
   CloseHandle(h);
   bytes.resize(read);
   return bytes;
+}
+
+std::string HostDrives() {
+  const char* drives = std::getenv("DW_TEST_DRIVES");
+  return drives != nullptr ? drives : "";
+}
+
+std::string WindowsPathOf(const std::string& hostPath) {
+  std::string path = "Z:" + hostPath;
+  std::replace(path.begin(), path.end(), '/', '\\');
+  return path;
+}
+
+bool RunOnHost(const std::string& script) {
+  const std::string base = HostDrives();
+  if (base.empty()) return false;
+  const std::string done = base + "/host-done";
+  DeleteFileW(W(WindowsPathOf(done)).c_str());
+  // The script goes through a file, which spares quoting it on a command line. Wine gives no
+  // exit status of a host program, so a marker tells that the script ran to its end.
+  MakeFile(WindowsPathOf(base + "/host-script.sh"), 0,
+           "set -eu\n" + script + "\ntouch '" + done + "'\n");
+  std::wstring command = W("/bin/sh " + base + "/host-script.sh");
+  STARTUPINFOW startup{};
+  startup.cb = sizeof startup;
+  PROCESS_INFORMATION process{};
+  if (!CreateProcessW(nullptr, command.data(), nullptr, nullptr, FALSE, 0, nullptr, nullptr,
+                      &startup, &process)) {
+    return false;
+  }
+  if (process.hThread != nullptr) CloseHandle(process.hThread);
+  if (process.hProcess != nullptr) CloseHandle(process.hProcess);
+  for (int waited = 0; waited < 30000; waited += 20) {
+    if (Exists(WindowsPathOf(done))) return true;
+    Sleep(20);
+  }
+  return false;
 }
 
 }  // namespace dw::platform::windows::testing

@@ -144,40 +144,46 @@ TEST_F(WindowsScanTest, DriveThatIsNotReadyEndsAtTheGuard) {
   EXPECT_TRUE(list.items.empty());
 }
 
-// A worm may leave "Recycler" as a link to a folder elsewhere; removing it must not empty that
-// folder.
-TEST_F(WindowsScanTest, RecyclerLinkIsRemovedWithoutTouchingWhatItPointsAt) {
-  wchar_t temp[MAX_PATH] = {};
-  GetTempPathW(MAX_PATH, temp);
-  const std::string outside = WideToUtf8(temp) + "dw_link_target";
-  CreateDirectoryW(Utf8ToWide(outside).c_str(), nullptr);
-  MakeFile(outside + "\\precious.txt", kRo);
-  const BOOLEAN linked =
-      CreateSymbolicLinkW(L"R:\\Recycler", Utf8ToWide(outside).c_str(),
-                          SYMBOLIC_LINK_FLAG_DIRECTORY | 0x2 /* unprivileged create */);
-  const DWORD linkAttributes = RawAttributes("R:\\Recycler");
-  if (!linked || linkAttributes == INVALID_FILE_ATTRIBUTES ||
-      (linkAttributes & FILE_ATTRIBUTE_REPARSE_POINT) == 0) {
-    const std::string why =
-        linked ? "the call reports success but no reparse point appears (Wine has no symbolic "
-                 "links)"
-               : ErrorText(GetLastError());
-    SetFileAttributesW(Utf8ToWide(outside + "\\precious.txt").c_str(), FILE_ATTRIBUTE_NORMAL);
-    DeleteFileW(Utf8ToWide(outside + "\\precious.txt").c_str());
-    RemoveDirectoryW(Utf8ToWide(outside).c_str());
-    GTEST_SKIP() << "cannot create a directory symbolic link here: " << why;
-  }
+// A Recycler holding a link to a folder elsewhere (made by the host: Wine cannot make links) and
+// a file: a Yes removes the Recycler with what it holds and never empties the linked folder.
+// Where the system cannot open a link as itself (Wine follows a link its host made, whatever it
+// is asked) the link is left in place and its removal reported, with where it leads.
+TEST_F(WindowsScanTest, RecyclerHoldingALinkGoesWholeAndTheLinkedFolderSurvives) {
+  const std::string host = HostDrives();
+  if (host.empty()) GTEST_SKIP() << "run through CTest, which maps the drives";
+  ASSERT_TRUE(RunOnHost("mkdir -p '" + host + "/r/Recycler' '" + host + "/kept'\n" +
+                        "printf keep > '" + host + "/kept/precious.txt'\n" + "printf worm > '" +
+                        host + "/r/Recycler/a.exe'\n" + "ln -s '" + host + "/kept' '" + host +
+                        "/r/Recycler/inner'"));
+  MakeFile("R:\\Recycler\\b.exe", kRo | kHid | kSys);
+  HANDLE link = CreateFileW(L"R:\\Recycler\\inner", FILE_READ_ATTRIBUTES, 7, nullptr, OPEN_EXISTING,
+                            FILE_FLAG_BACKUP_SEMANTICS | FILE_FLAG_OPEN_REPARSE_POINT, nullptr);
+  ASSERT_NE(link, INVALID_HANDLE_VALUE);
+  FILE_ATTRIBUTE_TAG_INFO opened{};
+  GetFileInformationByHandleEx(link, FileAttributeTagInfo, &opened, sizeof opened);
+  CloseHandle(link);
+  const bool linksOpenAsThemselves = (opened.FileAttributes & FILE_ATTRIBUTE_REPARSE_POINT) != 0;
+  ASSERT_NE(RawAttributes("R:\\Recycler\\inner") & FILE_ATTRIBUTE_REPARSE_POINT, 0u);
   dialogs.whenScriptEnds = Answer::kYes;
 
   Scan();
 
   EXPECT_EQ(dialogs.Questions().size(), 1u);
-  EXPECT_TRUE(Reports().empty()) << Reports().front();
-  EXPECT_FALSE(Exists("R:\\Recycler"));
-  EXPECT_TRUE(Exists(outside + "\\precious.txt"));
-  SetFileAttributesW(Utf8ToWide(outside + "\\precious.txt").c_str(), FILE_ATTRIBUTE_NORMAL);
-  DeleteFileW(Utf8ToWide(outside + "\\precious.txt").c_str());
-  RemoveDirectoryW(Utf8ToWide(outside).c_str());
+  EXPECT_EQ(RawBytes(WindowsPathOf(host + "/kept/precious.txt")), "keep");
+  EXPECT_FALSE(Exists("R:\\Recycler\\a.exe"));
+  EXPECT_FALSE(Exists("R:\\Recycler\\b.exe"));
+  if (linksOpenAsThemselves) {
+    EXPECT_TRUE(Reports().empty()) << Reports().front();
+    EXPECT_FALSE(Exists("R:\\Recycler"));
+  } else {
+    ASSERT_EQ(Reports().size(), 1u);
+    EXPECT_NE(Reports()[0].find("R:\\Recycler\\inner leads to "), std::string::npos)
+        << Reports()[0];
+    EXPECT_NE(Reports()[0].find("StartScanning at line 118"), std::string::npos) << Reports()[0];
+    EXPECT_TRUE(Exists("R:\\Recycler\\inner"));
+  }
+  // The host removes its link, which Wine could only remove through to the folder it names.
+  ASSERT_TRUE(RunOnHost("rm -rf '" + host + "/r/Recycler' '" + host + "/kept'"));
 }
 
 // The same with a link made by the host, as Wine shows one: the link must never be entered. Wine

@@ -1,0 +1,366 @@
+#include "platform/windows/windows_opened_root.h"
+
+#include <windows.h>
+#include <winioctl.h>
+
+#include <algorithm>
+#include <cstring>
+
+#include "platform/platform_error.h"
+#include "platform/windows/entry_access.h"
+#include "platform/windows/entry_name.h"
+#include "platform/windows/long_path.h"
+#include "platform/windows/text_encoding.h"
+#include "platform/windows/win32_error.h"
+
+namespace dw::platform::windows {
+
+namespace {
+
+constexpr DWORD kShareAll = FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE;
+
+bool GetIdentity(HANDLE handle, unsigned long& serial, std::uint64_t& index) {
+  BY_HANDLE_FILE_INFORMATION info{};
+  if (!GetFileInformationByHandle(handle, &info)) return false;
+  serial = info.dwVolumeSerialNumber;
+  index = (static_cast<std::uint64_t>(info.nFileIndexHigh) << 32) | info.nFileIndexLow;
+  return true;
+}
+
+std::int64_t Ticks(const FILETIME& t) {
+  return static_cast<std::int64_t>((static_cast<std::uint64_t>(t.dwHighDateTime) << 32) |
+                                   t.dwLowDateTime);
+}
+
+WIN32_FILE_ATTRIBUTE_DATA AttributeData(const std::wstring& path) {
+  WIN32_FILE_ATTRIBUTE_DATA data{};
+  if (!GetFileAttributesExW(path.c_str(), GetFileExInfoStandard, &data)) ThrowLastError();
+  return data;
+}
+
+TreeItem::Kind KindOf(DWORD attributes) {
+  if ((attributes & FILE_ATTRIBUTE_REPARSE_POINT) != 0) return TreeItem::Kind::kLink;
+  if ((attributes & FILE_ATTRIBUTE_DIRECTORY) != 0) return TreeItem::Kind::kFolder;
+  if ((attributes & FILE_ATTRIBUTE_DEVICE) != 0) return TreeItem::Kind::kOther;
+  return TreeItem::Kind::kFile;
+}
+
+// The reparse data of a symbolic link or a junction, as the system keeps it; the SDK keeps its
+// declaration among the driver headers.
+struct ReparseHeader {
+  DWORD tag;
+  WORD dataLength;
+  WORD reserved;
+  WORD substituteOffset;
+  WORD substituteLength;
+  WORD printOffset;
+  WORD printLength;
+};
+
+// What a link points at, as text; empty when that cannot be read. The link is opened for its
+// attributes only, never listed or read through.
+std::string LinkTarget(const std::wstring& path) {
+  HANDLE raw = CreateFileW(path.c_str(), FILE_READ_ATTRIBUTES, kShareAll, nullptr, OPEN_EXISTING,
+                           FILE_FLAG_BACKUP_SEMANTICS | FILE_FLAG_OPEN_REPARSE_POINT, nullptr);
+  if (raw == INVALID_HANDLE_VALUE) return {};  // a link to nothing
+  FileHandle link(raw);
+  FILE_ATTRIBUTE_TAG_INFO opened{};
+  if (!GetFileInformationByHandleEx(link.get(), FileAttributeTagInfo, &opened, sizeof opened)) {
+    return {};
+  }
+  if ((opened.FileAttributes & FILE_ATTRIBUTE_REPARSE_POINT) == 0) {
+    // The system followed the link (Wine with a link of its host): where it went is the target.
+    try {
+      return DisplayPath(FinalPath(link.get()));
+    } catch (const PlatformError&) {
+      return {};
+    }
+  }
+  alignas(8) unsigned char buffer[MAXIMUM_REPARSE_DATA_BUFFER_SIZE];
+  DWORD size = 0;
+  if (!DeviceIoControl(link.get(), FSCTL_GET_REPARSE_POINT, nullptr, 0, buffer, sizeof buffer,
+                       &size, nullptr) ||
+      size < sizeof(ReparseHeader)) {
+    return {};
+  }
+  ReparseHeader header;
+  std::memcpy(&header, buffer, sizeof header);
+  std::size_t names = sizeof header;
+  if (header.tag == IO_REPARSE_TAG_SYMLINK) {
+    names += sizeof(ULONG);  // flags
+  } else if (header.tag != IO_REPARSE_TAG_MOUNT_POINT) {
+    return {};
+  }
+  const bool usePrint = header.printLength != 0;
+  const std::size_t offset = names + (usePrint ? header.printOffset : header.substituteOffset);
+  const std::size_t length = usePrint ? header.printLength : header.substituteLength;
+  if (offset + length > size) return {};
+  std::wstring text(length / sizeof(wchar_t), L'\0');
+  std::memcpy(text.data(), buffer + offset, text.size() * sizeof(wchar_t));
+  return EntryNameToUtf8(text);
+}
+
+// The bytes of one file met by a walk, opened at the first read.
+class EntryReader : public ContentReader {
+ public:
+  EntryReader(const FolderPlace& folder, const std::wstring& name) : folder_(folder), name_(name) {}
+
+  std::size_t Read(char* buffer, std::size_t size) override {
+    if (!file_) {
+      file_ = OpenEntry(folder_, name_, FILE_READ_DATA | FILE_READ_ATTRIBUTES | SYNCHRONIZE);
+    }
+    DWORD read = 0;
+    const DWORD chunk = static_cast<DWORD>(std::min<std::size_t>(size, 1u << 20));
+    if (!ReadFile(file_.get(), buffer, chunk, &read, nullptr)) ThrowLastError();
+    return read;
+  }
+
+ private:
+  const FolderPlace& folder_;
+  const std::wstring& name_;
+  FileHandle file_;
+};
+
+}  // namespace
+
+WindowsOpenedRoot::WindowsOpenedRoot(const std::string& root) : display_(root) {
+  while (!display_.empty() && (display_.back() == '\\' || display_.back() == '/')) {
+    display_.pop_back();
+  }
+  handle_ = OpenFolderByPath(ToWin32Path(display_ + "\\"), place_);
+  if (!GetIdentity(handle_.get(), identity_.serial, identity_.fileIndex)) ThrowLastError();
+}
+
+bool WindowsOpenedRoot::SameVolume() {
+  Identity held;
+  if (!GetIdentity(handle_.get(), held.serial, held.fileIndex) || !(held == identity_)) {
+    return false;
+  }
+  // The drive letter must still lead to the volume that was opened, not to one that took it.
+  HANDLE raw = CreateFileW(place_.path.c_str(), FILE_READ_ATTRIBUTES, kShareAll, nullptr,
+                           OPEN_EXISTING, FILE_FLAG_BACKUP_SEMANTICS, nullptr);
+  if (raw == INVALID_HANDLE_VALUE) return false;
+  FileHandle again(raw);
+  Identity now;
+  return GetIdentity(again.get(), now.serial, now.fileIndex) && now == identity_;
+}
+
+void WindowsOpenedRoot::RequireSameVolume() {
+  if (!SameVolume()) {
+    throw PlatformError(
+        "The drive " + display_ +
+        " is gone or another drive has taken its place; nothing was changed on it.");
+  }
+}
+
+std::wstring WindowsOpenedRoot::Name(const std::string& name) const {
+  const std::wstring wide = EntryNameToWide(name);
+  if (!IsReachableName(wide)) {
+    throw PlatformError("The name of " + HostLocation(name) +
+                        " cannot be reached on this system; it was left alone.");
+  }
+  return wide;
+}
+
+std::wstring WindowsOpenedRoot::PathOf(const std::string& name) const {
+  return JoinName(place_.path, Name(name));
+}
+
+std::vector<FolderEntry> WindowsOpenedRoot::List(bool folders) {
+  std::vector<FolderEntry> result;
+  for (const RawEntry& entry : ListOpenFolder(handle_.get())) {
+    if (((entry.attributes & FILE_ATTRIBUTE_DIRECTORY) != 0) != folders) continue;
+    result.push_back({EntryNameToUtf8(entry.name), entry.attributes, {}});
+  }
+  return result;
+}
+
+std::vector<FolderEntry> WindowsOpenedRoot::ListSubfolders() {
+  return List(true);
+}
+
+std::vector<FolderEntry> WindowsOpenedRoot::ListFiles() {
+  return List(false);
+}
+
+std::vector<std::string> WindowsOpenedRoot::FindFiles(const std::string& name) {
+  std::vector<std::string> found;
+  const std::wstring wanted = EntryNameToWide(name);
+  if (wanted.empty()) return found;
+  // The whole listing rather than a search pattern: a pattern may also match short 8.3 names,
+  // and a drive that keeps letter case (a host folder under Wine) may hold several spellings.
+  for (const RawEntry& entry : ListOpenFolder(handle_.get())) {
+    if ((entry.attributes & FILE_ATTRIBUTE_DIRECTORY) != 0) continue;
+    if (CompareStringOrdinal(entry.name.c_str(), -1, wanted.c_str(), -1, TRUE) == CSTR_EQUAL) {
+      found.push_back(EntryNameToUtf8(entry.name));
+    }
+  }
+  return found;
+}
+
+std::uint32_t WindowsOpenedRoot::GetAttributes(const std::string& name) {
+  const DWORD attributes = GetFileAttributesW(PathOf(name).c_str());
+  if (attributes == INVALID_FILE_ATTRIBUTES) ThrowLastError();
+  return attributes;
+}
+
+void WindowsOpenedRoot::SetAttributes(const std::string& name, std::uint32_t attributes) {
+  const std::wstring wide = Name(name);
+  RequireSameVolume();
+  SetEntryAttributes(place_, wide, attributes);
+}
+
+EntryFacts WindowsOpenedRoot::Facts(const std::string& name) {
+  const WIN32_FILE_ATTRIBUTE_DATA data = AttributeData(PathOf(name));
+  EntryFacts facts;
+  facts.isFolder = (data.dwFileAttributes & FILE_ATTRIBUTE_DIRECTORY) != 0;
+  facts.isLink = (data.dwFileAttributes & FILE_ATTRIBUTE_REPARSE_POINT) != 0;
+  facts.attributes = data.dwFileAttributes;
+  if (!facts.isFolder) {
+    facts.size = static_cast<std::int64_t>((static_cast<std::uint64_t>(data.nFileSizeHigh) << 32) |
+                                           data.nFileSizeLow);
+  }
+  facts.lastWrite = UnixSeconds(Ticks(data.ftLastWriteTime));
+  return facts;
+}
+
+void WindowsOpenedRoot::RemoveFile(const std::string& name) {
+  const std::wstring wide = Name(name);
+  RequireSameVolume();
+  RemoveEntry(place_, wide);
+}
+
+void WindowsOpenedRoot::RemoveFolderTree(const std::string& name) {
+  const std::wstring wide = Name(name);
+  RequireSameVolume();
+  const DWORD attributes = GetFileAttributesW(JoinName(place_.path, wide).c_str());
+  if (attributes == INVALID_FILE_ATTRIBUTES) ThrowLastError();
+  // A deep tree takes a while; the drive is asked again before each folder.
+  RemoveTree(place_, wide, attributes, [this] { RequireSameVolume(); });
+}
+
+std::vector<std::string> WindowsOpenedRoot::FolderNames(const std::string& name, std::size_t limit,
+                                                        std::size_t& total) {
+  const std::wstring wide = Name(name);
+  const DWORD attributes = GetFileAttributesW(JoinName(place_.path, wide).c_str());
+  if (attributes == INVALID_FILE_ATTRIBUTES) ThrowLastError();
+  if (!IsPlainFolder(attributes)) {
+    throw PlatformError(HostLocation(name) + " is not a folder of this drive; it is not listed.");
+  }
+  std::vector<RawEntry> entries;
+  {
+    FileHandle folder =
+        OpenEntry(place_, wide, FILE_LIST_DIRECTORY | FILE_READ_ATTRIBUTES | SYNCHRONIZE);
+    entries = ListOpenFolder(folder.get());
+  }
+  total = entries.size();
+  std::vector<std::string> names;
+  for (std::size_t i = 0; i < entries.size() && i < limit; ++i) {
+    names.push_back(EntryNameToUtf8(entries[i].name));
+  }
+  return names;
+}
+
+std::string WindowsOpenedRoot::ReadHead(const std::string& name, std::size_t limit) {
+  FileHandle file =
+      OpenEntry(place_, Name(name), FILE_READ_DATA | FILE_READ_ATTRIBUTES | SYNCHRONIZE);
+  FILE_ATTRIBUTE_TAG_INFO info{};
+  if (!GetFileInformationByHandleEx(file.get(), FileAttributeTagInfo, &info, sizeof info)) {
+    ThrowLastError();
+  }
+  if ((info.FileAttributes & (FILE_ATTRIBUTE_DIRECTORY | FILE_ATTRIBUTE_REPARSE_POINT)) != 0) {
+    throw PlatformError(HostLocation(name) + " is not a plain file; it is not read.");
+  }
+  std::string bytes(limit, '\0');
+  std::size_t done = 0;
+  while (done < limit) {
+    DWORD read = 0;
+    const DWORD chunk = static_cast<DWORD>(std::min<std::size_t>(limit - done, 1u << 20));
+    if (!ReadFile(file.get(), bytes.data() + done, chunk, &read, nullptr)) ThrowLastError();
+    if (read == 0) break;
+    done += read;
+  }
+  bytes.resize(done);
+  return bytes;
+}
+
+void WindowsOpenedRoot::Walk(const std::string& name, TreeVisitor& visitor) {
+  const std::wstring wide = Name(name);
+  const WIN32_FILE_ATTRIBUTE_DATA data = AttributeData(JoinName(place_.path, wide));
+
+  const auto visit = [&](const FolderPlace& folder, const RawEntry& entry,
+                         const std::string& relative) {
+    TreeItem item;
+    item.kind = KindOf(entry.attributes);
+    item.relativePath = relative;
+    item.attributes = entry.attributes;
+    item.lastWrite = entry.lastWrite;
+    if (item.kind == TreeItem::Kind::kFile) {
+      item.size = entry.size;
+      EntryReader content(folder, entry.name);
+      visitor.Visit(item, &content);
+      return;
+    }
+    if (item.kind == TreeItem::Kind::kLink)
+      item.linkTarget = LinkTarget(JoinName(folder.path, entry.name));
+    visitor.Visit(item, nullptr);
+  };
+
+  RawEntry top{wide, data.dwFileAttributes,
+               static_cast<std::int64_t>((static_cast<std::uint64_t>(data.nFileSizeHigh) << 32) |
+                                         data.nFileSizeLow),
+               UnixSeconds(Ticks(data.ftLastWriteTime))};
+  visit(place_, top, "");
+  if (!IsPlainFolder(top.attributes)) return;
+
+  // Pre-order with a stack of its own: each folder is listed whole and closed before going on.
+  struct Frame {
+    std::vector<RawEntry> entries;
+    std::size_t next = 0;
+    std::size_t pathLength = 0;
+    std::size_t finalLength = 0;
+    std::size_t relativeLength = 0;
+  };
+  FolderPlace here = place_;
+  std::string relative;
+  std::vector<Frame> stack;
+  const auto descend = [&](const std::wstring& child, const std::string& childRelative) {
+    Frame frame;
+    std::wstring reached;
+    {
+      FileHandle opened =
+          OpenEntry(here, child, FILE_LIST_DIRECTORY | FILE_READ_ATTRIBUTES | SYNCHRONIZE);
+      frame.entries = ListOpenFolder(opened.get());
+      reached = FinalPath(opened.get());
+    }
+    frame.pathLength = here.path.size();
+    frame.finalLength = here.finalPath.size();
+    frame.relativeLength = relative.size();
+    here.path = JoinName(here.path, child);
+    here.finalPath = std::move(reached);
+    relative = childRelative;
+    stack.push_back(std::move(frame));
+  };
+  descend(wide, "");
+  while (!stack.empty()) {
+    Frame& top = stack.back();
+    if (top.next == top.entries.size()) {
+      here.path.resize(top.pathLength);
+      here.finalPath.resize(top.finalLength);
+      relative.resize(top.relativeLength);
+      stack.pop_back();
+      continue;
+    }
+    const RawEntry entry = top.entries[top.next++];
+    const std::string childRelative =
+        (relative.empty() ? "" : relative + "/") + EntryNameToUtf8(entry.name);
+    visit(here, entry, childRelative);
+    if (IsPlainFolder(entry.attributes)) descend(entry.name, childRelative);
+  }
+}
+
+std::string WindowsOpenedRoot::HostLocation(const std::string& name) const {
+  return display_ + "\\" + name;
+}
+
+}  // namespace dw::platform::windows

@@ -1,0 +1,54 @@
+#pragma once
+
+#include <cstdint>
+#include <string>
+
+#include "platform/opened_root.h"
+#include "platform/windows/entry_place.h"
+
+namespace dw::platform::windows {
+
+// A drive root ("E:", or a folder path) held open through a directory handle for one scan.
+// Entries are reached by the root's path, "\" and their own listed name (with the long-path
+// prefix, so names ending in a dot or a blank stay exact), and each handle opened on an entry
+// must resolve to that very place before anything is changed through it.
+class WindowsOpenedRoot : public OpenedRoot {
+ public:
+  explicit WindowsOpenedRoot(const std::string& root);
+
+  bool SameVolume() override;
+  std::vector<FolderEntry> ListSubfolders() override;
+  std::vector<FolderEntry> ListFiles() override;
+  std::vector<std::string> FindFiles(const std::string& name) override;
+  std::uint32_t GetAttributes(const std::string& name) override;
+  void SetAttributes(const std::string& name, std::uint32_t attributes) override;
+  EntryFacts Facts(const std::string& name) override;
+  void RemoveFile(const std::string& name) override;
+  void RemoveFolderTree(const std::string& name) override;
+  std::vector<std::string> FolderNames(const std::string& name, std::size_t limit,
+                                       std::size_t& total) override;
+  std::string ReadHead(const std::string& name, std::size_t limit) override;
+  void Walk(const std::string& name, TreeVisitor& visitor) override;
+  std::string HostLocation(const std::string& name) const override;
+
+ private:
+  // What identifies the opened volume and its root folder.
+  struct Identity {
+    unsigned long serial = 0;
+    std::uint64_t fileIndex = 0;
+    bool operator==(const Identity&) const = default;
+  };
+
+  std::vector<FolderEntry> List(bool folders);
+  // The wide form of a listed name; throws for names that cannot be reached.
+  std::wstring Name(const std::string& name) const;
+  std::wstring PathOf(const std::string& name) const;
+  void RequireSameVolume();
+
+  std::string display_;  // the root as given, without a trailing "\"
+  FolderPlace place_;
+  FileHandle handle_;
+  Identity identity_;
+};
+
+}  // namespace dw::platform::windows

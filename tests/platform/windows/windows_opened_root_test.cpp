@@ -1,0 +1,324 @@
+// A drive root held open for one scan, on Wine drives mapped to host folders. Fixtures that Wine
+// cannot make itself (links, names holding "\", a drive letter turned to another folder) are
+// made on the host.
+#include "platform/windows/windows_opened_root.h"
+
+#include <gtest/gtest.h>
+#include <windows.h>
+// <windows.h> maps DeleteFile to DeleteFileA; the interface keeps its own name.
+#undef DeleteFile
+
+#include <algorithm>
+#include <cstdlib>
+#include <ctime>
+#include <functional>
+#include <map>
+#include <set>
+
+#include "platform/platform_error.h"
+#include "platform/windows/text_encoding.h"
+#include "platform/windows/windows_file_system.h"
+#include "removable_drive.h"
+
+namespace dw::platform::windows {
+namespace {
+
+using namespace testing;
+using Kind = TreeItem::Kind;
+
+constexpr std::uint32_t kRo = FILE_ATTRIBUTE_READONLY, kHid = FILE_ATTRIBUTE_HIDDEN,
+                        kSys = FILE_ATTRIBUTE_SYSTEM, kArc = FILE_ATTRIBUTE_ARCHIVE;
+
+struct Seen {
+  Kind kind;
+  std::string content;
+  std::string linkTarget;
+};
+
+// Records every item of a walk in order, reading the content of files when asked to.
+class Recorder : public TreeVisitor {
+ public:
+  explicit Recorder(bool read) : read_(read) {}
+  void Visit(const TreeItem& item, ContentReader* content) override {
+    order.push_back(item.relativePath);
+    Seen seen{item.kind, {}, item.linkTarget};
+    if (read_ && content != nullptr) {
+      char buffer[7];
+      for (std::size_t n; (n = content->Read(buffer, sizeof buffer)) != 0;) {
+        seen.content.append(buffer, n);
+      }
+    }
+    items[item.relativePath] = seen;
+    DWORD handles = 0;
+    if (GetProcessHandleCount(GetCurrentProcess(), &handles)) {
+      mostHandles = std::max(mostHandles, handles);
+    }
+  }
+  std::vector<std::string> order;
+  std::map<std::string, Seen> items;
+  DWORD mostHandles = 0;
+
+ private:
+  bool read_;
+};
+
+std::string Error(const std::function<void()>& call) {
+  try {
+    call();
+  } catch (const PlatformError& e) {
+    return e.what();
+  }
+  return "";
+}
+
+std::set<std::string> Names(const std::vector<FolderEntry>& entries) {
+  std::set<std::string> names;
+  for (const FolderEntry& e : entries) names.insert(e.name);
+  return names;
+}
+
+// Whether this system opens a link as itself when asked to (Windows does; Wine follows a link
+// its host made all the same).
+bool OpensLinksAsThemselves(const std::string& link) {
+  HANDLE h = CreateFileW(Utf8ToWide(link).c_str(), FILE_READ_ATTRIBUTES, 7, nullptr, OPEN_EXISTING,
+                         FILE_FLAG_BACKUP_SEMANTICS | FILE_FLAG_OPEN_REPARSE_POINT, nullptr);
+  if (h == INVALID_HANDLE_VALUE) return false;
+  FILE_ATTRIBUTE_TAG_INFO info{};
+  const bool asItself = GetFileInformationByHandleEx(h, FileAttributeTagInfo, &info, sizeof info) &&
+                        (info.FileAttributes & FILE_ATTRIBUTE_REPARSE_POINT) != 0;
+  CloseHandle(h);
+  return asItself;
+}
+
+class WindowsOpenedRootTest : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    const std::string why = WhyDriveUnavailable();
+    if (!why.empty()) GTEST_SKIP() << why;
+    EmptyDrive();
+  }
+  void TearDown() override {
+    root.reset();
+    if (usedHost) {
+      RunOnHost("find '" + HostDrives() + "/r' -mindepth 1 -delete; rm -rf '" + HostDrives() +
+                "/linked' '" + HostDrives() + "/linked-file.txt'");
+    }
+    EmptyDrive();
+  }
+  // Runs a fixture script on the host, from within the host folder of the drives.
+  void Host(const std::string& script) {
+    if (HostDrives().empty()) GTEST_SKIP() << "run through CTest, which maps the drives";
+    usedHost = true;
+    ASSERT_TRUE(RunOnHost("cd '" + HostDrives() + "'\n" + script)) << script;
+  }
+  std::string HostPath(const std::string& relative) {
+    return WindowsPathOf(HostDrives() + "/" + relative);
+  }
+
+  WindowsFileSystem fs;
+  std::unique_ptr<OpenedRoot> root;
+  bool usedHost = false;
+};
+
+TEST_F(WindowsOpenedRootTest, ListsReadsWalksAndRemovesThroughTheHeldRoot) {
+  const std::string inf = "[autorun]\r\nopen=x.exe\r\n";
+  MakeFile("R:\\autorun.inf", kRo | kHid | kSys | kArc, inf);
+  MakeFile("R:\\plain.txt", 0, "p");
+  MakeFolder("R:\\Recycler", kHid | kSys);
+  MakeFile("R:\\Recycler\\a.exe", kRo | kHid, "MZ-a");
+  MakeFolder("R:\\Recycler\\inner", kRo);
+  MakeFile("R:\\Recycler\\inner\\b.dll", kSys, "bb");
+  root = fs.OpenRoot("R:");
+
+  EXPECT_TRUE(root->SameVolume());
+  const std::vector<FolderEntry> files = root->ListFiles();
+  EXPECT_EQ(Names(files), (std::set<std::string>{"autorun.inf", "plain.txt"}));
+  for (const FolderEntry& e : files) {
+    if (e.name == "autorun.inf") {
+      EXPECT_EQ(e.attributes.value_or(0) & 0x3F, 39u);
+    }
+  }
+  EXPECT_EQ(Names(root->ListSubfolders()), std::set<std::string>{"Recycler"});
+  EXPECT_EQ(root->FindFiles("AUTORUN.INF"), std::vector<std::string>{"autorun.inf"});
+  EXPECT_TRUE(root->FindFiles("Recycler").empty());  // a folder is not a file
+  EXPECT_TRUE(root->FindFiles("*.inf").empty());
+  EXPECT_EQ(root->HostLocation("Recycler"), "R:\\Recycler");
+  EXPECT_EQ(fs.OpenRoot("R:\\")->HostLocation("autorun.inf"), "R:\\autorun.inf");
+
+  const EntryFacts facts = root->Facts("autorun.inf");
+  EXPECT_FALSE(facts.isFolder);
+  EXPECT_FALSE(facts.isLink);
+  EXPECT_EQ(facts.size, static_cast<std::int64_t>(inf.size()));
+  EXPECT_LE(std::llabs(facts.lastWrite - static_cast<std::int64_t>(std::time(nullptr))), 120);
+  EXPECT_TRUE(root->Facts("Recycler").isFolder);
+  EXPECT_EQ(root->ReadHead("autorun.inf", 9), "[autorun]");
+  EXPECT_EQ(root->ReadHead("autorun.inf", 4096), inf);
+  std::size_t total = 0;
+  EXPECT_EQ(root->FolderNames("Recycler", 1, total).size(), 1u);
+  EXPECT_EQ(total, 2u);
+  EXPECT_NE(Error([&] { root->ReadHead("Recycler", 10); }), "");
+  EXPECT_NE(Error([&] { root->FolderNames("autorun.inf", 10, total); }), "");
+
+  Recorder walk(true);
+  root->Walk("Recycler", walk);
+  ASSERT_EQ(walk.items.size(), 4u);
+  EXPECT_EQ(walk.order.front(), "");
+  EXPECT_EQ(walk.items[""].kind, Kind::kFolder);
+  EXPECT_EQ(walk.items["a.exe"].content, "MZ-a");
+  EXPECT_EQ(walk.items["inner"].kind, Kind::kFolder);
+  EXPECT_EQ(walk.items["inner/b.dll"].content, "bb");
+  const auto at = [&](const std::string& p) {
+    return std::find(walk.order.begin(), walk.order.end(), p) - walk.order.begin();
+  };
+  EXPECT_LT(at("inner"), at("inner/b.dll"));  // a folder before what it holds
+  Recorder file(true);
+  root->Walk("autorun.inf", file);
+  EXPECT_EQ(file.order, std::vector<std::string>{""});
+  EXPECT_EQ(file.items[""].content, inf);
+
+  root->SetAttributes("autorun.inf", 0);
+  EXPECT_EQ(RawAttributes("R:\\autorun.inf") & 0x7, 0u);
+  root->SetAttributes("Recycler", kRo | kHid | kSys);
+  root->RemoveFile("autorun.inf");
+  root->RemoveFolderTree("Recycler");
+  EXPECT_FALSE(Exists("R:\\autorun.inf"));
+  EXPECT_FALSE(Exists("R:\\Recycler"));
+  EXPECT_TRUE(Exists("R:\\plain.txt"));
+  EXPECT_NE(Error([&] { root->RemoveFile("autorun.inf"); }), "");
+}
+
+TEST_F(WindowsOpenedRootTest, NamesThatWouldLeadElsewhereAreRefusedAndTouchNothing) {
+  MakeFolder("R:\\a");
+  MakeFile("R:\\a\\passwd", 0, "user's");
+  root = fs.OpenRoot("R:");
+  for (const std::string name : {"a\\passwd", "a/passwd", ".", "..", "", "R:a", "..\\a"}) {
+    EXPECT_NE(Error([&] { root->RemoveFile(name); }), "") << name;
+    EXPECT_NE(Error([&] { root->RemoveFolderTree(name); }), "") << name;
+    EXPECT_NE(Error([&] { root->SetAttributes(name, kRo); }), "") << name;
+    EXPECT_NE(Error([&] { root->ReadHead(name, 10); }), "") << name;
+  }
+  EXPECT_EQ(RawBytes("R:\\a\\passwd"), "user's");
+  EXPECT_EQ(RawAttributes("R:\\a\\passwd") & kRo, 0u);
+}
+
+// A host name may hold "\", which Wine lists as it is; joined to the root it would name the
+// user's file a\passwd. A name ending in a dot must reach that very file, not its dotless twin.
+TEST_F(WindowsOpenedRootTest, HostNamesAreReachedExactlyOrNotAtAll) {
+  Host(
+      "mkdir r/a && printf \"user's\" > r/a/passwd && printf worm > 'r/a\\passwd'\n"
+      "printf dotted > r/readme.txt. && printf plain > r/readme.txt");
+  root = fs.OpenRoot("R:");
+  ASSERT_EQ(Names(root->ListFiles()),
+            (std::set<std::string>{"a\\passwd", "readme.txt.", "readme.txt"}));
+
+  const std::string refused = Error([&] { root->RemoveFile("a\\passwd"); });
+  EXPECT_NE(refused.find("cannot be reached"), std::string::npos) << refused;
+  EXPECT_EQ(RawBytes("R:\\a\\passwd"), "user's");
+
+  EXPECT_EQ(root->ReadHead("readme.txt.", 100), "dotted");
+  root->RemoveFile("readme.txt.");
+  EXPECT_EQ(Names(root->ListFiles()), (std::set<std::string>{"a\\passwd", "readme.txt"}));
+  EXPECT_EQ(RawBytes("R:\\readme.txt"), "plain");
+}
+
+// A Recycler holding links to a folder and to a file elsewhere: the links are never entered or
+// read through, and what they point at survives. Where the system can open a link as itself the
+// whole Recycler goes; Wine follows a host link whatever it is asked, so there the links stay,
+// everything else goes, and the failure says where the link leads.
+TEST_F(WindowsOpenedRootTest, LinksInsideARecyclerAreNeverEnteredAndTheirTargetsSurvive) {
+  Host(
+      "mkdir -p r/Recycler/sub linked && printf keep > linked/keep.txt\n"
+      "printf keep > linked-file.txt && printf a > r/Recycler/a.exe && printf s > "
+      "r/Recycler/sub/s.dll\n"
+      "ln -s \"$PWD/linked\" r/Recycler/folderlink\n"
+      "ln -s \"$PWD/linked-file.txt\" r/Recycler/filelink");
+  root = fs.OpenRoot("R:");
+
+  Recorder walk(false);
+  root->Walk("Recycler", walk);
+  EXPECT_EQ(walk.items["folderlink"].kind, Kind::kLink);
+  EXPECT_NE(walk.items["folderlink"].linkTarget.find("linked"), std::string::npos);
+  for (const std::string& path : walk.order) {
+    EXPECT_NE(path.rfind("folderlink/", 0), 0u) << "entered the link: " << path;
+  }
+  // Wine shows a host link to a file as a plain file; reading it would read the target.
+  Recorder reading(true);
+  EXPECT_NE(Error([&] { root->Walk("Recycler", reading); }), "");
+
+  const bool asThemselves = OpensLinksAsThemselves("R:\\Recycler\\folderlink");
+  // The path-based removal takes the same care: it used to delete the file a link pointed at.
+  if (!asThemselves) {
+    EXPECT_NE(Error([&] { fs.RemoveFile("R:\\Recycler\\filelink"); }), "");
+  }
+  const std::string failure = Error([&] { root->RemoveFolderTree("Recycler"); });
+
+  EXPECT_EQ(RawBytes(HostPath("linked\\keep.txt")), "keep");
+  EXPECT_EQ(RawBytes(HostPath("linked-file.txt")), "keep");
+  if (asThemselves) {
+    EXPECT_EQ(failure, "");
+    EXPECT_FALSE(Exists("R:\\Recycler"));
+  } else {
+    EXPECT_NE(failure.find("leads to"), std::string::npos) << failure;
+    std::size_t total = 0;
+    const auto left = root->FolderNames("Recycler", 10, total);
+    EXPECT_EQ(std::set<std::string>(left.begin(), left.end()),
+              (std::set<std::string>{"filelink", "folderlink"}));
+  }
+}
+
+// Each level is reached by its whole path, which Wine resolves part by part, so the time grows
+// with the square of the depth; a modest depth shows that handles do not grow with it.
+TEST_F(WindowsOpenedRootTest, DeepTreeIsWalkedAndRemovedWithAFewHandles) {
+  constexpr int kDepth = 120;
+  std::string chain;
+  for (int i = 0; i < kDepth; ++i) chain += "d/";
+  Host("mkdir -p r/Recycler/" + chain + " && printf bottom > r/Recycler/" + chain + "end.txt");
+  root = fs.OpenRoot("R:");
+  DWORD before = 0;
+  const bool counted = GetProcessHandleCount(GetCurrentProcess(), &before);
+
+  Recorder walk(true);
+  root->Walk("Recycler", walk);
+  EXPECT_EQ(walk.items.size(), static_cast<std::size_t>(kDepth + 2));
+  EXPECT_EQ(walk.items[chain + "end.txt"].content, "bottom");
+  if (counted) {
+    EXPECT_LE(walk.mostHandles, before + 4);
+  }
+
+  root->RemoveFolderTree("Recycler");
+  EXPECT_FALSE(Exists("R:\\Recycler"));
+}
+
+// Another stick taking the letter while the root is held: Wine shows it when the prefix's drive
+// mapping is turned to another folder.
+TEST_F(WindowsOpenedRootTest, ADriveLetterTakenByAnotherFolderIsNoLongerTheSameVolume) {
+  const char* prefix = std::getenv("WINEPREFIX");
+  if (prefix == nullptr) GTEST_SKIP() << "WINEPREFIX names the prefix whose drive V: is turned";
+  const std::string letter = std::string(prefix) + "/dosdevices/v:";
+  const auto mapTo = [&](const std::string& folder) {
+    Host("ln -sfn \"$PWD/" + folder + "\" '" + letter + "'");
+  };
+  Host("printf first > v1/autorun.inf && printf second > v2/autorun.inf");
+  root = fs.OpenRoot("V:");
+  EXPECT_TRUE(root->SameVolume());
+
+  mapTo("v2");
+  EXPECT_FALSE(root->SameVolume());
+  const std::string refused = Error([&] { root->RemoveFile("autorun.inf"); });
+  EXPECT_NE(refused.find("another drive has taken its place"), std::string::npos) << refused;
+  EXPECT_NE(Error([&] { root->RemoveFolderTree("autorun.inf"); }), "");
+  EXPECT_NE(Error([&] { root->SetAttributes("autorun.inf", 0); }), "");
+  EXPECT_EQ(RawBytes(HostPath("v2\\autorun.inf")), "second");
+
+  mapTo("missing");
+  EXPECT_FALSE(root->SameVolume());
+  mapTo("v1");
+  EXPECT_TRUE(root->SameVolume());
+  root->RemoveFile("autorun.inf");
+  EXPECT_FALSE(Exists(HostPath("v1\\autorun.inf")));
+  EXPECT_EQ(RawBytes(HostPath("v2\\autorun.inf")), "second");
+  Host("rm -f v2/autorun.inf");
+}
+
+}  // namespace
+}  // namespace dw::platform::windows
