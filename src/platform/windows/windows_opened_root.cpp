@@ -359,6 +359,44 @@ void WindowsOpenedRoot::Walk(const std::string& name, TreeVisitor& visitor) {
   }
 }
 
+bool WindowsOpenedRoot::HasFile(const std::vector<std::string>& parts) {
+  if (parts.empty()) return false;
+  std::vector<std::wstring> wanted;
+  for (const std::string& part : parts) wanted.push_back(EntryNameToWide(part));
+  // Several spellings of one folder may sit side by side on a drive that keeps letter case, so
+  // every match is tried.
+  struct Place {
+    FolderPlace folder;
+    std::vector<RawEntry> entries;
+    std::size_t depth;
+  };
+  std::vector<Place> pending{{place_, ListOpenFolder(handle_.get()), 0}};
+  while (!pending.empty()) {
+    Place place = std::move(pending.back());
+    pending.pop_back();
+    const std::wstring& part = wanted[place.depth];
+    const bool last = place.depth + 1 == wanted.size();
+    for (const RawEntry& entry : place.entries) {
+      if (CompareStringOrdinal(entry.name.c_str(), -1, part.c_str(), -1, TRUE) != CSTR_EQUAL ||
+          !IsReachableName(entry.name)) {
+        continue;
+      }
+      if (last) {
+        if ((entry.attributes & FILE_ATTRIBUTE_DIRECTORY) == 0) return true;
+        continue;
+      }
+      if (!IsPlainFolder(entry.attributes)) continue;
+      Place inside{{JoinName(place.folder.path, entry.name), {}}, {}, place.depth + 1};
+      FileHandle opened = OpenEntry(place.folder, entry.name,
+                                    FILE_LIST_DIRECTORY | FILE_READ_ATTRIBUTES | SYNCHRONIZE);
+      inside.entries = ListOpenFolder(opened.get());
+      inside.folder.finalPath = FinalPath(opened.get());
+      pending.push_back(std::move(inside));
+    }
+  }
+  return false;
+}
+
 std::string WindowsOpenedRoot::HostLocation(const std::string& name) const {
   return display_ + "\\" + name;
 }

@@ -29,6 +29,9 @@ class WindowsOpenedRoot : public OpenedRoot {
                                        std::size_t& total) override;
   std::string ReadHead(const std::string& name, std::size_t limit) override;
   void Walk(const std::string& name, TreeVisitor& visitor) override;
+  // Any depth: each part is looked up in the listing of the folder before it, letter case
+  // ignored, and only plain folders are gone into.
+  bool HasFile(const std::vector<std::string>& parts);
   std::string HostLocation(const std::string& name) const override;
 
  private:

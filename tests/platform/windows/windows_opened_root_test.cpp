@@ -159,6 +159,12 @@ TEST_F(WindowsOpenedRootTest, ListsReadsWalksAndRemovesThroughTheHeldRoot) {
   EXPECT_NE(Error([&] { root->ReadHead("Recycler", 10); }), "");
   EXPECT_NE(Error([&] { root->FolderNames("autorun.inf", 10, total); }), "");
 
+  auto& held = dynamic_cast<WindowsOpenedRoot&>(*root);
+  EXPECT_TRUE(held.HasFile({"recycler", "INNER", "B.dll"}));
+  EXPECT_TRUE(held.HasFile({"AutoRun.inf"}));
+  EXPECT_FALSE(held.HasFile({"Recycler", "inner"}));  // a folder is not a file
+  EXPECT_FALSE(held.HasFile({"Recycler", "b.dll"}));
+
   Recorder walk(true);
   root->Walk("Recycler", walk);
   ASSERT_EQ(walk.items.size(), 4u);

@@ -186,8 +186,9 @@ TEST_F(WindowsScanTest, RecyclerHoldingALinkGoesWholeAndTheLinkedFolderSurvives)
   ASSERT_TRUE(RunOnHost("rm -rf '" + host + "/r/Recycler' '" + host + "/kept'"));
 }
 
-// The same with a link made by the host, as Wine shows one: the link must never be entered. Wine
-// cannot remove such a link either, so there the removal may be reported instead of done.
+// A Recycler that is itself a host link, as Wine shows one: it is never entered. Wine follows
+// such a link whatever it is asked, so there clearing and removing it are refused and reported
+// (saying where it leads) rather than done to the folder it names.
 TEST_F(WindowsScanTest, HostLinkNamedRecyclerIsNeverEntered) {
   const char* hostTarget = std::getenv("DW_TEST_LINK_TARGET");
   if (hostTarget == nullptr || GetDriveTypeW(L"U:\\") == DRIVE_NO_ROOT_DIR) {
@@ -204,8 +205,14 @@ TEST_F(WindowsScanTest, HostLinkNamedRecyclerIsNeverEntered) {
   EXPECT_EQ(dialogs.Questions().size(), 1u);
   EXPECT_TRUE(Exists(target + "\\precious.txt"));
   if (Exists("U:\\Recycler")) {
-    ASSERT_EQ(Reports().size(), 1u);
-    EXPECT_NE(Reports()[0].find("StartScanning at line 118"), std::string::npos) << Reports()[0];
+    ASSERT_FALSE(Reports().empty());
+    for (const std::string& report : Reports()) {
+      const bool clearOrRemove = report.find("StartScanning at line 116") != report.npos ||
+                                 report.find("StartScanning at line 118") != report.npos;
+      EXPECT_TRUE(clearOrRemove) << report;
+    }
+    EXPECT_NE(Reports().back().find("StartScanning at line 118"), std::string::npos)
+        << Reports().back();
   } else {
     EXPECT_TRUE(Reports().empty()) << Reports().front();
   }
