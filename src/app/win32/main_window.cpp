@@ -5,6 +5,7 @@
 
 #include "app/win32/dpi.h"
 #include "app/win32/layout.h"
+#include "app/win32/single_instance.h"
 #include "platform/platform_error.h"
 #include "platform/windows/win32_error.h"
 
@@ -232,9 +233,21 @@ LRESULT MainWindow::Handle(UINT message, WPARAM wParam, LPARAM lParam) {
     case WM_QUERYENDSESSION:
       return TRUE;
     default:
+      if (message == BringForwardMessage()) {
+        BringForward();
+        return 1;
+      }
       break;
   }
   return DefWindowProcW(window_, message, wParam, lParam);
+}
+
+void MainWindow::BringForward() {
+  // Hidden in the tray or minimised on the taskbar, the window comes back in its normal state.
+  mainControl_->SetState(platform::WindowState::kNormal);
+  mainControl_->SetVisible(true);
+  if (IsIconic(window_)) ShowWindow(window_, SW_RESTORE);
+  SetForegroundWindow(window_);
 }
 
 void MainWindow::Close() {

@@ -33,6 +33,8 @@ class MainWindow {
   void Attach(shell::Form1& form);
   // The first showing after start-up: centred on its monitor, normal or straight to the tray.
   void ShowAfterLoad();
+  // Shown, restored and in front, wherever the window was: for a later start of the program.
+  void BringForward();
 
  private:
   static LRESULT CALLBACK Procedure(HWND window, UINT message, WPARAM wParam, LPARAM lParam);

@@ -10,6 +10,7 @@
 #include "app/win32/main_window.h"
 #include "app/win32/message_pump.h"
 #include "app/win32/resource_ids.h"
+#include "app/win32/single_instance.h"
 #include "app/win32/win32_dialogs.h"
 #include "app/win32/win32_services.h"
 #include "dw/build_config.h"
@@ -48,6 +49,9 @@ dw::desktop::PictureRef TrayPicture(HINSTANCE instance) {
 }
 
 int Run(HINSTANCE instance) {
+  // One copy per user session: a later start brings the running copy's window forward.
+  if (!app::ClaimSession()) return app::HandOverToRunningCopy(app::kMainWindowClass) ? 0 : 1;
+
   INITCOMMONCONTROLSEX controls{sizeof(INITCOMMONCONTROLSEX),
                                 ICC_STANDARD_CLASSES | ICC_LISTVIEW_CLASSES};
   InitCommonControlsEx(&controls);
