@@ -24,3 +24,6 @@ DW_TEST_PACKAGES=(locales-all ntfs-3g fuse3 xvfb xauth xdotool x11-utils imagema
   dbus-x11 qt6-qpa-plugins dbus-daemon python3-dbus python3-gi trayer openbox)
 # What making and checking the Debian package and the Windows ZIP needs.
 DW_PACKAGING_PACKAGES=(dpkg-dev file man-db desktop-file-utils appstream unzip)
+# What the VM tests on real vfat and exfat drivers need; the kernels they boot are Debian 12's own
+# packages, fetched with apt-get download from the bookworm and bookworm-security sources.
+DW_TEST_PACKAGES+=(qemu-system-x86 busybox-static dosfstools mtools exfatprogs cpio xz-utils)

@@ -42,6 +42,10 @@ class FileSystem {
   // Attribute word of a path (file or folder), all bits.
   virtual std::uint32_t GetAttributes(const std::string& path) = 0;
   virtual void SetAttributes(const std::string& path, std::uint32_t attributes) = 0;
+  // False when the drive holding `root` keeps attributes that cannot be read here (exFAT on a
+  // Linux kernel without its attribute ioctls): the listings then leave them empty with no
+  // error, and only the named threats can be found. Never throws.
+  virtual bool AttributesReadable(const std::string& /*root*/) { return true; }
 
   // Name as stored of the file (not folder) in the folder whose name matches the given one the
   // way FAT and NTFS match names (letter case ignored); empty when there is none.

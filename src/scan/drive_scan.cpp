@@ -106,7 +106,9 @@ class DriveScan {
       // As in the folder pass, presence matters only for an entry that leads to a question or
       // a report: the attributes were read with the listing.
       const bool plain = entry.attributes && !IsSuspiciousAttributeValue(*entry.attributes);
-      if (plain) continue;
+      // Attributes the drive cannot give at all (empty, no error) are no reason to offer a file.
+      const bool unknown = !entry.attributes && entry.attributeError.empty();
+      if (plain || unknown) continue;
       if (!DrivePresent()) return;                 // 174
       const bool suspect = steps_.Test(178, [&] {  // 176, 178, 180
         if (!entry.attributes) throw platform::PlatformError(entry.attributeError);

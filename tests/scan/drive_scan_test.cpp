@@ -226,6 +226,19 @@ TEST_F(DriveScanTest, UnreadableAttributesAreReportedAndNeverLeadToARemoval) {
   EXPECT_TRUE(fs.Exists("E:\\a.txt"));
 }
 
+// A drive that keeps attributes the host cannot read lists them empty with no error: such a file
+// is neither offered on a guess nor reported, and the named threats are still found.
+TEST_F(DriveScanTest, AttributesTheDriveCannotGiveOfferAndReportNothing) {
+  fs.AddFile("E:\\a.txt", 38);
+  fs.AddFile("E:\\autorun.inf", 39);
+  fs.FailOn(Op::kGetAttributes, "E:\\a.txt", "");
+  dialogs.AnswerAll(Answer::kYes, 1);
+  Scan();
+  EXPECT_TRUE(dialogs.Reports().empty());
+  EXPECT_EQ(QuestionTexts(), (std::vector<std::string>{HighRisk("Autorun Worm <Autorun.Inf>")}));
+  EXPECT_TRUE(fs.Exists("E:\\a.txt"));
+}
+
 TEST_F(DriveScanTest, FailedListingsAndLookupsSkipWhatTheyGuard) {
   fs.AddFolder("E:\\Recycler", 16);
   fs.AddFile("E:\\Autorun.inf", 39);

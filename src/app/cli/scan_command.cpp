@@ -55,6 +55,7 @@ int RunScanCommand(const std::vector<std::string>& args, std::istream& in, std::
   TerminalHistoryList history(out);
   const scan::ScanServices services{fs, dialogs, clock, scanLogPath()};
   scan::StartScanning(services, caption, history, root);
+  if (!fs.AttributesReadable(root)) out << kAttributesUnreadNote << "\n" << std::flush;
   return dialogs.QuestionsAsked() > 0 ? kExitThreatOffered : kExitClean;
 }
 

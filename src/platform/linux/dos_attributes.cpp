@@ -169,13 +169,25 @@ AttributeChannel ChannelForFsType(long fsType) {
 AttributeChannel ChannelForFd(int fd) {
   struct statfs info {};
   if (::fstatfs(fd, &info) != 0) return AttributeChannel::kPosix;
-  return ChannelForFsType(static_cast<long>(info.f_type));
+  const AttributeChannel channel = ChannelForFsType(static_cast<long>(info.f_type));
+  if (channel != AttributeChannel::kFatIoctl) return channel;
+  // exFAT drivers before 6.12 (the 6.1 of Debian 12, for one) know nothing of the FAT ioctls;
+  // asking once on the descriptor tells, as the drivers that serve them serve folders too.
+  std::uint32_t word = 0;
+  if (::ioctl(fd, FAT_IOCTL_GET_ATTRIBUTES, &word) != 0 &&
+      (Unsupported(errno) || errno == EINVAL)) {
+    return AttributeChannel::kNone;
+  }
+  return channel;
 }
 
 AttributeChannel NextChannel(AttributeChannel channel) {
   switch (channel) {
     case AttributeChannel::kNtfsXattr:
       return AttributeChannel::kDosAttribXattr;
+    case AttributeChannel::kFatIoctl:
+    case AttributeChannel::kNone:
+      return AttributeChannel::kNone;
     default:
       return AttributeChannel::kPosix;
   }
@@ -184,7 +196,7 @@ AttributeChannel NextChannel(AttributeChannel channel) {
 AttributeReading ReadDosAttributes(AttributeChannel start, EntryRef entry) {
   AttributeReading reading;
   AttributeChannel channel = start;
-  while (channel != AttributeChannel::kPosix) {
+  while (channel != AttributeChannel::kPosix && channel != AttributeChannel::kNone) {
     std::uint32_t value = 0;
     int why = 0;
     switch (channel) {
@@ -206,6 +218,11 @@ AttributeReading ReadDosAttributes(AttributeChannel start, EntryRef entry) {
     if (channel == start && Unsupported(why)) reading.startUnsupported = true;
     channel = NextChannel(channel);
   }
+  if (channel == AttributeChannel::kNone) {
+    reading.value = WithType(0, entry);
+    reading.servedBy = AttributeChannel::kNone;
+    return reading;
+  }
   reading.value = ReadPosix(entry);
   reading.servedBy = AttributeChannel::kPosix;
   return reading;
@@ -221,6 +238,8 @@ void WriteDosAttributes(AttributeChannel channel, EntryRef entry, std::uint32_t 
       return WriteDosAttrib(entry, WithType(value, entry));
     case AttributeChannel::kPosix:
       return WritePosix(entry, value);
+    case AttributeChannel::kNone:
+      throw ErrnoError(ENOTSUP);
   }
 }
 

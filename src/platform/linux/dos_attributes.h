@@ -9,17 +9,23 @@
 namespace dw::platform::linux_backend {
 
 // Where a file system keeps the DOS attribute word. Each channel falls back to the next one
-// that can serve an entry: FAT ioctl -> POSIX; NTFS xattr -> user.DOSATTRIB -> POSIX.
+// that can serve an entry: FAT ioctl -> none; NTFS xattr -> user.DOSATTRIB -> POSIX.
 enum class AttributeChannel {
-  kFatIoctl,        // vfat, and exFAT on kernels from 6.7
+  kFatIoctl,        // vfat, and exFAT on kernels that serve the FAT ioctls there (6.12, not 6.1)
   kNtfsXattr,       // ntfs-3g and ntfs3: system.ntfs_attrib_be, 4 bytes big-endian
   kDosAttribXattr,  // user.DOSATTRIB kept by Samba and Wine
   kPosix,  // directory from the type, hidden for a leading dot, read-only without write bits
+  // The drive keeps real attributes that this kernel gives no way to read (exFAT without the FAT
+  // ioctls). The POSIX view of such a drive would be a guess, so none is made: readings through
+  // this channel are unknown and writes are refused with ENOTSUP.
+  kNone,
 };
 
 // The channel to start with for a file system, from its statfs f_type.
 AttributeChannel ChannelForFsType(long fsType);
-// The same for the file system holding an open descriptor; kPosix when fstatfs fails.
+// The same for the file system holding an open descriptor (a drive's root folder, say); kNone
+// when that is a FAT-family drive whose driver does not answer the attribute ioctl, kPosix when
+// fstatfs fails.
 AttributeChannel ChannelForFd(int fd);
 
 // One entry: `at` is relative to `dirFd` (AT_FDCWD with a full path works too), `path` is its
@@ -35,14 +41,15 @@ struct EntryRef {
 };
 
 struct AttributeReading {
-  std::uint32_t value = 0;
+  std::uint32_t value = 0;  // only the directory bit when servedBy is kNone
   AttributeChannel servedBy = AttributeChannel::kPosix;
   // The starting channel is not supported by this file system at all (not just for this
   // entry): a listing can start the rest of its entries further down the chain.
   bool startUnsupported = false;
 };
 
-// Reads the attribute word, directory bit included. Throws ErrnoError.
+// Reads the attribute word, directory bit included; servedBy says kNone when it is unknown.
+// Throws ErrnoError.
 AttributeReading ReadDosAttributes(AttributeChannel start, EntryRef entry);
 
 // Writes the attribute word through `channel` (the one that served the last reading). Throws

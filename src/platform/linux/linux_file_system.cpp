@@ -174,7 +174,8 @@ std::vector<FolderEntry> LinuxFileSystem::ListFiles(const std::string& folder) {
     try {
       const AttributeReading reading = ReadDosAttributes(
           channel, {dir.Fd(), entry.name.c_str(), path, entry.name, false, type == DT_LNK, {}});
-      entry.attributes = reading.value;
+      // Unknown attributes stay empty, without an error: there is nothing to report.
+      if (reading.servedBy != AttributeChannel::kNone) entry.attributes = reading.value;
       // A channel the whole file system lacks is not tried again for the next entries.
       if (reading.startUnsupported) channel = NextChannel(channel);
     } catch (const PlatformError& error) {
@@ -214,6 +215,11 @@ void LinuxFileSystem::SetAttributes(const std::string& path, std::uint32_t attri
     if (attributes == 0 && RefusedChange(error.Code())) return;
     throw;
   }
+}
+
+bool LinuxFileSystem::AttributesReadable(const std::string& root) {
+  ScopedFd fd(::open(HostPath(root).c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC));
+  return !fd.Valid() || ChannelForFd(fd.Get()) != AttributeChannel::kNone;
 }
 
 std::optional<std::string> LinuxFileSystem::FindFile(const std::string& folder,
