@@ -319,7 +319,14 @@ TEST_F(WindowsOpenedRootTest, ADriveLetterTakenByAnotherFolderIsNoLongerTheSameV
   mapTo("missing");
   EXPECT_FALSE(root->SameVolume());
   mapTo("v1");
-  EXPECT_TRUE(root->SameVolume());
+  // A handle's volume serial comes from Wine's table of drives, which it reads again about once
+  // a second; the letter leads back to the very folder opened, so the root is the same again.
+  bool same = false;
+  for (int waited = 0; !same && waited < 3000; waited += 100) {
+    same = root->SameVolume();
+    if (!same) Sleep(100);
+  }
+  EXPECT_TRUE(same);
   root->RemoveFile("autorun.inf");
   EXPECT_FALSE(Exists(HostPath("v1\\autorun.inf")));
   EXPECT_EQ(RawBytes(HostPath("v2\\autorun.inf")), "second");
