@@ -48,7 +48,7 @@ struct DesktopParts {
   keep::KeptItems* keptItems = nullptr;
   // Whether the tray icon is a D-Bus item whose panel reports single clicks only; left empty:
   // asked of Qt.
-  std::optional<bool> trayOverDBus;
+  std::optional<bool> trayOverDBus = std::nullopt;
 };
 
 // The main window with its controls, boxes, tray and behaviour, put together. Needs a
