@@ -1,7 +1,8 @@
 #!/bin/sh
 # drivewarden.exe under Wine started twice in one session: the first copy goes into the tray on
 # its first minimise, the second start brings its window back, shown and restored, and ends;
-# one copy keeps running. A screenshot of the window brought back goes into the build folder.
+# one copy keeps running. A copy killed outright never blocks the next start. A screenshot of
+# the window brought back goes into the build folder.
 # Usage: single_instance_test.sh DRIVEWARDEN_EXE PROBE_EXE WORK_FOLDER   (WINEPREFIX names the prefix)
 set -u
 exe=$1 probe=$2 work=$3
@@ -43,4 +44,16 @@ run_probe wait-window 20 || fail "the running copy's window was not shown"
 kill -0 "$APP_PID" 2>/dev/null || fail "the first copy ended"
 [ "$(copies)" -eq 1 ] || fail "$(copies) copies run"
 import -display "$DISPLAY" -window root "$work/../drivewarden-single-instance.png" || fail "screenshot failed"
+
+# A copy ended outright leaves nothing behind that blocks the next start.
+pkill -KILL -x drivewarden.exe
+for _ in $(seq 50); do [ "$(copies)" -eq 0 ] && break; sleep 0.2; done
+[ "$(copies)" -eq 0 ] || fail "the first copy could not be ended"
+wait "$APP_PID" 2>/dev/null
+(cd "$work/app" && exec wine drivewarden.exe) >"$work/third.out" 2>&1 &
+APP_PID=$!
+run_probe wait-window 90 || fail "the start after a crash showed no window"
+sleep 2
+kill -0 "$APP_PID" 2>/dev/null || fail "the start after a crash ended"
+[ "$(copies)" -eq 1 ] || fail "$(copies) copies run after the crash"
 exit 0
