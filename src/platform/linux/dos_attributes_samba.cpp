@@ -1,6 +1,7 @@
 #include "platform/linux/dos_attributes_samba.h"
 
 #include <cstddef>
+#include <string_view>
 
 namespace dw::platform::linux_backend {
 
@@ -12,7 +13,8 @@ std::size_t Align(std::size_t offset, std::size_t to) {
   return (offset + to - 1) / to * to;
 }
 
-std::uint32_t ReadLe32(const std::string& bytes, std::size_t at) {
+// The caller has checked that four bytes are there.
+std::uint32_t ReadLe32(std::string_view bytes, std::size_t at) {
   std::uint32_t v = 0;
   for (int i = 3; i >= 0; --i) v = (v << 8) | static_cast<unsigned char>(bytes[at + i]);
   return v;
@@ -22,8 +24,10 @@ void WriteLe32(std::string& bytes, std::size_t at, std::uint32_t v) {
   for (int i = 0; i < 4; ++i) bytes[at + i] = static_cast<char>((v >> (8 * i)) & 0xff);
 }
 
-std::optional<std::uint32_t> ParseHex(const std::string& text) {
-  if (text.size() < 3 || text.size() > 10 || text[0] != '0' || (text[1] != 'x' && text[1] != 'X')) {
+// "0x" and hex digits; leading zeros are allowed (a rewritten blob may widen the text with
+// them), a value beyond 32 bits is not.
+std::optional<std::uint32_t> ParseHex(std::string_view text) {
+  if (text.size() < 3 || text[0] != '0' || (text[1] != 'x' && text[1] != 'X')) {
     return std::nullopt;
   }
   std::uint32_t v = 0;
@@ -39,6 +43,7 @@ std::optional<std::uint32_t> ParseHex(const std::string& text) {
     } else {
       return std::nullopt;
     }
+    if ((v >> 28) != 0) return std::nullopt;
     v = (v << 4) | static_cast<std::uint32_t>(digit);
   }
   return v;
@@ -58,12 +63,12 @@ std::string Hex(std::uint32_t v, std::size_t minDigits) {
 // The binary blob: the hex text and its NUL, padded to 2; a 16-bit version; padded to 4, the
 // 32-bit record level; then the record, whose attribute field sits at a fixed place per version.
 struct Blob {
-  std::string hex;
+  std::string_view hex;
   std::size_t recordStart = 0;
   std::uint16_t version = 0;
 };
 
-std::optional<Blob> SplitBlob(const std::string& value) {
+std::optional<Blob> SplitBlob(std::string_view value) {
   const auto nul = value.find('\0');
   if (nul == std::string::npos) return std::nullopt;
   const std::size_t versionAt = Align(nul + 1, 2);
@@ -102,24 +107,25 @@ std::size_t RecordStartFor(std::size_t hexLength) {
 
 }  // namespace
 
-std::optional<std::uint32_t> ParseDosAttrib(const std::string& value) {
+std::optional<std::uint32_t> ParseDosAttrib(std::string_view value) {
   const auto blob = SplitBlob(value);
   if (!blob) {
-    std::string text = value;
-    while (!text.empty() && text.back() == '\0') text.pop_back();
+    std::string_view text = value;
+    while (!text.empty() && text.back() == '\0') text.remove_suffix(1);
     return ParseHex(text);
   }
   bool hasFlags = false;
   const auto offset = AttribOffset(blob->version, hasFlags);
-  if (offset) {
-    const std::size_t at = blob->recordStart + *offset;
+  // A record cut short (the flags word or the attribute word missing) leaves the hex text.
+  if (offset && value.size() >= blob->recordStart + *offset + 4 &&
+      (!hasFlags || value.size() >= blob->recordStart + 4)) {
     const bool valid = !hasFlags || (ReadLe32(value, blob->recordStart) & kValidAttrib) != 0;
-    if (valid && value.size() >= at + 4) return ReadLe32(value, at);
+    if (valid) return ReadLe32(value, blob->recordStart + *offset);
   }
   return ParseHex(blob->hex);
 }
 
-std::string ReplaceDosAttrib(const std::string& value, std::uint32_t attributes) {
+std::string ReplaceDosAttrib(std::string_view value, std::uint32_t attributes) {
   const auto blob = SplitBlob(value);
   if (!blob) {
     const bool nulTerminated = !value.empty() && value.back() == '\0';

@@ -3,6 +3,7 @@
 #include <cstdint>
 #include <optional>
 #include <string>
+#include <string_view>
 
 namespace dw::platform::linux_backend {
 
@@ -13,10 +14,10 @@ namespace dw::platform::linux_backend {
 inline constexpr const char* kDosAttribXattr = "user.DOSATTRIB";
 
 // The attribute word the value holds; empty when it is neither form.
-std::optional<std::uint32_t> ParseDosAttrib(const std::string& value);
+std::optional<std::uint32_t> ParseDosAttrib(std::string_view value);
 
 // `value` with its attribute word replaced by `attributes`, in the same form. An empty or
 // unreadable value becomes the plain text form.
-std::string ReplaceDosAttrib(const std::string& value, std::uint32_t attributes);
+std::string ReplaceDosAttrib(std::string_view value, std::uint32_t attributes);
 
 }  // namespace dw::platform::linux_backend

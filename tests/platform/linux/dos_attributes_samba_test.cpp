@@ -3,8 +3,11 @@
 #include <gtest/gtest.h>
 
 #include <cstdint>
+#include <cstring>
+#include <memory>
 #include <optional>
 #include <string>
+#include <string_view>
 
 namespace dw::platform::linux_backend {
 namespace {
@@ -57,6 +60,47 @@ TEST(DosAttribTest, ReadsTheTextAndBinaryForms) {
       {"unknown version: the hex text", Blob("0x26", 9, Le32(0x1) + Le32(0x1)), 0x26},
   };
   for (const Case& c : cases) EXPECT_EQ(ParseDosAttrib(c.value), c.expected) << c.label;
+}
+
+// Every prefix of a well-formed blob, each in a heap block of exactly its length so the sanitizer
+// sees a read past the end; a prefix that lost the attribute word falls back to the hex text.
+TEST(DosAttribTest, TruncatedBlobsAreReadWithinTheirBounds) {
+  struct Case {
+    const char* label;
+    std::string blob;
+    std::size_t attributeAt;  // within the record
+    std::uint32_t inRecord;
+    std::optional<std::uint32_t> hexText;
+  };
+  const Case cases[] = {
+      {"version 3", Blob("0x20", 3, Le32(0x1) + Le32(0x07) + kCreateTime), 4, 0x07, 0x20},
+      {"version 4", Blob("0x26", 4, Le32(0x11) + Le32(0x27) + kCreateTime + kCreateTime), 4, 0x27,
+       0x26},
+      {"version 4, odd hex", Blob("0x6", 4, Le32(0x1) + Le32(0x2) + kCreateTime), 4, 0x2, 0x6},
+      {"version 5, no hex", Blob("", 5, Le32(0x1) + Le32(0x22) + kCreateTime), 4, 0x22,
+       std::nullopt},
+      {"version 2", Blob("0x1", 2, Le32(0) + Le32(0x3)), 4, 0x3, 0x1},
+      {"version 1", Blob("0x1", 1, Le32(0x3)), 0, 0x3, 0x1},
+  };
+  for (const Case& c : cases) {
+    const std::size_t nul = c.blob.find('\0');
+    const std::size_t recordStart = ((((nul + 2) / 2 * 2 + 2) + 3) / 4 * 4) + 4;
+    const std::size_t attributeEnd = recordStart + c.attributeAt + 4;
+    for (std::size_t length = 0; length <= c.blob.size(); ++length) {
+      const auto bytes = std::make_unique<char[]>(length == 0 ? 1 : length);
+      std::memcpy(bytes.get(), c.blob.data(), length);
+      const std::string_view value(bytes.get(), length);
+      const auto parsed = ParseDosAttrib(value);
+      const std::string label = std::string(c.label) + " cut to " + std::to_string(length);
+      if (length >= attributeEnd) {
+        EXPECT_EQ(parsed, c.inRecord) << label;
+      } else if (length >= recordStart) {
+        EXPECT_EQ(parsed, c.hexText) << label;
+      }
+      // Rewriting a cut value gives a readable one that says what was written.
+      EXPECT_EQ(ParseDosAttrib(ReplaceDosAttrib(value, 0x21)), 0x21u) << label;
+    }
+  }
 }
 
 TEST(DosAttribTest, ReplacingKeepsTheForm) {
