@@ -1,6 +1,7 @@
 #pragma once
 
 #include <string>
+#include <string_view>
 #include <vector>
 
 namespace dw::platform::linux_backend {
@@ -16,10 +17,11 @@ struct MountEntry {
   std::string source;  // the device, "/dev/sdb1", or what a FUSE mount names
 };
 
-// Parses the text of a mountinfo file. Lines that do not have the documented fields are skipped.
-std::vector<MountEntry> ParseMountInfo(const std::string& text);
+// Parses the text of a mountinfo file: fields are split at single spaces, as the kernel writes
+// them. Lines that do not have the documented fields are skipped.
+std::vector<MountEntry> ParseMountInfo(std::string_view text);
 
 // Decodes the "\ooo" escapes the kernel writes for blanks, tabs, newlines and backslashes.
-std::string DecodeMountEscapes(const std::string& field);
+std::string DecodeMountEscapes(std::string_view field);
 
 }  // namespace dw::platform::linux_backend

@@ -180,5 +180,60 @@ TEST(UdevLabelTest, UnknownDeviceNumbersTellNothing) {
   }
 }
 
+// The kernel escapes only blank, tab, newline and backslash; every other byte of a folder name,
+// white space included, stands in the line as it is and belongs to its field.
+TEST(MountTableTest, FieldsAreSplitAtSingleSpacesOnly) {
+  struct Case {
+    const char* label;
+    std::string line;
+    std::string mountPoint;  // empty: the line is skipped
+    std::string source;
+  };
+  const Case cases[] = {
+      {"form feed, vertical tab, return",
+       "40 1 8:17 / /media/u/stick\f\v\rx rw - vfat /dev/sdb1 rw", "/media/u/stick\f\v\rx",
+       "/dev/sdb1"},
+      {"a name that looks like more fields",
+       "40 1 8:17 / /media/u/a\f/home/u\vrw\r- rw shared:1 - vfat /dev/sdb1 rw",
+       "/media/u/a\f/home/u\vrw\r-", "/dev/sdb1"},
+      {"escaped blank, tab, newline, backslash",
+       "40 1 8:17 / /m/\\040\\011\\012\\134 rw - vfat /dev/sdb1 rw", "/m/ \t\n\\", "/dev/sdb1"},
+      {"control bytes and non-UTF-8 in the source", "40 1 8:17 / /m rw - fuseblk \x1b[2J\xff rw",
+       "/m", "\x1b[2J\xff"},
+      {"no optional field", "40 1 8:17 / /m rw - vfat /dev/sdb1 rw", "/m", "/dev/sdb1"},
+      {"escape beyond a byte stays", "40 1 8:17 / /m\\777 rw - vfat s rw", "/m\\777", "s"},
+      {"two blanks: an empty mount folder", "40 1 8:17 /  /m rw - vfat s rw", "", ""},
+      {"no dash", "40 1 8:17 / /m rw shared:1 vfat s rw", "", ""},
+      {"nothing after the type", "40 1 8:17 / /m rw - vfat", "", ""},
+      {"bad device number", "40 1 8-17 / /m rw - vfat s rw", "", ""},
+      {"device number with a tail", "40 1 8:17x / /m rw - vfat s rw", "", ""},
+      {"bad mount id", "4x 1 8:17 / /m rw - vfat s rw", "", ""},
+      {"blank line", "", "", ""},
+  };
+  for (const Case& c : cases) {
+    const auto mounts = ParseMountInfo(c.line + "\n");
+    if (c.mountPoint.empty()) {
+      EXPECT_TRUE(mounts.empty()) << c.label;
+      continue;
+    }
+    ASSERT_EQ(mounts.size(), 1u) << c.label;
+    EXPECT_EQ(mounts[0].mountPoint, c.mountPoint) << c.label;
+    EXPECT_EQ(mounts[0].source, c.source) << c.label;
+    EXPECT_EQ(mounts[0].major, 8u) << c.label;
+    EXPECT_EQ(mounts[0].minor, 17u) << c.label;
+  }
+}
+
+// A removable disk mounted on a folder whose name holds form feed, vertical tab and return
+// gets its drive letter for that very folder, not for a folder named by a piece of it.
+TEST_F(LinuxDriveSourceTest, MountFolderWithUnescapedWhiteSpaceMapsToItself) {
+  const std::string mount = "/media/u/stick\f\v\r/home/u";
+  fixture.Mount(40, stick, "/media/u/stick\f\v\r/home/u", "vfat", "/dev/sdb1");
+  LinuxDriveSource source = Source();
+  ASSERT_EQ(source.DriveLetters(), (std::vector<std::string>{"D"}));
+  EXPECT_EQ(source.Volumes().at(0).mountPoint, mount);
+  EXPECT_EQ(source.MapPath("D:\\Recycler"), mount + "/Recycler");
+}
+
 }  // namespace
 }  // namespace dw::platform::linux_backend

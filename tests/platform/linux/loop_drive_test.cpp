@@ -44,7 +44,8 @@ std::string SkipReason() {
 // mounted with ntfs-3g. Everything is undone in reverse order, whatever happened.
 class LoopStick {
  public:
-  LoopStick() {
+  // `mountName`: the name of the folder the stick is mounted on.
+  explicit LoopStick(const std::string& mountName = "mnt") {
     std::string pattern = (fs::temp_directory_path() / "dw-loop-XXXXXX").string();
     folder_ = ::mkdtemp(pattern.data());
     const std::string image = (folder_ / "stick.img").string();
@@ -67,7 +68,7 @@ class LoopStick {
       removable_.clear();
       return;
     }
-    mountPoint_ = (folder_ / "mnt").string();
+    mountPoint_ = (folder_ / mountName).string();
     fs::create_directory(mountPoint_);
   }
   ~LoopStick() {
@@ -89,6 +90,7 @@ class LoopStick {
   }
   const std::string& Error() const { return error_; }
   const std::string& MountPoint() const { return mountPoint_; }
+  const fs::path& Folder() const { return folder_; }
 
  private:
   fs::path folder_;
@@ -136,6 +138,29 @@ TEST(LoopDriveTest, MountedRemovableNtfsImageIsListedAndItsComingAndGoingReporte
   ASSERT_EQ(removed.size(), 1u);
   EXPECT_EQ(removed[0].kind, DeviceEvent::Kind::kRemoval);
   EXPECT_EQ(removed[0].unitMask, mask);
+}
+
+// The kernel leaves form feed, vertical tab and return unescaped in the mount table: the drive
+// must still lead to the folder the stick is mounted on, never to "victim" beside it.
+TEST(LoopDriveTest, MountFolderNamedWithFormFeedTabAndReturnIsTheDrive) {
+  if (const std::string reason = SkipReason(); !reason.empty()) GTEST_SKIP() << reason;
+  LoopStick stick("victim\f\v\rstick");
+  if (!stick.Error().empty()) GTEST_SKIP() << stick.Error();
+  fs::create_directories(stick.Folder() / "victim" / "Recycler");
+  ASSERT_TRUE(stick.Mount()) << "ntfs-3g could not mount the image";
+
+  LinuxDriveSource source;
+  const RemovableVolume* listed = nullptr;
+  for (const std::string& letter : source.DriveLetters()) {
+    for (const auto& volume : source.Volumes()) {
+      if (volume.letter == letter && volume.mountPoint.find("victim") != std::string::npos) {
+        listed = &volume;
+      }
+    }
+  }
+  ASSERT_NE(listed, nullptr) << "the mounted image has no drive letter";
+  EXPECT_EQ(listed->mountPoint, stick.MountPoint());
+  EXPECT_EQ(source.MapPath(listed->letter + ":\\Recycler"), stick.MountPoint() + "/Recycler");
 }
 
 }  // namespace
