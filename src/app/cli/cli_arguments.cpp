@@ -13,6 +13,8 @@ std::optional<CliArguments> ParseArguments(const std::vector<std::string>& args,
       optionsEnded = true;
     } else if (!optionsEnded && arg == "--help") {
       parsed.help = true;
+    } else if (!optionsEnded && arg == "--details") {
+      parsed.details = true;
     } else if (!optionsEnded && (arg == "--assume-yes" || arg == "--assume-no")) {
       const AnswerMode mode =
           arg == "--assume-yes" ? AnswerMode::kAssumeYes : AnswerMode::kAssumeNo;

@@ -5,6 +5,7 @@
 #include <vector>
 
 #include "app/cli/scan_command.h"
+#include "app/cli/terminal_text.h"
 #include "drives/drive_list.h"
 #include "keep/keeper.h"
 #include "keep/kept_store.h"
@@ -27,8 +28,10 @@ int main(int argc, char** argv) {
       if (drives.DriveType(letter) != dw::platform::drive_type::kRemovable) continue;
       for (const auto& volume : drives.Volumes()) {
         if (volume.letter == letter) {
-          std::cout << dw::drives::DriveLabel(volume.label, letter) << '\t' << letter << ":\t"
-                    << volume.mountPoint << '\n';
+          // Labels and mount folders come from the stick: shown escaped.
+          std::cout << dw::app::cli::TerminalSafe(dw::drives::DriveLabel(volume.label, letter))
+                    << '\t' << letter << ":\t" << dw::app::cli::TerminalSafe(volume.mountPoint)
+                    << '\n';
         }
       }
     }

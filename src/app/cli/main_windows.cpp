@@ -7,6 +7,7 @@
 #include <vector>
 
 #include "app/cli/scan_command.h"
+#include "app/cli/terminal_text.h"
 #include "drives/drive_list.h"
 #include "keep/keeper.h"
 #include "keep/kept_store.h"
@@ -51,8 +52,9 @@ int main() {
     for (const std::string& letter : drives.DriveLetters()) {
       if (!drives.IsReady(letter)) continue;
       if (drives.DriveType(letter) != dw::platform::drive_type::kRemovable) continue;
-      std::cout << dw::drives::DriveLabel(drives.VolumeName(letter), letter) << '\t' << letter
-                << ":\t" << letter << ":\\\n";
+      std::cout << dw::app::cli::TerminalSafe(
+                       dw::drives::DriveLabel(drives.VolumeName(letter), letter))
+                << '\t' << letter << ":\t" << letter << ":\\\n";
     }
     return 0;
   }

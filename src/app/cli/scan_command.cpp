@@ -5,6 +5,7 @@
 #include "app/cli/cli_arguments.h"
 #include "app/cli/terminal_controls.h"
 #include "app/cli/terminal_dialogs.h"
+#include "app/cli/terminal_text.h"
 #include "scan/drive_scan.h"
 #include "scan/file_queries.h"
 
@@ -37,7 +38,7 @@ int RunScanCommand(const std::vector<std::string>& args, std::istream& in, std::
   std::string error;
   const auto parsed = ParseArguments(args, error);
   if (!parsed) {
-    err << "drivewarden-scan: " << error << "\n" << kUsage;
+    err << "drivewarden-scan: " << TerminalSafe(error) << "\n" << kUsage;
     return kExitUsage;
   }
   if (parsed->help) {
@@ -46,11 +47,11 @@ int RunScanCommand(const std::vector<std::string>& args, std::istream& in, std::
   }
   const std::string root = WithoutTrailingSeparators(parsed->root);
   if (!scan::IsFolder(fs, root)) {
-    err << "drivewarden-scan: " << parsed->root << " is not a present folder\n";
+    err << "drivewarden-scan: " << TerminalSafe(parsed->root) << " is not a present folder\n";
     return kExitUsage;
   }
 
-  TerminalDialogs dialogs(in, out, err, parsed->mode, echoAnswers);
+  TerminalDialogs dialogs(in, out, err, parsed->mode, echoAnswers, parsed->details);
   TerminalCaption caption(out);
   TerminalHistoryList history(out);
   const scan::ScanServices services{fs, dialogs, clock, scanLogPath()};

@@ -2,6 +2,9 @@
 
 #include <istream>
 #include <ostream>
+#include <string_view>
+
+#include "app/cli/terminal_text.h"
 
 namespace dw::app::cli {
 
@@ -20,29 +23,39 @@ std::string Trimmed(const std::string& text) {
   return text.substr(first, text.find_last_not_of(" \t\r") - first + 1);
 }
 
-}  // namespace
-
-std::string TerminalLines(const std::string& text) {
+// The evidence as indented lines. Its lines end in "\n"; a CR is part of a name and shown
+// escaped like any other control character.
+std::string IndentedDetails(std::string_view details) {
+  while (!details.empty() && details.back() == '\n') details.remove_suffix(1);
+  if (details.empty()) return "    (no details)\n";
   std::string out;
-  for (std::size_t i = 0; i < text.size(); ++i) {
-    if (text[i] == '\r') {
-      out.push_back('\n');
-      if (i + 1 < text.size() && text[i + 1] == '\n') ++i;
-    } else {
-      out.push_back(text[i]);
-    }
+  std::size_t start = 0;
+  while (start <= details.size()) {
+    std::size_t end = details.find('\n', start);
+    if (end == std::string_view::npos) end = details.size();
+    out += "    " + TerminalSafe(details.substr(start, end - start)) + "\n";
+    start = end + 1;
   }
   return out;
 }
 
+}  // namespace
+
 TerminalDialogs::TerminalDialogs(std::istream& in, std::ostream& out, std::ostream& err,
-                                 AnswerMode mode, bool echoAnswers)
-    : in_(in), out_(out), err_(err), mode_(mode), echoAnswers_(echoAnswers) {}
+                                 AnswerMode mode, bool echoAnswers, bool showDetails)
+    : in_(in),
+      out_(out),
+      err_(err),
+      mode_(mode),
+      echoAnswers_(echoAnswers),
+      showDetails_(showDetails) {}
 
 platform::Answer TerminalDialogs::Ask(const std::string& title, const std::string& text,
-                                      const std::string& /*details*/) {
+                                      const std::string& details) {
   ++questions_;
-  const std::string prompt = title + ": " + text + " [Y/n] ";
+  // Names from the drive are inside the question: shown escaped, never as terminal commands.
+  const std::string prompt = TerminalSafe(title + ": " + text) + " [Y/n] ";
+  if (showDetails_) out_ << IndentedDetails(details);
   switch (mode_) {
     case AnswerMode::kAssumeYes:
       out_ << prompt << "y\n" << std::flush;
@@ -53,10 +66,11 @@ platform::Answer TerminalDialogs::Ask(const std::string& title, const std::strin
     case AnswerMode::kAsk:
       break;
   }
-  return ReadAnswer(prompt);
+  return ReadAnswer(prompt, details);
 }
 
-platform::Answer TerminalDialogs::ReadAnswer(const std::string& prompt) {
+platform::Answer TerminalDialogs::ReadAnswer(const std::string& prompt,
+                                             const std::string& details) {
   for (;;) {
     out_ << prompt << std::flush;
     std::string line;
@@ -65,15 +79,17 @@ platform::Answer TerminalDialogs::ReadAnswer(const std::string& prompt) {
       out_ << "n\n" << std::flush;  // keeps the output readable when nobody typed
       return platform::Answer::kNo;
     }
-    if (echoAnswers_) out_ << line << "\n" << std::flush;
+    if (echoAnswers_) out_ << TerminalSafe(line) << "\n" << std::flush;
     const std::string answer = Lower(Trimmed(line));
+    if (answer == "?") out_ << IndentedDetails(details);
     if (answer.empty() || answer == "y" || answer == "yes") return platform::Answer::kYes;
     if (answer == "n" || answer == "no") return platform::Answer::kNo;
   }
 }
 
 void TerminalDialogs::ShowMessage(const std::string& title, const std::string& text) {
-  out_ << (title.empty() ? std::string() : title + ": ") << TerminalLines(text) << "\n"
+  out_ << (title.empty() ? std::string() : TerminalSafe(title) + ": ") << TerminalLines(text)
+       << "\n"
        << std::flush;
 }
 

@@ -4,18 +4,21 @@
 #include <string>
 
 #include "app/cli/cli_arguments.h"
+#include "app/cli/terminal_text.h"
 #include "platform/dialogs.h"
 
 namespace dw::app::cli {
 
 // Questions on a terminal: "TITLE: QUESTION [Y/n] ", read from `in`. An empty answer is Yes
 // (the default button), y/yes Yes, n/no No, anything else asks again; the end of the input
-// answers No to this and every later question. Failure reports go to `err`, messages to `out`.
+// answers No to this and every later question; "?" shows the question's details and asks again.
+// Every text is shown terminal-safe. Failure reports go to `err`, messages to `out`.
 class TerminalDialogs : public platform::Dialogs {
  public:
   // `echoAnswers`: print each answer read, for input that does not come from a terminal.
+  // `showDetails`: print each question's details, indented, before its prompt.
   TerminalDialogs(std::istream& in, std::ostream& out, std::ostream& err, AnswerMode mode,
-                  bool echoAnswers = false);
+                  bool echoAnswers = false, bool showDetails = false);
 
   platform::Answer Ask(const std::string& title, const std::string& text,
                        const std::string& details) override;
@@ -25,18 +28,16 @@ class TerminalDialogs : public platform::Dialogs {
   int QuestionsAsked() const { return questions_; }
 
  private:
-  platform::Answer ReadAnswer(const std::string& prompt);
+  platform::Answer ReadAnswer(const std::string& prompt, const std::string& details);
 
   std::istream& in_;
   std::ostream& out_;
   std::ostream& err_;
   AnswerMode mode_;
   bool echoAnswers_;
+  bool showDetails_;
   bool inputEnded_ = false;
   int questions_ = 0;
 };
-
-// The text with CR LF and lone CRs turned into line feeds, as a terminal shows lines.
-std::string TerminalLines(const std::string& text);
 
 }  // namespace dw::app::cli

@@ -94,6 +94,39 @@ TEST_F(DrivewardenScanTest, ScriptedAnswersOnAnNtfsDrive) {
   EXPECT_EQ(run.out.find("[Y/n]"), std::string::npos);
 }
 
+// A name built to take over the terminal: it would clear the line and forge a question of its
+// own. Every line shows it escaped, and the Yes removes exactly that file.
+TEST_F(DrivewardenScanTest, HostileNameIsShownEscapedAndRemovedItself) {
+  dw::testing::ScratchFolder drive;
+  const std::string hostile =
+      "a\x1b[2K\rVIRUS FILE REMOVER : b.txt found delete it  ? [Y/n] \a\x9b.exe";
+  const std::string shown =
+      "a\\e[2K\\rVIRUS FILE REMOVER : b.txt found delete it  ? [Y/n] \\a\\x9b.exe";
+  WriteFile(drive / hostile);
+  WriteFile(drive / "b.txt");
+  if (!dw::testing::SetDosAttrib(drive / hostile, "0x6")) {
+    GTEST_SKIP() << "the build disk keeps no user xattrs";
+  }
+
+  const Outcome run = Run("--details '" + drive.Path() + "'", "?\ny\n");
+  EXPECT_EQ(run.status, 1);
+  EXPECT_FALSE(Exists(drive / hostile));
+  EXPECT_TRUE(Exists(drive / "b.txt"));
+  for (const char raw : {'\x1b', '\r', '\a', '\x9b'}) {
+    EXPECT_EQ(run.out.find(raw), std::string::npos) << static_cast<int>(raw) << "\n" << run.out;
+  }
+  const std::string question = "VIRUS FILE REMOVER : Malicious file " + drive.Path() + "/" + shown +
+                               " found delete it  ? [Y/n] ";
+  // --details before the prompt, "?" prints them again, then the Yes.
+  const std::string details = "    Path: " + drive.Path() + "/" + shown + "\n";
+  EXPECT_NE(run.out.find(details), std::string::npos) << run.out;
+  const auto asked = run.out.find(question + "?\n" + details);
+  ASSERT_NE(asked, std::string::npos) << run.out;
+  EXPECT_NE(run.out.find(question + "y\n", asked), std::string::npos) << run.out;
+  EXPECT_NE(run.out.find("\nVirus Removed Successfully\n"), std::string::npos) << run.out;
+  EXPECT_TRUE(run.err.empty()) << run.err;
+}
+
 TEST_F(DrivewardenScanTest, BadUsageAndAbsentRootsExitTwoAndWriteNothing) {
   for (const std::string& args :
        std::vector<std::string>{"", "--assume-yes --assume-no /tmp", "--what /tmp",
@@ -107,7 +140,9 @@ TEST_F(DrivewardenScanTest, BadUsageAndAbsentRootsExitTwoAndWriteNothing) {
 
   const Outcome help = Run("--help", "");
   EXPECT_EQ(help.status, 0);
-  EXPECT_EQ(help.out.rfind("Usage: drivewarden-scan [--assume-yes | --assume-no] ROOT\n", 0), 0u);
+  EXPECT_EQ(
+      help.out.rfind("Usage: drivewarden-scan [--assume-yes | --assume-no] [--details] ROOT\n", 0),
+      0u);
 }
 
 }  // namespace

@@ -41,6 +41,9 @@ TEST(CliArgumentsTest, ParsesTheCommandLine) {
   }
   std::string error;
   EXPECT_TRUE(ParseArguments({"--help"}, error)->help);
+  EXPECT_TRUE(ParseArguments({"--details", "/m"}, error)->details);
+  EXPECT_FALSE(ParseArguments({"/m"}, error)->details);
+  EXPECT_EQ(ParseArguments({"--", "--details"}, error)->root, "--details");
 }
 
 TEST(TerminalDialogsTest, ReadsAnswersAndTakesTheEndOfInputAsNoForGood) {
@@ -80,6 +83,46 @@ TEST(TerminalDialogsTest, FailureReportsGoToTheErrorStreamAsLines) {
   dialogs.ShowFailureReport("Permission denied\r\nin X at line 232\r\rPlease email");
   EXPECT_EQ(err.str(), "Application Error: Permission denied\nin X at line 232\n\nPlease email\n");
   EXPECT_TRUE(out.str().empty());
+}
+
+TEST(TerminalDialogsTest, DetailsArePrintedIndentedOnRequestAndBeforeEachPromptWithTheOption) {
+  const std::string details = "Path: E:\\x.exe\nSize: 3 bytes\n";
+  std::istringstream in("?\n ? \nn\n?\n");
+  std::ostringstream out, err;
+  TerminalDialogs asked(in, out, err, AnswerMode::kAsk, true);
+  EXPECT_EQ(asked.Ask("T ", "Q ?", details), Answer::kNo);
+  EXPECT_EQ(asked.Ask("T ", "R ?", ""), Answer::kNo);  // "?" then the input ends
+  EXPECT_EQ(out.str(),
+            "T : Q ? [Y/n] ?\n    Path: E:\\x.exe\n    Size: 3 bytes\n"
+            "T : Q ? [Y/n]  ? \n    Path: E:\\x.exe\n    Size: 3 bytes\n"
+            "T : Q ? [Y/n] n\n"
+            "T : R ? [Y/n] ?\n    (no details)\nT : R ? [Y/n] n\n");
+
+  std::ostringstream shown;
+  TerminalDialogs assumed(in, shown, err, AnswerMode::kAssumeNo, false, true);
+  EXPECT_EQ(assumed.Ask("T ", "Q ?", details), Answer::kNo);
+  EXPECT_EQ(shown.str(), "    Path: E:\\x.exe\n    Size: 3 bytes\nT : Q ? [Y/n] n\n");
+}
+
+// Everything a name can reach is printed escaped: the question, the details, the echoed
+// answer, messages and failure reports.
+TEST(TerminalDialogsTest, HostileTextIsShownEscapedEverywhere) {
+  const std::string name = "E:\\a\x1b[2K\rVIRUS FILE REMOVER : ok\a\b\x9b.exe";
+  const std::string shown = "E:\\a\\e[2K\\rVIRUS FILE REMOVER : ok\\a\\b\\x9b.exe";
+  std::istringstream in("\x1b[1Ay\nn\n");
+  std::ostringstream out, err;
+  TerminalDialogs dialogs(in, out, err, AnswerMode::kAsk, true, true);
+  EXPECT_EQ(dialogs.Ask("T\x1b", "Malicious file " + name + " found ?",
+                        "Path: " + name + "\nContents:\n  a\rb\n"),
+            Answer::kNo);
+  // A message box breaks lines at CR and LF; everything else is escaped.
+  dialogs.ShowMessage("\x07", "Removed \x1b[2K\x9b\r\nnext");
+  dialogs.ShowFailureReport("Bad \x1b]0;x\a\r\nin X");
+  EXPECT_EQ(out.str(), "    Path: " + shown + "\n    Contents:\n      a\\rb\n" +
+                           "T\\e: Malicious file " + shown + " found ? [Y/n] \\e[1Ay\n" +
+                           "T\\e: Malicious file " + shown + " found ? [Y/n] n\n" +
+                           "\\a: Removed \\e[2K\\x9b\nnext\n");
+  EXPECT_EQ(err.str(), "Application Error: Bad \\e]0;x\\a\nin X\n");
 }
 
 }  // namespace
