@@ -68,6 +68,12 @@ class FileSystem {
   virtual std::string ReadWholeText(const std::string& path) = 0;
   // Opens for appending (creating the file when absent), writes, closes.
   virtual void AppendText(const std::string& path, const std::string& text) = 0;
+
+  // Appends `line` and CR LF to a text file like AppendText, as one whole line: it starts on a
+  // line of its own whatever the file's last bytes are (CR LF goes first when they are not CR LF),
+  // and a write that fails part-way, as on a full disk, is undone, so no fragment is left for
+  // the next line to be glued to.
+  virtual void AppendLine(const std::string& path, const std::string& line) = 0;
 };
 
 }  // namespace dw::platform

@@ -14,7 +14,7 @@ std::string NoThreatLine(const std::string& dateTime) {
 
 void AppendToScanLog(platform::FileSystem& fs, const std::string& scanLogPath,
                      const std::string& line) {
-  fs.AppendText(scanLogPath, line + "\r\n");
+  fs.AppendLine(scanLogPath, line);
 }
 
 std::vector<std::string_view> HistoryItems(std::string_view text) {

@@ -17,7 +17,8 @@ inline constexpr double kHistoryColumnWidthTwips = 7000.0;
 std::string RemovalLine(const std::string& dateTime);
 std::string NoThreatLine(const std::string& dateTime);
 
-// Appends one line and CR LF to scan.log; failures pass to the caller.
+// Appends one line and CR LF to scan.log, on a line of its own and whole or not at all; failures
+// pass to the caller.
 void AppendToScanLog(platform::FileSystem& fs, const std::string& scanLogPath,
                      const std::string& line);
 

@@ -69,6 +69,7 @@ class MemoryFileSystem : public platform::FileSystem {
   std::int64_t FileLength(const std::string& path) override;
   std::string ReadWholeText(const std::string& path) override;
   void AppendText(const std::string& path, const std::string& text) override;
+  void AppendLine(const std::string& path, const std::string& line) override;
 
  private:
   struct Node {

@@ -66,6 +66,27 @@ TEST_F(History, AppendWritesOneCrLfLinePerCall) {
   EXPECT_EQ(fs.ContentOf("C:\\App\\scan.log"), "first\r\nsecond\r\n");
 }
 
+// Whatever an earlier writer left at the end, the new line is an item of its own.
+TEST_F(History, AppendStartsOnALineOfItsOwn) {
+  const std::pair<std::string, std::string> cases[] = {
+      {"a", "a\r\nnew\r\n"},
+      {"a\r", "a\r\r\nnew\r\n"},
+      {"a\n", "a\n\r\nnew\r\n"},
+      {"a\r\n", "a\r\nnew\r\n"},
+      {"", "new\r\n"},
+  };
+  for (const auto& [before, after] : cases) {
+    if (fs.Exists("C:\\App\\scan.log")) fs.DeleteFile("C:\\App\\scan.log");
+    fs.AddFile("C:\\App\\scan.log", 32, before);
+    AppendToScanLog(fs, "C:\\App\\scan.log", "new");
+    EXPECT_EQ(fs.ContentOf("C:\\App\\scan.log"), after) << before;
+    EXPECT_EQ(HistoryItems(after).back(), "new");
+  }
+  fs.FailOn(Op::kAppend, "C:\\App\\scan.log", "There is not enough space on the disk.", 1);
+  EXPECT_THROW(AppendToScanLog(fs, "C:\\App\\scan.log", "lost"), platform::PlatformError);
+  EXPECT_EQ(fs.ContentOf("C:\\App\\scan.log"), "new\r\n");
+}
+
 TEST_F(History, FirstRunHasTheColumnAndNoItems) {
   Load();
   EXPECT_EQ(list.columns, (std::vector<std::string>{"Scan History"}));

@@ -2,6 +2,7 @@
 
 #include <dirent.h>
 #include <fcntl.h>
+#include <sys/file.h>
 #include <sys/stat.h>
 #include <sys/statfs.h>
 #include <unistd.h>
@@ -358,6 +359,38 @@ void LinuxFileSystem::AppendText(const std::string& path, const std::string& tex
     if (n < 0) {
       if (errno == EINTR) continue;
       ThrowErrno();
+    }
+    done += static_cast<std::size_t>(n);
+  }
+  if (::close(fd.Release()) != 0) ThrowErrno();
+}
+
+void LinuxFileSystem::AppendLine(const std::string& path, const std::string& line) {
+  ScopedFd fd(::open(HostPath(path).c_str(), O_RDWR | O_APPEND | O_CREAT | O_CLOEXEC, 0644));
+  if (!fd.Valid()) ThrowErrno();
+  while (::flock(fd.Get(), LOCK_EX) != 0) {
+    if (errno != EINTR) ThrowErrno();
+  }
+  struct stat st {};
+  if (::fstat(fd.Get(), &st) != 0) ThrowErrno();
+  const off_t size = st.st_size;
+  std::string text;
+  if (size > 0) {
+    char tail[2] = {};
+    const off_t want = size >= 2 ? 2 : 1;
+    if (::pread(fd.Get(), tail, static_cast<std::size_t>(want), size - want) != want) ThrowErrno();
+    if (want < 2 || tail[0] != '\r' || tail[1] != '\n') text = "\r\n";
+  }
+  text += line + "\r\n";
+  std::size_t done = 0;
+  while (done < text.size()) {
+    const ssize_t n = ::write(fd.Get(), text.data() + done, text.size() - done);
+    if (n < 0) {
+      if (errno == EINTR) continue;
+      const int code = errno;
+      // Take back what did get written; the file is as it was before.
+      if (done > 0 && ::ftruncate(fd.Get(), size) != 0) ThrowErrno();
+      throw ErrnoError(code);
     }
     done += static_cast<std::size_t>(n);
   }

@@ -41,6 +41,9 @@ class LinuxFileSystem : public FileSystem {
   std::int64_t FileLength(const std::string& path) override;
   std::string ReadWholeText(const std::string& path) override;
   void AppendText(const std::string& path, const std::string& text) override;
+  // Writers through here take turns (an exclusive lock on the file), so the end looked at is
+  // the end written after.
+  void AppendLine(const std::string& path, const std::string& line) override;
 
  private:
   std::string HostPath(const std::string& corePath) const;

@@ -228,4 +228,45 @@ void WindowsFileSystem::AppendText(const std::string& path, const std::string& t
   }
 }
 
+void WindowsFileSystem::AppendLine(const std::string& path, const std::string& line) {
+  const std::string bytes = Utf8ToCodePage(line + "\r\n", codePage_);
+  HANDLE raw = CreateFileW(ToWin32Path(path).c_str(), GENERIC_READ | GENERIC_WRITE, FILE_SHARE_READ,
+                           nullptr, OPEN_ALWAYS, FILE_ATTRIBUTE_NORMAL, nullptr);
+  if (raw == INVALID_HANDLE_VALUE) ThrowLastError();
+  FileHandle file(raw);
+  LARGE_INTEGER size{};
+  if (!GetFileSizeEx(file.get(), &size)) ThrowLastError();
+  std::string text;
+  if (size.QuadPart > 0) {
+    // CR and LF are the same single bytes in every ANSI code page.
+    char tail[2] = {};
+    const DWORD want = size.QuadPart >= 2 ? 2 : 1;
+    LARGE_INTEGER at{};
+    at.QuadPart = size.QuadPart - want;
+    DWORD read = 0;
+    if (!SetFilePointerEx(file.get(), at, nullptr, FILE_BEGIN) ||
+        !ReadFile(file.get(), tail, want, &read, nullptr)) {
+      ThrowLastError();
+    }
+    if (read != want || want < 2 || tail[0] != '\r' || tail[1] != '\n') text = "\r\n";
+  }
+  text += bytes;
+  if (!SetFilePointerEx(file.get(), size, nullptr, FILE_BEGIN)) ThrowLastError();
+  std::size_t done = 0;
+  while (done < text.size()) {
+    DWORD written = 0;
+    const DWORD chunk = static_cast<DWORD>(std::min<std::size_t>(text.size() - done, 1u << 20));
+    const BOOL ok = WriteFile(file.get(), text.data() + done, chunk, &written, nullptr);
+    done += written;
+    if (!ok || written == 0) {
+      const DWORD error = ok ? ERROR_DISK_FULL : GetLastError();
+      // Take back what did get written; the file is as it was before.
+      if (!SetFilePointerEx(file.get(), size, nullptr, FILE_BEGIN) || !SetEndOfFile(file.get())) {
+        ThrowLastError();
+      }
+      ThrowError(error);
+    }
+  }
+}
+
 }  // namespace dw::platform::windows

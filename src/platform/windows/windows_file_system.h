@@ -25,6 +25,9 @@ class WindowsFileSystem : public FileSystem {
   std::int64_t FileLength(const std::string& path) override;
   std::string ReadWholeText(const std::string& path) override;
   void AppendText(const std::string& path, const std::string& text) override;
+  // The file is held without write sharing meanwhile, so the end looked at is the end written
+  // after.
+  void AppendLine(const std::string& path, const std::string& line) override;
 
  private:
   unsigned codePage_;

@@ -1,0 +1,129 @@
+// scan.log stays line-whole on the real Linux backend: each new line starts on a line of its own,
+// and a write that a full disk cuts short leaves nothing behind.
+#include <fcntl.h>
+#include <gtest/gtest.h>
+#include <sys/mount.h>
+#include <unistd.h>
+
+#include <cerrno>
+#include <cstring>
+#include <fstream>
+#include <sstream>
+#include <string>
+
+#include "platform/linux/linux_file_system.h"
+#include "platform/linux/scratch_folder.h"
+#include "platform/platform_error.h"
+#include "scan/scan_history.h"
+
+namespace dw::platform::linux_backend {
+namespace {
+
+using namespace std::string_literals;
+
+std::string Bytes(const std::string& path) {
+  std::ifstream in(path, std::ios::binary);
+  std::stringstream text;
+  text << in.rdbuf();
+  return text.str();
+}
+
+void PutBytes(const std::string& path, const std::string& bytes) {
+  std::ofstream(path, std::ios::binary | std::ios::trunc) << bytes;
+}
+
+TEST(ScanLogLinesTest, ANewLineStartsOnItsOwnLineWhateverTheFileEndsWith) {
+  struct Case {
+    const char* label;
+    std::string before;  // empty with exists false: no file yet
+    bool exists;
+    std::string after;
+  };
+  const Case cases[] = {
+      {"no file", "", false, "new\r\n"},
+      {"empty file", "", true, "new\r\n"},
+      {"whole lines", "a\r\n", true, "a\r\nnew\r\n"},
+      {"last line without its end", "a", true, "a\r\nnew\r\n"},
+      {"bare CR", "a\r", true, "a\r\r\nnew\r\n"},
+      {"bare LF", "a\n", true, "a\n\r\nnew\r\n"},
+      {"LF CR", "a\n\r", true, "a\n\r\r\nnew\r\n"},
+      {"one byte", "a", true, "a\r\nnew\r\n"},
+      {"a blank line last", "a\r\n\r\n", true, "a\r\n\r\nnew\r\n"},
+  };
+  testing::ScratchFolder dir;
+  LinuxFileSystem fs;
+  for (const Case& c : cases) {
+    const std::string log = dir / "scan.log";
+    ::unlink(log.c_str());
+    if (c.exists) PutBytes(log, c.before);
+    scan::AppendToScanLog(fs, log, "new");
+    const std::string after = Bytes(log);
+    EXPECT_EQ(after, c.after) << c.label;
+    EXPECT_EQ(scan::HistoryItems(after).back(), "new") << c.label;
+  }
+}
+
+// A tmpfs of four pages. scan.log fills all but ten bytes of its last page and a filler file
+// takes every other page, so an append writes ten bytes and then meets a full disk.
+class FullDisk : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    if (::geteuid() != 0) GTEST_SKIP() << "needs root to mount a small tmpfs";
+    mountPoint_ = dir_ / "disk";
+    ::mkdir(mountPoint_.c_str(), 0755);
+    if (::mount("dw-full", mountPoint_.c_str(), "tmpfs", 0, "size=16k") != 0) {
+      GTEST_FAIL() << "cannot mount a tmpfs: " << std::strerror(errno);
+    }
+    mounted_ = true;
+    log = mountPoint_ + "/scan.log";
+    before = std::string(4084, 'x') + "\r\n";
+    PutBytes(log, before);
+    filler_ = mountPoint_ + "/filler";
+    const int fd = ::open(filler_.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0644);
+    ASSERT_GE(fd, 0);
+    const std::string page(4096, 'f');
+    while (::write(fd, page.data(), page.size()) > 0) {
+    }
+    ::close(fd);
+  }
+  void TearDown() override {
+    if (mounted_) ::umount(mountPoint_.c_str());
+  }
+  void FreeSpace() { ::unlink(filler_.c_str()); }
+
+  std::string log, before;
+
+ private:
+  testing::ScratchFolder dir_;
+  std::string mountPoint_, filler_;
+  bool mounted_ = false;
+};
+
+TEST_F(FullDisk, AFailedAppendLeavesNoFragmentAndTheNextLineIsWhole) {
+  const std::string line =
+      "USB was scanned on 8/31/2021 3:05:09 PM and no viruses/threats were found.";
+  // The disk really does take part of a write before it is full.
+  {
+    const int fd = ::open(log.c_str(), O_WRONLY | O_APPEND | O_CLOEXEC);
+    ASSERT_GE(fd, 0);
+    EXPECT_EQ(::write(fd, line.data(), line.size()), 10);
+    ASSERT_EQ(::ftruncate(fd, static_cast<off_t>(before.size())), 0);
+    ::close(fd);
+  }
+
+  LinuxFileSystem fs;
+  try {
+    scan::AppendToScanLog(fs, log, line);
+    ADD_FAILURE() << "the append on a full disk did not fail";
+  } catch (const PlatformError& e) {
+    EXPECT_STREQ(e.what(), "No space left on device");
+  }
+  EXPECT_EQ(Bytes(log), before);
+
+  FreeSpace();
+  scan::AppendToScanLog(fs, log, line);
+  EXPECT_EQ(Bytes(log), before + line + "\r\n");
+}
+
+}  // namespace
+}  // namespace dw::platform::linux_backend

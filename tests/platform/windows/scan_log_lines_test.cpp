@@ -1,0 +1,76 @@
+// scan.log stays line-whole on the Windows backend: each new line starts on a line of its own,
+// and a write that a full disk cuts short leaves nothing behind.
+#include <gtest/gtest.h>
+#include <windows.h>
+#undef DeleteFile
+
+#include <string>
+
+#include "platform/platform_error.h"
+#include "platform/windows/windows_file_system.h"
+#include "removable_drive.h"
+#include "scan/scan_history.h"
+
+namespace dw::platform::windows {
+namespace {
+
+using namespace testing;
+
+TEST(ScanLogLinesTest, ANewLineStartsOnItsOwnLineWhateverTheFileEndsWith) {
+  if (const std::string why = WhyDriveUnavailable(); !why.empty()) GTEST_SKIP() << why;
+  EmptyDrive();
+  struct Case {
+    const char* label;
+    std::string before;
+    bool exists;
+    std::string after;
+  };
+  const Case cases[] = {
+      {"no file", "", false, "new\r\n"},
+      {"empty file", "", true, "new\r\n"},
+      {"whole lines", "a\r\n", true, "a\r\nnew\r\n"},
+      {"last line without its end", "ab", true, "ab\r\nnew\r\n"},
+      {"bare CR", "a\r", true, "a\r\r\nnew\r\n"},
+      {"bare LF", "a\n", true, "a\n\r\nnew\r\n"},
+      {"one byte", "a", true, "a\r\nnew\r\n"},
+  };
+  WindowsFileSystem fs(1252);
+  const std::string log = std::string(kDrive) + "\\scan.log";
+  for (const Case& c : cases) {
+    DeleteFileW(L"R:\\scan.log");
+    if (c.exists) MakeFile(log, 0, c.before);
+    scan::AppendToScanLog(fs, log, "new");
+    EXPECT_EQ(RawBytes(log), c.after) << c.label;
+  }
+  EmptyDrive();
+}
+
+// V: is mapped by full_drive.sh to a tmpfs of four pages, where scan.log fills all but ten bytes
+// of its last page and a filler file takes every other page: an append writes ten bytes and then
+// meets a full disk.
+TEST(FullDriveTest, AFailedAppendLeavesNoFragmentAndTheNextLineIsWhole) {
+  const std::string log = "V:\\scan.log";
+  if (GetFileAttributesW(L"V:\\filler") == INVALID_FILE_ATTRIBUTES) {
+    GTEST_SKIP() << "V: is not the full drive that full_drive.sh prepares (it needs root)";
+  }
+  const std::string before = RawBytes(log);
+  ASSERT_EQ(before.size(), 4086u);
+  const std::string line =
+      "USB was scanned on 8/31/2021 3:05:09 PM and no viruses/threats were found.";
+
+  WindowsFileSystem fs(1252);
+  try {
+    scan::AppendToScanLog(fs, log, line);
+    ADD_FAILURE() << "the append on a full disk did not fail";
+  } catch (const PlatformError& e) {
+    EXPECT_FALSE(std::string(e.what()).empty());
+  }
+  EXPECT_EQ(RawBytes(log), before);
+
+  ASSERT_TRUE(DeleteFileW(L"V:\\filler"));
+  scan::AppendToScanLog(fs, log, line);
+  EXPECT_EQ(RawBytes(log), before + line + "\r\n");
+}
+
+}  // namespace
+}  // namespace dw::platform::windows
