@@ -99,9 +99,9 @@ TEST_F(DrivewardenScanTest, ScriptedAnswersOnAnNtfsDrive) {
 TEST_F(DrivewardenScanTest, HostileNameIsShownEscapedAndRemovedItself) {
   dw::testing::ScratchFolder drive;
   const std::string hostile =
-      "a\x1b[2K\rVIRUS FILE REMOVER : b.txt found delete it  ? [Y/n] \a\x9b.exe";
+      "a\x1b[2K\rVIRUS FILE REMOVER : b.txt found delete it  ? \a\x9b.exe";
   const std::string shown =
-      "a\\e[2K\\rVIRUS FILE REMOVER : b.txt found delete it  ? [Y/n] \\a\\x9b.exe";
+      "a\\e[2K\\rVIRUS FILE REMOVER : b.txt found delete it  ? \\a\\x9b.exe";
   WriteFile(drive / hostile);
   WriteFile(drive / "b.txt");
   if (!dw::testing::SetDosAttrib(drive / hostile, "0x6")) {
