@@ -27,3 +27,5 @@ DW_PACKAGING_PACKAGES=(dpkg-dev file man-db desktop-file-utils appstream unzip)
 # What the VM tests on real vfat and exfat drivers need; the kernels they boot are Debian 12's own
 # packages, fetched with apt-get download from the bookworm and bookworm-security sources.
 DW_TEST_PACKAGES+=(qemu-system-x86 busybox-static dosfstools mtools exfatprogs cpio xz-utils)
+# What the fuzz targets need: clang with libFuzzer and the sanitizer runtimes.
+DW_TEST_PACKAGES+=(clang-14 libclang-rt-14-dev)
