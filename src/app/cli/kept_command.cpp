@@ -3,6 +3,7 @@
 #include <exception>
 #include <ostream>
 
+#include "app/cli/terminal_text.h"
 #include "keep/kept_time_text.h"
 
 namespace dw::app::cli {
@@ -12,20 +13,10 @@ namespace {
 constexpr int kDone = 0;
 constexpr int kError = 2;
 
-// Names come from drives: control bytes are shown escaped so they cannot steer the terminal.
+// Names come from drives: shown escaped like every line the scanner prints, so they cannot
+// steer the terminal.
 std::string Shown(const std::string& text) {
-  static const char kDigits[] = "0123456789abcdef";
-  std::string shown;
-  for (unsigned char c : text) {
-    if (c < 0x20 || c == 0x7f) {
-      shown += "\\x";
-      shown += kDigits[c >> 4];
-      shown += kDigits[c & 15];
-    } else {
-      shown += static_cast<char>(c);
-    }
-  }
-  return shown;
+  return TerminalSafe(text);
 }
 
 }  // namespace
