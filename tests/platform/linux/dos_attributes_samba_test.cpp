@@ -125,6 +125,11 @@ TEST(DosAttribTest, ReplacingWithAWiderValueKeepsTheRecordIntact) {
   const auto levelAt = set.size() - 16 - 8 - 4;
   EXPECT_EQ(set.substr(levelAt, 4), Le32(4));
   EXPECT_EQ(set.substr(levelAt + 4, 4), Le32(0x11));
+
+  // Keeping the record's alignment can widen the hex text past ten characters; with the record
+  // cut short, that text is all there is to read back.
+  EXPECT_EQ(ParseDosAttrib(ReplaceDosAttrib(Blob("0x1234", 4, Le32(0x1)), 0x12345678)),
+            0x12345678u);
 }
 
 }  // namespace
