@@ -49,7 +49,8 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     for (std::size_t i = 0; i < items.size(); ++i) DW_FUZZ_CHECK(loaded[i] == items[i]);
   }
 
-  const std::string line = "USB was scanned on 8/31/2021 3:05:09 PM and no viruses/threats were found.";
+  const std::string line =
+      "USB was scanned on 8/31/2021 3:05:09 PM and no viruses/threats were found.";
   dw::scan::AppendToScanLog(fs, log, line);
   const auto after = Load(fs, log);
   DW_FUZZ_CHECK(!after.empty() && after.back() == line);

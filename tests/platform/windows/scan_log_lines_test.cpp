@@ -58,6 +58,23 @@ TEST(FullDriveTest, AFailedAppendLeavesNoFragmentAndTheNextLineIsWhole) {
   const std::string line =
       "USB was scanned on 8/31/2021 3:05:09 PM and no viruses/threats were found.";
 
+  // The drive really does take part of a plain write before it is full.
+  {
+    HANDLE h = CreateFileW(L"V:\\scan.log", GENERIC_READ | GENERIC_WRITE, 0, nullptr, OPEN_EXISTING,
+                           FILE_ATTRIBUTE_NORMAL, nullptr);
+    ASSERT_NE(h, INVALID_HANDLE_VALUE);
+    LARGE_INTEGER at{};
+    SetFilePointerEx(h, at, nullptr, FILE_END);
+    DWORD written = 0;
+    EXPECT_FALSE(WriteFile(h, line.data(), static_cast<DWORD>(line.size()), &written, nullptr));
+    LARGE_INTEGER size{};
+    GetFileSizeEx(h, &size);
+    EXPECT_EQ(size.QuadPart, 4096);
+    at.QuadPart = static_cast<LONGLONG>(before.size());
+    EXPECT_TRUE(SetFilePointerEx(h, at, nullptr, FILE_BEGIN) && SetEndOfFile(h));
+    CloseHandle(h);
+  }
+
   WindowsFileSystem fs(1252);
   try {
     scan::AppendToScanLog(fs, log, line);
