@@ -69,11 +69,8 @@ TEST_F(History, AppendWritesOneCrLfLinePerCall) {
 // Whatever an earlier writer left at the end, the new line is an item of its own.
 TEST_F(History, AppendStartsOnALineOfItsOwn) {
   const std::pair<std::string, std::string> cases[] = {
-      {"a", "a\r\nnew\r\n"},
-      {"a\r", "a\r\r\nnew\r\n"},
-      {"a\n", "a\n\r\nnew\r\n"},
-      {"a\r\n", "a\r\nnew\r\n"},
-      {"", "new\r\n"},
+      {"a", "a\r\nnew\r\n"},     {"a\r", "a\r\r\nnew\r\n"}, {"a\n", "a\n\r\nnew\r\n"},
+      {"a\r\n", "a\r\nnew\r\n"}, {"", "new\r\n"},
   };
   for (const auto& [before, after] : cases) {
     if (fs.Exists("C:\\App\\scan.log")) fs.DeleteFile("C:\\App\\scan.log");

@@ -98,10 +98,8 @@ TEST_F(DrivewardenScanTest, ScriptedAnswersOnAnNtfsDrive) {
 // own. Every line shows it escaped, and the Yes removes exactly that file.
 TEST_F(DrivewardenScanTest, HostileNameIsShownEscapedAndRemovedItself) {
   dw::testing::ScratchFolder drive;
-  const std::string hostile =
-      "a\x1b[2K\rVIRUS FILE REMOVER : b.txt found delete it  ? \a\x9b.exe";
-  const std::string shown =
-      "a\\e[2K\\rVIRUS FILE REMOVER : b.txt found delete it  ? \\a\\x9b.exe";
+  const std::string hostile = "a\x1b[2K\rVIRUS FILE REMOVER : b.txt found delete it  ? \a\x9b.exe";
+  const std::string shown = "a\\e[2K\\rVIRUS FILE REMOVER : b.txt found delete it  ? \\a\\x9b.exe";
   WriteFile(drive / hostile);
   WriteFile(drive / "b.txt");
   if (!dw::testing::SetDosAttrib(drive / hostile, "0x6")) {
