@@ -45,13 +45,13 @@ TEST(ScanLogLinesTest, ANewLineStartsOnItsOwnLineWhateverTheFileEndsWith) {
   EmptyDrive();
 }
 
-// V: is mapped by full_drive.sh to a tmpfs of four pages, where scan.log fills all but ten bytes
+// Q: is mapped by full_drive.sh to a tmpfs of four pages, where scan.log fills all but ten bytes
 // of its last page and a filler file takes every other page: an append writes ten bytes and then
 // meets a full disk.
 TEST(FullDriveTest, AFailedAppendLeavesNoFragmentAndTheNextLineIsWhole) {
-  const std::string log = "V:\\scan.log";
-  if (GetFileAttributesW(L"V:\\filler") == INVALID_FILE_ATTRIBUTES) {
-    GTEST_SKIP() << "V: is not the full drive that full_drive.sh prepares (it needs root)";
+  const std::string log = "Q:\\scan.log";
+  if (GetFileAttributesW(L"Q:\\filler") == INVALID_FILE_ATTRIBUTES) {
+    GTEST_SKIP() << "Q: is not the full drive that full_drive.sh prepares (it needs root)";
   }
   const std::string before = RawBytes(log);
   ASSERT_EQ(before.size(), 4086u);
@@ -60,7 +60,7 @@ TEST(FullDriveTest, AFailedAppendLeavesNoFragmentAndTheNextLineIsWhole) {
 
   // The drive really does take part of a plain write before it is full.
   {
-    HANDLE h = CreateFileW(L"V:\\scan.log", GENERIC_READ | GENERIC_WRITE, 0, nullptr, OPEN_EXISTING,
+    HANDLE h = CreateFileW(L"Q:\\scan.log", GENERIC_READ | GENERIC_WRITE, 0, nullptr, OPEN_EXISTING,
                            FILE_ATTRIBUTE_NORMAL, nullptr);
     ASSERT_NE(h, INVALID_HANDLE_VALUE);
     LARGE_INTEGER at{};
@@ -86,7 +86,7 @@ TEST(FullDriveTest, AFailedAppendLeavesNoFragmentAndTheNextLineIsWhole) {
   }
   EXPECT_EQ(RawBytes(log), before);
 
-  ASSERT_TRUE(DeleteFileW(L"V:\\filler"));
+  ASSERT_TRUE(DeleteFileW(L"Q:\\filler"));
   scan::AppendToScanLog(fs, log, line);
   EXPECT_EQ(RawBytes(log), before + line + "\r\n");
 }
