@@ -28,10 +28,10 @@ class FileSystem {
  public:
   virtual ~FileSystem() = default;
 
-  // Holds a drive root ("E:", or a folder path) open for one scan; see opened_root.h.
-  virtual std::unique_ptr<OpenedRoot> OpenRoot(const std::string& /*root*/) {
-    throw PlatformError("Holding a drive root open is not supported here.");
-  }
+  // Holds a drive root ("E:", or a folder path) open for one scan; see opened_root.h. A file
+  // system that cannot hold a folder open falls back to reaching it by its path again for every
+  // call (path_opened_root.h).
+  virtual std::unique_ptr<OpenedRoot> OpenRoot(const std::string& root);
 
   // Immediate subfolders of a folder (names only; attributes may be left empty), taken as a
   // snapshot in the order the file system yields them, so removals during a pass do not disturb it.
@@ -77,3 +77,6 @@ class FileSystem {
 };
 
 }  // namespace dw::platform
+
+// The held root, and the fallback OpenRoot with it, wherever FileSystem is seen.
+#include "platform/opened_root.h"  // IWYU pragma: keep

@@ -1,5 +1,6 @@
 #pragma once
 
+#include <cstddef>
 #include <cstdint>
 #include <optional>
 #include <string>
@@ -46,6 +47,11 @@ struct EntryFacts {
   std::int64_t lastWrite = 0;
 };
 
+// Why a write to a held root was refused: the drive it was opened on is gone, or another one
+// now sits where it was.
+inline constexpr const char* kDriveReplaced =
+    "The drive was removed or replaced since the scan began.";
+
 // A drive's root folder held open for the whole of one scan. Every entry is reached through this
 // root and the entry's own name exactly as the listing gave it; a display path such as
 // "E:\Recycler" is never parsed again to find an entry. Every failure throws PlatformError.
@@ -83,9 +89,40 @@ class OpenedRoot {
   // crossing into another mount.
   virtual void Walk(const std::string& name, TreeVisitor& visitor) = 0;
 
+  // Whether a file lies at `parts` below the root (for "RECYCLER\x.exe": {"RECYCLER",
+  // "x.exe"}), each part matched with letter case ignored as the drive's owner would find it,
+  // links never followed. The fallback here sees two levels deep; a backend that can reach any
+  // depth says so. Throws PlatformError when it cannot tell.
+  virtual bool HasFile(const std::vector<std::string>& parts) {
+    if (parts.empty()) return false;
+    if (parts.size() == 1) return !FindFiles(parts[0]).empty();
+    if (parts.size() > 2) throw PlatformError("Too deep to look up here.");
+    for (const FolderEntry& folder : ListSubfolders()) {
+      if (!SameNameIgnoringCase(folder.name, parts[0])) continue;
+      std::size_t total = 0;
+      for (const std::string& inside : FolderNames(folder.name, SIZE_MAX, total)) {
+        if (SameNameIgnoringCase(inside, parts[1])) return true;
+      }
+    }
+    return false;
+  }
+
   // Where the entry really is, for people: "/media/ann/KINGSTON/Recycler" on Linux,
   // "E:\Recycler" on Windows.
   virtual std::string HostLocation(const std::string& name) const = 0;
+
+  // ASCII letters compared without case, as FAT and NTFS compare the names the program looks for.
+  static bool SameNameIgnoringCase(const std::string& a, const std::string& b) {
+    if (a.size() != b.size()) return false;
+    for (std::size_t i = 0; i < a.size(); ++i) {
+      const auto fold = [](char c) { return c >= 'A' && c <= 'Z' ? static_cast<char>(c + 32) : c; };
+      if (fold(a[i]) != fold(b[i])) return false;
+    }
+    return true;
+  }
 };
 
 }  // namespace dw::platform
+
+// The fallback for file systems that cannot hold a folder open.
+#include "platform/path_opened_root.h"  // IWYU pragma: keep

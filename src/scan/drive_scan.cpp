@@ -1,12 +1,15 @@
 #include "scan/drive_scan.h"
 
-#include <optional>
+#include <exception>
+#include <memory>
 #include <vector>
 
+#include "platform/opened_root.h"
 #include "platform/platform_error.h"
 #include "scan/date_text.h"
 #include "scan/failure_report.h"
 #include "scan/file_queries.h"
+#include "scan/keep_before_removal.h"
 #include "scan/paths.h"
 #include "scan/scan_history.h"
 #include "scan/threat_details.h"
@@ -19,6 +22,12 @@ namespace {
 using platform::Answer;
 using platform::FolderEntry;
 
+// The steps that clear an entry's attributes and remove it.
+struct RemovalSteps {
+  int clear;
+  int remove;
+};
+
 class DriveScan {
  public:
   DriveScan(const ScanServices& services, platform::CaptionControl& caption,
@@ -27,81 +36,124 @@ class DriveScan {
         caption_(caption),
         history_(history),
         root_(root),
-        folder_(RootFolder(root)),
         steps_(services.dialogs, "StartScanning") {}
 
   void Run() {
     removed_ = false;                                          // 100
     if (TrimBlanks(root_).empty() || !DrivePresent()) return;  // 102
-    // 104, 106: the root folder is opened lazily by the listings of each pass.
-    FolderPass();
-    for (const NamedThreat& threat : kNamedThreats) NamedFilePass(threat);
-    if (DrivePresent()) FilePass();  // 170
+    // 104, 106: one hold on the root serves every pass; each entry is reached through it by its
+    // own name, and the drive cannot be swapped under it unnoticed.
+    if (steps_.Run(104, [&] { opened_ = s_.fs.OpenRoot(root_); })) {
+      FolderPass();
+      for (const NamedThreat& threat : kNamedThreats) {
+        if (!ended_) NamedFilePass(threat);
+      }
+      if (!ended_ && DrivePresent()) FilePass();  // 170
+    }
     Summarize();
   }
 
  private:
-  bool DrivePresent() { return IsFolder(s_.fs, root_); }
+  // The drive is there and is still the one the scan started on.
+  bool DrivePresent() {
+    return IsFolder(s_.fs, root_) && (opened_ == nullptr || opened_->SameVolume());
+  }
 
   bool Confirmed(int step, const std::string& title, const std::string& question,
-                 const std::string& path, bool isFolder) {
+                 const std::string& name, bool isFolder) {
     Answer answer = Answer::kNo;
     steps_.Run(step, [&] {
-      answer = s_.dialogs.Ask(title, question, DescribeThreat(s_.fs, path, isFolder));
+      answer = s_.dialogs.Ask(title, question,
+                              DescribeThreat(*opened_, DrivePath(root_, name), name, isFolder));
     });
     return answer == Answer::kYes;
   }
 
-  // Clears the entry's attributes, then removes it; true when the entry is gone. A failed clear
-  // is reported but does not stop the removal, which the file system may still allow.
+  // After a Yes: keeps a copy when asked to, clears the entry's attributes, then removes it;
+  // true when the entry is gone. A failed clear is reported but does not stop the removal,
+  // which the file system may still allow. A removal that finds the drive gone or replaced
+  // ends the scan: nothing more is asked about a drive that is not the one scanned.
   template <class Remove>
-  bool ClearAndRemove(int clearStep, int removeStep, const std::string& path, Remove remove) {
-    steps_.Run(clearStep, [&] { s_.fs.SetAttributes(path, 0); });
-    return steps_.Run(removeStep, [&] { remove(path); });
+  bool KeepClearAndRemove(RemovalSteps steps, const std::string& name, bool isFolder,
+                          Remove remove) {
+    if (!opened_->SameVolume()) {  // while the question waited
+      steps_.Report(steps.remove, platform::kDriveReplaced);
+      ended_ = true;
+      return false;
+    }
+    if (!Kept(name, isFolder)) return false;
+    const bool cleared = steps_.Run(steps.clear, [&] { opened_->SetAttributes(name, 0); });
+    if (!cleared && !opened_->SameVolume()) {
+      ended_ = true;
+      return false;
+    }
+    const bool gone = steps_.Run(steps.remove, [&] { remove(name); });
+    if (!gone && !opened_->SameVolume()) ended_ = true;
+    return gone;
+  }
+
+  // False when a copy was asked for and could not be made: the entry then stays.
+  bool Kept(const std::string& name, bool isFolder) {
+    if (s_.keeper == nullptr) return true;
+    const std::string shown = DrivePath(root_, name);
+    try {
+      s_.keeper->Keep(*opened_, root_, name, shown, isFolder);
+      return true;
+    } catch (const std::exception& e) {
+      s_.dialogs.ShowMessage("", shown + ": " + e.what() + " It was not removed.");
+      return false;
+    }
   }
 
   void FolderPass() {
     std::vector<FolderEntry> folders;
-    if (!steps_.Run(108, [&] { folders = s_.fs.ListSubfolders(folder_); })) return;
+    if (!steps_.Run(108, [&] { folders = opened_->ListSubfolders(); })) return;
     for (const FolderEntry& entry : folders) {
       const bool recycler = entry.name == kRecyclerFolder;
       if (!recycler && entry.name != kSystemFolder) continue;
       // The drive's presence is asked before anything would be done with an entry; for the
       // others there is nothing a vanished drive could change. A large root stays quick.
-      if (!DrivePresent()) return;  // 110
-      const std::string path = folder_ + entry.name;
-      const auto removeTree = [&](const std::string& p) { s_.fs.RemoveFolderTree(p); };
+      if (ended_ || !DrivePresent()) return;  // 110
+      const auto removeTree = [&](const std::string& n) { opened_->RemoveFolderTree(n); };
       if (recycler) {  // 112
-        if (Confirmed(114, kFolderTitle, HighRiskQuestion("Folder <Recycler>"), path, true)) {
-          removed_ |= ClearAndRemove(116, 118, path, removeTree);
+        if (Confirmed(114, kFolderTitle, HighRiskQuestion("Folder <Recycler>"), entry.name, true)) {
+          removed_ |= KeepClearAndRemove({116, 118}, entry.name, true, removeTree);
         }
-      } else if (entry.name == kSystemFolder) {  // 120
-        if (Confirmed(122, kFolderTitle, HighRiskQuestion("Folder <System>"), path, true)) {
-          removed_ |= ClearAndRemove(124, 126, path, removeTree);
+      } else {  // 120
+        if (Confirmed(122, kFolderTitle, HighRiskQuestion("Folder <System>"), entry.name, true)) {
+          removed_ |= KeepClearAndRemove({124, 126}, entry.name, true, removeTree);
         }
       }
     }
   }
 
+  // A case-sensitive drive can hold several spellings of the name; each is offered in turn
+  // with the same question.
   void NamedFilePass(const NamedThreat& threat) {
     const int n = threat.firstStep;
-    std::optional<std::string> stored;
+    std::vector<std::string> spellings;
     if (!steps_.Test(n, [&] {
-          stored = s_.fs.FindFile(folder_, threat.fileName);
-          return stored.has_value();
+          spellings = opened_->FindFiles(threat.fileName);
+          return !spellings.empty();
         })) {
       return;
     }
-    const std::string path = folder_ + *stored;
-    if (!Confirmed(n + 2, kFolderTitle, HighRiskQuestion(threat.promptHead), path, false)) return;
-    steps_.Run(n + 4, [&] { s_.fs.GetAttributes(path); });
-    removed_ |=
-        ClearAndRemove(n + 6, n + 8, path, [&](const std::string& p) { s_.fs.RemoveFile(p); });
+    bool first = true;
+    for (const std::string& name : spellings) {
+      if (ended_ || (!first && !DrivePresent())) return;
+      first = false;
+      if (!Confirmed(n + 2, kFolderTitle, HighRiskQuestion(threat.promptHead), name, false)) {
+        continue;
+      }
+      steps_.Run(n + 4, [&] { opened_->GetAttributes(name); });
+      removed_ |= KeepClearAndRemove({n + 6, n + 8}, name, false,
+                                     [&](const std::string& e) { opened_->RemoveFile(e); });
+    }
   }
 
   void FilePass() {
     std::vector<FolderEntry> files;
-    if (!steps_.Run(172, [&] { files = s_.fs.ListFiles(folder_); })) return;
+    if (!steps_.Run(172, [&] { files = opened_->ListFiles(); })) return;
     for (const FolderEntry& entry : files) {
       // As in the folder pass, presence matters only for an entry that leads to a question or
       // a report: the attributes were read with the listing.
@@ -109,17 +161,19 @@ class DriveScan {
       // Attributes the drive cannot give at all (empty, no error) are no reason to offer a file.
       const bool unknown = !entry.attributes && entry.attributeError.empty();
       if (plain || unknown) continue;
-      if (!DrivePresent()) return;                 // 174
+      if (ended_ || !DrivePresent()) return;       // 174
       const bool suspect = steps_.Test(178, [&] {  // 176, 178, 180
         if (!entry.attributes) throw platform::PlatformError(entry.attributeError);
         return IsSuspiciousAttributeValue(*entry.attributes);
       });
       if (!suspect) continue;  // 226
-      const std::string path = folder_ + entry.name;
-      if (!Confirmed(228, kMaliciousFileTitle, MaliciousFileQuestion(path), path, false)) continue;
+      const std::string shown = DrivePath(root_, entry.name);
+      if (!Confirmed(228, kMaliciousFileTitle, MaliciousFileQuestion(shown), entry.name, false)) {
+        continue;
+      }
       // 234: only a removal that really happened counts.
-      removed_ |=
-          ClearAndRemove(230, 232, path, [&](const std::string& p) { s_.fs.RemoveFile(p); });
+      removed_ |= KeepClearAndRemove({230, 232}, entry.name, false,
+                                     [&](const std::string& e) { opened_->RemoveFile(e); });
     }
   }
 
@@ -137,16 +191,18 @@ class DriveScan {
       });
       steps_.Run(250, [&] { history_.AddItem(NoThreatLine(GeneralDateNow(s_.clock))); });
     }
-    removed_ = false;  // 252; 254: nothing is held open between calls.
+    removed_ = false;  // 252
+    opened_.reset();   // 254
   }
 
   const ScanServices& s_;
   platform::CaptionControl& caption_;
   platform::HistoryListControl& history_;
   const std::string root_;
-  const std::string folder_;
   StepRunner steps_;
+  std::unique_ptr<platform::OpenedRoot> opened_;
   bool removed_ = false;
+  bool ended_ = false;  // the drive went away or was replaced under a removal
 };
 
 }  // namespace

@@ -23,6 +23,20 @@ std::string JoinPath(const std::string& folder, const std::string& name) {
   return folder + sep + name;
 }
 
+std::string DrivePath(const std::string& root, const std::string& name) {
+  const std::string folder = RootFolder(root);
+  if (folder.back() != '\\') return folder + name;
+  std::string shown = folder;
+  for (const char c : name) {
+    if (c == '\\') {
+      shown += "\\x5c";
+    } else {
+      shown += c;
+    }
+  }
+  return shown;
+}
+
 std::string TrimBlanks(const std::string& text) {
   const auto first = text.find_first_not_of(' ');
   if (first == std::string::npos) return {};

@@ -14,6 +14,12 @@ std::string RootFolder(const std::string& root);
 // `folder` and `name` with one separator between them.
 std::string JoinPath(const std::string& folder, const std::string& name);
 
+// How a root entry is shown to people: the root folder followed by the entry's own name. Where
+// "\" separates names, every "\" inside the name is shown as "\x5c", so no name can pass for a
+// path through a folder: the file "a\passwd" shows as "E:\a\x5cpasswd", never as "E:\a\passwd".
+// As the escape itself starts with "\", different names always show differently.
+std::string DrivePath(const std::string& root, const std::string& name);
+
 // The text without leading and trailing blanks.
 std::string TrimBlanks(const std::string& text);
 

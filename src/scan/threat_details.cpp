@@ -7,7 +7,8 @@
 #include <vector>
 
 #include "platform/attributes.h"
-#include "scan/paths.h"
+#include "platform/opened_root.h"
+#include "scan/autorun_inf.h"
 
 namespace dw::scan {
 
@@ -49,45 +50,34 @@ std::string Lower(std::string text) {
   return text;
 }
 
-std::string Trim(const std::string& text) {
-  const auto first = text.find_first_not_of(" \t\r\n");
-  if (first == std::string::npos) return {};
-  return text.substr(first, text.find_last_not_of(" \t\r\n") - first + 1);
-}
-
-// The program an autorun file starts: its open= and shellexecute= lines.
-std::string AutorunCommands(const std::string& text) {
+// Each command with its key, and whether the file it starts lies on the drive.
+std::string AutorunCommands(platform::OpenedRoot& root, const std::string& text) {
   std::string found;
-  std::string::size_type start = 0;
-  while (start < text.size()) {
-    auto end = text.find('\n', start);
-    if (end == std::string::npos) end = text.size();
-    const std::string line = Trim(text.substr(start, end - start));
-    const auto equals = line.find('=');
-    if (equals != std::string::npos) {
-      const std::string key = Lower(Trim(line.substr(0, equals)));
-      if (key == "open" || key == "shellexecute" || key == "shell\\open\\command") {
-        found += "Starts: " + Trim(line.substr(equals + 1)) + "\n";
-      }
+  for (const AutorunCommand& command : ParseAutorunCommands(text)) {
+    found += "Starts: " + command.key + "=" + command.value;
+    const std::vector<std::string> program = ProgramOnDrive(command.value);
+    if (program.empty()) {
+      found += " (not a file on this drive)\n";
+      continue;
     }
-    start = end + 1;
+    try {
+      found += root.HasFile(program) ? " (the file is on the drive)\n"
+                                     : " (no such file on the drive)\n";
+    } catch (const std::exception& e) {
+      found += std::string(" (cannot tell whether the file is on the drive: ") + e.what() + ")\n";
+    }
   }
   return found;
 }
 
-std::string FolderContents(platform::FileSystem& fs, const std::string& path) {
-  const std::string folder = path + SeparatorFor(path);
-  std::vector<std::string> names;
-  for (const auto& entry : fs.ListSubfolders(folder))
-    names.push_back(entry.name + SeparatorFor(path));
-  for (const auto& entry : fs.ListFiles(folder)) names.push_back(entry.name);
-  if (names.empty()) return "Contents: empty\n";
-  std::string text = "Contents: " + std::to_string(names.size()) +
-                     (names.size() == 1 ? " entry" : " entries") + "\n";
-  for (std::size_t i = 0; i < names.size() && i < kShownFolderEntries; ++i) {
-    text += "  " + names[i] + "\n";
-  }
-  if (names.size() > kShownFolderEntries) text += "  ...\n";
+std::string FolderContents(platform::OpenedRoot& root, const std::string& name) {
+  std::size_t total = 0;
+  const std::vector<std::string> names = root.FolderNames(name, kShownFolderEntries, total);
+  if (total == 0) return "Contents: empty\n";
+  std::string text =
+      "Contents: " + std::to_string(total) + (total == 1 ? " entry" : " entries") + "\n";
+  for (const std::string& inside : names) text += "  " + inside + "\n";
+  if (total > names.size()) text += "  ...\n";
   return text;
 }
 
@@ -118,24 +108,36 @@ std::string DescribeAttributes(std::uint32_t attributes) {
   return text + " (" + std::to_string(known) + ")";
 }
 
-std::string DescribeThreat(platform::FileSystem& fs, const std::string& path, bool isFolder) {
-  std::string text = "Path: " + path + "\n";
-  text += Safely([&] { return "Attributes: " + DescribeAttributes(fs.GetAttributes(path)) + "\n"; },
-                 "Attributes");
-  text += Safely([&] { return "Last change: " + UtcText(fs.LastWriteTime(path)) + "\n"; },
-                 "Last change");
-  if (isFolder) return text + Safely([&] { return FolderContents(fs, path); }, "Contents");
-  std::int64_t length = -1;
+std::string DescribeThreat(platform::OpenedRoot& root, const std::string& drivePath,
+                           const std::string& name, bool isFolder) {
+  std::string text = "Path: " + drivePath + "\n";
   text += Safely(
       [&] {
-        length = fs.FileLength(path);
-        return "Size: " + std::to_string(length) + " bytes\n";
+        const std::string location = root.HostLocation(name);
+        return location == drivePath ? std::string() : "Location: " + location + "\n";
       },
-      "Size");
-  const auto dot = path.rfind('.');
-  if (dot != std::string::npos && Lower(path.substr(dot)) == ".inf" && length > 0 &&
-      length <= kLargestReadAutorun) {
-    text += Safely([&] { return AutorunCommands(fs.ReadWholeText(path)); }, "Commands");
+      "Location");
+  platform::EntryFacts facts;
+  try {
+    facts = root.Facts(name);
+  } catch (const std::exception& e) {
+    return text + "Attributes: unknown\n" + "Details: cannot be read (" + e.what() + ")\n";
+  }
+  text += "Attributes: " +
+          (facts.attributes ? DescribeAttributes(*facts.attributes) : std::string("unknown")) +
+          "\n";
+  text += "Last change: " + UtcText(facts.lastWrite) + "\n";
+  if (facts.isLink) return text + "Kind: symbolic link\n";
+  if (isFolder) return text + Safely([&] { return FolderContents(root, name); }, "Contents");
+  text += "Size: " + std::to_string(facts.size) + " bytes\n";
+  const auto dot = name.rfind('.');
+  if (dot != std::string::npos && Lower(name.substr(dot)) == ".inf" && facts.size > 0) {
+    text += Safely(
+        [&] {
+          return AutorunCommands(
+              root, root.ReadHead(name, static_cast<std::size_t>(kLargestReadAutorun)));
+        },
+        "Commands");
   }
   return text;
 }

@@ -4,6 +4,7 @@
 #include <cctype>
 
 #include "platform/attributes.h"
+#include "platform/opened_root.h"
 #include "platform/platform_error.h"
 
 namespace dw::fakes {
@@ -16,7 +17,9 @@ std::string Lower(std::string s) {
                  [](unsigned char c) { return static_cast<char>(std::tolower(c)); });
   return s;
 }
-std::string DriveKey(const std::string& name) { return Lower(name); }
+std::string DriveKey(const std::string& name) {
+  return Lower(name);
+}
 }  // namespace
 
 std::vector<std::string> MemoryFileSystem::Split(const std::string& path) {
@@ -43,17 +46,18 @@ bool MemoryFileSystem::SameName(const std::string& a, const std::string& b) cons
   return caseSensitive ? a == b : Lower(a) == Lower(b);
 }
 
-MemoryFileSystem::Node* MemoryFileSystem::Find(const std::string& path) const {
+std::shared_ptr<MemoryFileSystem::Node> MemoryFileSystem::FindShared(
+    const std::string& path) const {
   const auto parts = Split(path);
   const auto drive = drives_.find(DriveKey(parts.front()));
   if (drive == drives_.end()) return nullptr;
-  Node* node = drive->second.get();
+  std::shared_ptr<Node> node = drive->second;
   for (std::size_t i = 1; i < parts.size(); ++i) {
     if (!node->folder || node->link) return nullptr;
-    Node* next = nullptr;
+    std::shared_ptr<Node> next;
     for (const auto& child : node->children) {
       if (SameName(child->name, parts[i])) {
-        next = child.get();
+        next = child;
         break;
       }
     }
@@ -61,6 +65,10 @@ MemoryFileSystem::Node* MemoryFileSystem::Find(const std::string& path) const {
     node = next;
   }
   return node;
+}
+
+MemoryFileSystem::Node* MemoryFileSystem::Find(const std::string& path) const {
+  return FindShared(path).get();
 }
 
 MemoryFileSystem::Node* MemoryFileSystem::FindParent(const std::string& path,
@@ -98,7 +106,7 @@ void MemoryFileSystem::CheckWritable(const std::string& path) const {
 }
 
 void MemoryFileSystem::AddDrive(const std::string& root) {
-  auto node = std::make_unique<Node>();
+  auto node = std::make_shared<Node>();
   node->name = root;
   node->folder = true;
   node->attributes = platform::attr::kDirectory;
@@ -109,7 +117,7 @@ void MemoryFileSystem::AddFolder(const std::string& path, std::uint32_t attribut
   std::string leaf;
   Node* parent = FindParent(path, &leaf);
   if (parent == nullptr) throw PlatformError("Path not found");
-  auto node = std::make_unique<Node>();
+  auto node = std::make_shared<Node>();
   node->name = leaf;
   node->folder = true;
   node->attributes = attributes | platform::attr::kDirectory;
@@ -121,7 +129,7 @@ void MemoryFileSystem::AddFile(const std::string& path, std::uint32_t attributes
   std::string leaf;
   Node* parent = FindParent(path, &leaf);
   if (parent == nullptr) throw PlatformError("Path not found");
-  auto node = std::make_unique<Node>();
+  auto node = std::make_shared<Node>();
   node->name = leaf;
   node->attributes = attributes;
   node->content = content;
@@ -135,7 +143,24 @@ void MemoryFileSystem::AddLink(const std::string& path, const std::string& targe
   node->linkTarget = target;
 }
 
-void MemoryFileSystem::RemoveDrive(const std::string& root) { drives_.erase(DriveKey(root)); }
+void MemoryFileSystem::RemoveDrive(const std::string& root) {
+  drives_.erase(DriveKey(root));
+}
+
+void MemoryFileSystem::SwapDrive(const std::string& root) {
+  RemoveDrive(root);
+  AddDrive(root);
+}
+
+void MemoryFileSystem::AddFileNamed(const std::string& folder, const std::string& name,
+                                    std::uint32_t attributes, const std::string& content) {
+  Node& parent = Require(folder);
+  auto node = std::make_shared<Node>();
+  node->name = name;
+  node->attributes = attributes;
+  node->content = content;
+  parent.children.push_back(std::move(node));
+}
 
 void MemoryFileSystem::SetWriteProtected(const std::string& root, bool on) {
   if (on) {
@@ -150,7 +175,9 @@ void MemoryFileSystem::FailOn(Op op, const std::string& path, const std::string&
   failures_[{op, path}] = Failure{message, count};
 }
 
-bool MemoryFileSystem::Exists(const std::string& path) const { return Find(path) != nullptr; }
+bool MemoryFileSystem::Exists(const std::string& path) const {
+  return Find(path) != nullptr;
+}
 
 std::optional<std::uint32_t> MemoryFileSystem::AttributesOf(const std::string& path) const {
   const Node* node = Find(path);
@@ -173,11 +200,10 @@ int MemoryFileSystem::OperationCount(Op op) const {
   return it == counts_.end() ? 0 : it->second;
 }
 
-std::vector<platform::FolderEntry> MemoryFileSystem::List(const std::string& folder,
-                                                          bool folders) {
-  Before(Op::kList, folder);
-  const Node& node = Require(folder);
-  if (!node.folder) throw PlatformError("Path not found");
+std::vector<platform::FolderEntry> MemoryFileSystem::ListNode(const Node& node,
+                                                              const std::string& folder,
+                                                              bool folders) const {
+  if (!node.folder || node.link) throw PlatformError("Path not found");
   std::vector<platform::FolderEntry> entries;
   for (const auto& child : node.children) {
     const bool isFolder = child->folder && !child->link;
@@ -192,6 +218,11 @@ std::vector<platform::FolderEntry> MemoryFileSystem::List(const std::string& fol
     entries.push_back(entry);
   }
   return entries;
+}
+
+std::vector<platform::FolderEntry> MemoryFileSystem::List(const std::string& folder, bool folders) {
+  Before(Op::kList, folder);
+  return ListNode(Require(folder), folder, folders);
 }
 
 std::vector<platform::FolderEntry> MemoryFileSystem::ListSubfolders(const std::string& folder) {
@@ -296,6 +327,191 @@ void MemoryFileSystem::AppendLine(const std::string& path, const std::string& li
       node == nullptr || node->content.empty() || node->content.ends_with("\r\n");
   // Whole or not at all: a failure is raised before anything is written.
   AppendText(path, (ownLine ? "" : "\r\n") + line + "\r\n");
+}
+
+// A root held open: it keeps the drive it was opened on, as a directory descriptor does, and
+// acts on entries by their own names. Writes check first that the drive is still in place.
+class MemoryFileSystem::HeldRoot : public platform::OpenedRoot {
+ public:
+  HeldRoot(MemoryFileSystem& fs, std::string root, std::shared_ptr<Node> held)
+      : fs_(fs), root_(std::move(root)), held_(std::move(held)) {
+    const bool driveStyle = root_.size() >= 2 && root_[1] == ':';
+    separator_ = driveStyle || root_.find('\\') != std::string::npos ? '\\' : '/';
+    folder_ = root_ + separator_;
+  }
+
+  bool SameVolume() override { return fs_.FindShared(root_) == held_; }
+
+  std::vector<platform::FolderEntry> ListSubfolders() override {
+    fs_.Before(Op::kList, folder_);
+    return fs_.ListNode(*held_, folder_, true);
+  }
+  std::vector<platform::FolderEntry> ListFiles() override {
+    fs_.Before(Op::kList, folder_);
+    return fs_.ListNode(*held_, folder_, false);
+  }
+  std::vector<std::string> FindFiles(const std::string& name) override {
+    fs_.Before(Op::kFind, folder_ + name);
+    std::vector<std::string> found;
+    for (const auto& child : held_->children) {
+      if (!(child->folder && !child->link) && SameNameIgnoringCase(child->name, name)) {
+        found.push_back(child->name);
+      }
+    }
+    return found;
+  }
+
+  std::uint32_t GetAttributes(const std::string& name) override {
+    fs_.Before(Op::kGetAttributes, folder_ + name);
+    return Child(name).attributes;
+  }
+  void SetAttributes(const std::string& name, std::uint32_t attributes) override {
+    fs_.Before(Op::kSetAttributes, folder_ + name);
+    CheckInPlace();
+    Node& node = Child(name);
+    fs_.CheckWritable(folder_);
+    node.attributes = attributes | (node.folder && !node.link ? platform::attr::kDirectory : 0);
+  }
+  platform::EntryFacts Facts(const std::string& name) override {
+    fs_.Before(Op::kFacts, folder_ + name);
+    const Node& node = Child(name);
+    platform::EntryFacts facts;
+    facts.isFolder = node.folder && !node.link;
+    facts.isLink = node.link;
+    const auto failure = fs_.failures_.find({Op::kGetAttributes, folder_ + name});
+    if (failure == fs_.failures_.end() || failure->second.remaining == 0) {
+      facts.attributes = node.attributes;
+    }
+    facts.size = static_cast<std::int64_t>(node.content.size());
+    facts.lastWrite = node.mtime;
+    return facts;
+  }
+
+  void RemoveFile(const std::string& name) override {
+    fs_.Before(Op::kRemoveFile, folder_ + name);
+    CheckInPlace();
+    const Node& node = Child(name);
+    if (node.folder && !node.link) throw PlatformError("Path not found");
+    fs_.CheckWritable(folder_);
+    Detach(node);
+  }
+  void RemoveFolderTree(const std::string& name) override {
+    fs_.Before(Op::kRemoveFolder, folder_ + name);
+    CheckInPlace();
+    const Node& node = Child(name);
+    if (!node.folder && !node.link) throw PlatformError("Path not found");
+    fs_.CheckWritable(folder_);
+    Detach(node);
+  }
+
+  std::vector<std::string> FolderNames(const std::string& name, std::size_t limit,
+                                       std::size_t& total) override {
+    fs_.Before(Op::kList, folder_ + name);
+    const Node& node = Child(name);
+    if (!node.folder || node.link) throw PlatformError("Path not found");
+    std::vector<std::string> names;
+    total = node.children.size();
+    for (const auto& child : node.children) {
+      if (names.size() >= limit) break;
+      names.push_back(child->name);
+    }
+    return names;
+  }
+  std::string ReadHead(const std::string& name, std::size_t limit) override {
+    fs_.Before(Op::kRead, folder_ + name);
+    const Node& node = Child(name);
+    if (node.folder || node.link) throw PlatformError("Access is denied.");
+    return node.content.substr(0, limit);
+  }
+  void Walk(const std::string& name, platform::TreeVisitor& visitor) override {
+    fs_.Before(Op::kWalk, folder_ + name);
+    WalkNode(Child(name), "", visitor);
+  }
+  bool HasFile(const std::vector<std::string>& parts) override {
+    const Node* node = held_.get();
+    for (const std::string& part : parts) {
+      if (!node->folder || node->link) return false;
+      const Node* next = nullptr;
+      for (const auto& child : node->children) {
+        if (SameNameIgnoringCase(child->name, part)) next = child.get();
+      }
+      if (next == nullptr) return false;
+      node = next;
+    }
+    return !parts.empty() && !node->folder && !node->link;
+  }
+  std::string HostLocation(const std::string& name) const override {
+    const auto host = fs_.hostFolders.find(root_);
+    if (host == fs_.hostFolders.end()) return folder_ + name;
+    return host->second + "/" + name;
+  }
+
+ private:
+  class StringReader : public platform::ContentReader {
+   public:
+    explicit StringReader(const std::string& text) : text_(text) {}
+    std::size_t Read(char* buffer, std::size_t size) override {
+      const std::size_t n = std::min(size, text_.size() - at_);
+      std::copy_n(text_.data() + at_, n, buffer);
+      at_ += n;
+      return n;
+    }
+
+   private:
+    const std::string& text_;
+    std::size_t at_ = 0;
+  };
+
+  Node& Child(const std::string& name) const {
+    for (const auto& child : held_->children) {
+      if (child->name == name) return *child;
+    }
+    throw PlatformError("Path not found");
+  }
+  void CheckInPlace() {
+    if (!SameVolume()) throw PlatformError(platform::kDriveReplaced);
+  }
+  void Detach(const Node& node) {
+    auto& kids = held_->children;
+    kids.erase(std::find_if(kids.begin(), kids.end(),
+                            [&](const auto& child) { return child.get() == &node; }));
+  }
+  void WalkNode(const Node& node, const std::string& path, platform::TreeVisitor& visitor) {
+    platform::TreeItem item;
+    item.kind = node.link     ? platform::TreeItem::Kind::kLink
+                : node.folder ? platform::TreeItem::Kind::kFolder
+                              : platform::TreeItem::Kind::kFile;
+    item.relativePath = path;
+    item.attributes = node.attributes;
+    item.size = item.kind == platform::TreeItem::Kind::kFile
+                    ? static_cast<std::int64_t>(node.content.size())
+                    : 0;
+    item.lastWrite = node.mtime;
+    item.linkTarget = node.linkTarget;
+    if (item.kind == platform::TreeItem::Kind::kFile) {
+      StringReader reader(node.content);
+      visitor.Visit(item, &reader);
+      return;
+    }
+    visitor.Visit(item, nullptr);
+    if (item.kind != platform::TreeItem::Kind::kFolder) return;
+    for (const auto& child : node.children) {
+      WalkNode(*child, path.empty() ? child->name : path + "/" + child->name, visitor);
+    }
+  }
+
+  MemoryFileSystem& fs_;
+  std::string root_;
+  std::shared_ptr<Node> held_;
+  char separator_ = '\\';
+  std::string folder_;
+};
+
+std::unique_ptr<platform::OpenedRoot> MemoryFileSystem::OpenRoot(const std::string& root) {
+  Before(Op::kOpenRoot, root);
+  std::shared_ptr<Node> node = FindShared(root);
+  if (node == nullptr || !node->folder || node->link) throw PlatformError("Path not found");
+  return std::make_unique<HeldRoot>(*this, root, std::move(node));
 }
 
 }  // namespace dw::fakes

@@ -29,7 +29,10 @@ class MemoryFileSystem : public platform::FileSystem {
     kLastWrite,
     kLength,
     kRead,
-    kAppend
+    kAppend,
+    kFacts,
+    kWalk,
+    kOpenRoot
   };
 
   bool caseSensitive = false;
@@ -40,14 +43,23 @@ class MemoryFileSystem : public platform::FileSystem {
   void AddFile(const std::string& path, std::uint32_t attributes = 32,
                const std::string& content = {});
   void AddLink(const std::string& path, const std::string& target);
+  // A file whose own name is `name` exactly, even with "\\" or "/" in it, inside `folder`.
+  void AddFileNamed(const std::string& folder, const std::string& name,
+                    std::uint32_t attributes = 32, const std::string& content = {});
 
   // A drive that is unplugged vanishes with everything on it.
   void RemoveDrive(const std::string& root);
+  // Another, empty drive takes the place of `root`, as when a stick is pulled and another one
+  // is mounted on the same folder. A root held open still holds the old one.
+  void SwapDrive(const std::string& root);
   void SetWriteProtected(const std::string& root, bool on);
   // The next operations of that kind on that exact path fail with `message` (count < 0: always).
   void FailOn(Op op, const std::string& path, const std::string& message, int count = -1);
   // Runs before every operation, so a test can change the world in the middle of a scan.
   std::function<void(Op, const std::string&)> beforeOperation;
+  // Where a drive really is, for HostLocation ("/media/ann/KINGSTON" for "E:"); by default an
+  // entry's location is its drive path.
+  std::map<std::string, std::string> hostFolders;
 
   // Inspection.
   bool Exists(const std::string& path) const;
@@ -57,6 +69,7 @@ class MemoryFileSystem : public platform::FileSystem {
   int OperationCount(Op op) const;
 
   // platform::FileSystem
+  std::unique_ptr<platform::OpenedRoot> OpenRoot(const std::string& root) override;
   std::vector<platform::FolderEntry> ListSubfolders(const std::string& folder) override;
   std::vector<platform::FolderEntry> ListFiles(const std::string& folder) override;
   std::uint32_t GetAttributes(const std::string& path) override;
@@ -80,7 +93,7 @@ class MemoryFileSystem : public platform::FileSystem {
     std::uint32_t attributes = 0;
     std::string content;
     std::int64_t mtime = 1'600'000'000;
-    std::vector<std::unique_ptr<Node>> children;
+    std::vector<std::shared_ptr<Node>> children;
   };
   struct Failure {
     std::string message;
@@ -96,8 +109,14 @@ class MemoryFileSystem : public platform::FileSystem {
   void CheckWritable(const std::string& path) const;
   void Detach(const std::string& path);
   std::vector<platform::FolderEntry> List(const std::string& folder, bool folders);
+  std::vector<platform::FolderEntry> ListNode(const Node& node, const std::string& folder,
+                                              bool folders) const;
+  std::shared_ptr<Node> FindShared(const std::string& path) const;
 
-  std::map<std::string, std::unique_ptr<Node>> drives_;
+  class HeldRoot;
+  friend class HeldRoot;
+
+  std::map<std::string, std::shared_ptr<Node>> drives_;
   std::set<std::string> writeProtected_;
   std::map<std::pair<Op, std::string>, Failure> failures_;
   std::map<Op, int> counts_;

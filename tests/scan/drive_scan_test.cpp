@@ -6,7 +6,9 @@
 #include "fakes/fixed_clock.h"
 #include "fakes/memory_file_system.h"
 #include "fakes/recording_dialogs.h"
+#include "platform/opened_root.h"
 #include "scan/failure_report.h"
+#include "scan/keep_before_removal.h"
 
 namespace dw::scan {
 namespace {
@@ -198,7 +200,7 @@ TEST_F(DriveScanTest, FailedAttributeClearDoesNotStopTheRemoval) {
   ExpectRemovalSummary();
 }
 
-TEST_F(DriveScanTest, DriveVanishingDuringAQuestionEndsThePasses) {
+TEST_F(DriveScanTest, DriveVanishingDuringAQuestionEndsTheScan) {
   fs.AddFolder("E:\\Recycler", 16);
   fs.AddFolder("E:\\System", 16);
   fs.AddFile("E:\\Autorun.inf", 39);
@@ -207,10 +209,129 @@ TEST_F(DriveScanTest, DriveVanishingDuringAQuestionEndsThePasses) {
   Scan();
   ASSERT_EQ(dialogs.Questions().size(), 1u);
   const auto reports = dialogs.Reports();
-  ASSERT_EQ(reports.size(), 2u);
-  EXPECT_EQ(reports[0].text, FailureReportText("Path not found", "StartScanning", 116));
-  EXPECT_EQ(reports[1].text, FailureReportText("Path not found", "StartScanning", 118));
+  ASSERT_EQ(reports.size(), 1u);
+  EXPECT_EQ(reports[0].text, FailureReportText(platform::kDriveReplaced, "StartScanning", 118));
   ExpectNoThreatSummary();
+}
+
+// A stick pulled while a question waits and another one mounted in its place: the answer never
+// reaches the other stick, nothing more is asked, and the summary says only what happened.
+TEST_F(DriveScanTest, DriveSwappedUnderAWaitingQuestionIsLeftAloneAndEndsTheScan) {
+  const auto plantOn = [&] {
+    fs.AddFolder("E:\\Recycler", 16 | 6);
+    fs.AddFile("E:\\Recycler\\thesis.docx", 32);
+    fs.AddFile("E:\\a.txt", 38);
+    fs.AddFile("E:\\b.txt", 38);
+  };
+  for (const int swapAtQuestion : {1, 3}) {
+    SCOPED_TRACE(swapAtQuestion);
+    fs.RemoveDrive("E:");
+    fs.AddDrive("E:");
+    plantOn();
+    dialogs = {};
+    list.items.clear();
+    if (fs.Exists("C:\\App\\scan.log")) fs.RemoveFile("C:\\App\\scan.log");
+    int shown = 0;
+    dialogs.onShow = [&](const auto& box) {
+      if (box.kind != fakes::RecordingDialogs::Box::Kind::kQuestion) return;
+      if (++shown != swapAtQuestion) return;
+      fs.SwapDrive("E:");
+      plantOn();
+    };
+    dialogs.whenScriptEnds = Answer::kYes;
+    Scan();
+    EXPECT_EQ(dialogs.Questions().size(), static_cast<std::size_t>(swapAtQuestion));
+    ASSERT_EQ(dialogs.Reports().size(), 1u);
+    EXPECT_EQ(dialogs.Reports()[0].text,
+              FailureReportText(platform::kDriveReplaced, "StartScanning",
+                                swapAtQuestion == 1 ? 118 : 232));
+    // The drive now in place is untouched.
+    EXPECT_EQ(fs.Names("E:\\"), (std::vector<std::string>{"Recycler", "a.txt", "b.txt"}));
+    EXPECT_TRUE(fs.Exists("E:\\Recycler\\thesis.docx"));
+    if (swapAtQuestion == 1) {
+      ExpectNoThreatSummary();
+    } else {  // the Recycler and a.txt really went from the first stick
+      ExpectRemovalSummary();
+    }
+  }
+}
+
+TEST_F(DriveScanTest, NameWithABackslashIsShownUnambiguouslyAndOnlyItselfIsRemoved) {
+  fs.AddFolder("E:\\a", 16);
+  fs.AddFile("E:\\a\\passwd", 32, "the user's own file");
+  fs.AddFileNamed("E:\\", "a\\passwd", 38, "worm");
+  fs.AddFileNamed("E:\\", "a\\x5cpasswd", 38, "another worm");
+  dialogs.answers = {Answer::kYes, Answer::kNo};
+  Scan();
+  EXPECT_EQ(QuestionTexts(), (std::vector<std::string>{Malicious("E:\\a\\x5cpasswd"),
+                                                       Malicious("E:\\a\\x5cx5cpasswd")}));
+  EXPECT_EQ(dialogs.Questions()[0].details.rfind("Path: E:\\a\\x5cpasswd\n", 0), 0u);
+  EXPECT_EQ(fs.ContentOf("E:\\a\\passwd"), "the user's own file");
+  EXPECT_EQ(fs.Names("E:\\"), (std::vector<std::string>{"a", "a\\x5cpasswd"}));
+  ExpectRemovalSummary();
+}
+
+TEST_F(DriveScanTest, EveryCaseVariantOfANamedFileIsOfferedInTurn) {
+  fs.caseSensitive = true;
+  fs.AddFile("E:\\AUTORUN.INF", 32);
+  fs.AddFile("E:\\autorun.inf", 39);
+  fs.AddFile("E:\\AutoRun.Inf", 32);
+  dialogs.answers = {Answer::kYes, Answer::kNo, Answer::kYes, Answer::kNo};
+  Scan();
+  const std::string autorun = HighRisk("Autorun Worm <Autorun.Inf>");
+  // The declined variant with a suspicious value comes back in the file pass.
+  EXPECT_EQ(QuestionTexts(),
+            (std::vector<std::string>{autorun, autorun, autorun, Malicious("E:\\autorun.inf")}));
+  EXPECT_EQ(dialogs.Questions()[1].details.rfind("Path: E:\\autorun.inf\n", 0), 0u);
+  EXPECT_EQ(fs.Names("E:\\"), (std::vector<std::string>{"autorun.inf"}));
+  ExpectRemovalSummary();
+}
+
+TEST_F(DriveScanTest, FailedOpeningOfTheRootIsReportedAndTheSummaryFollows) {
+  fs.AddFile("E:\\readme.txt", 38);
+  fs.FailOn(Op::kOpenRoot, "E:", "Permission denied");
+  Scan();
+  ASSERT_EQ(dialogs.Reports().size(), 1u);
+  EXPECT_EQ(dialogs.Reports()[0].text,
+            FailureReportText("Permission denied", "StartScanning", 104));
+  EXPECT_TRUE(dialogs.Questions().empty());
+  ExpectNoThreatSummary();
+}
+
+// Records what it was given and what the entry looked like when it was asked to keep it.
+class RecordingKeeper : public KeepBeforeRemoval {
+ public:
+  void Keep(platform::OpenedRoot& opened, const std::string& root, const std::string& name,
+            const std::string& drivePath, bool isFolder) override {
+    calls.push_back(root + "|" + name + "|" + drivePath + "|" + (isFolder ? "folder" : "file") +
+                    "|" + std::to_string(opened.GetAttributes(name)));
+    if (failFor == name) throw platform::PlatformError("The store of kept items is full.");
+  }
+  std::vector<std::string> calls;
+  std::string failFor;
+};
+
+TEST_F(DriveScanTest, KeeperRunsAfterAYesAndBeforeTheClearAndItsFailureSparesTheEntry) {
+  fs.AddFolder("E:\\Recycler", 16 | 6);
+  fs.AddFile("E:\\Autorun.inf", 39);
+  fs.AddFile("E:\\a.txt", 38);
+  fs.AddFile("E:\\b.txt", 38);
+  RecordingKeeper keeper;
+  keeper.failFor = "a.txt";
+  dialogs.answers = {Answer::kYes, Answer::kNo, Answer::kNo, Answer::kYes, Answer::kYes};
+  ScanServices services{fs, dialogs, clock, "C:\\App\\scan.log"};
+  services.keeper = &keeper;
+  StartScanning(services, caption, list, "E:");
+  EXPECT_EQ(keeper.calls,
+            (std::vector<std::string>{"E:|Recycler|E:\\Recycler|folder|22",
+                                      "E:|a.txt|E:\\a.txt|file|38", "E:|b.txt|E:\\b.txt|file|38"}));
+  ASSERT_EQ(dialogs.Messages().size(), 1u);
+  EXPECT_EQ(dialogs.Messages()[0].text,
+            "E:\\a.txt: The store of kept items is full. It was not removed.");
+  EXPECT_TRUE(dialogs.Reports().empty());
+  EXPECT_EQ(fs.Names("E:\\"), (std::vector<std::string>{"Autorun.inf", "a.txt"}));
+  EXPECT_EQ(*fs.AttributesOf("E:\\a.txt"), 38u);
+  ExpectRemovalSummary();
 }
 
 TEST_F(DriveScanTest, UnreadableAttributesAreReportedAndNeverLeadToARemoval) {

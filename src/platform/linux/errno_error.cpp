@@ -8,7 +8,9 @@ namespace dw::platform::linux_backend {
 ErrnoError::ErrnoError(int code) : PlatformError(std::strerror(code)), code_(code) {}
 
 void ThrowErrno() {
-  throw ErrnoError(errno);
+  // Read before the throw: making room for the exception may call malloc, which may set errno.
+  const int code = errno;
+  throw ErrnoError(code);
 }
 
 }  // namespace dw::platform::linux_backend

@@ -12,16 +12,12 @@
 #include <utility>
 
 #include "platform/linux/errno_error.h"
+#include "platform/linux/linux_opened_root.h"
 #include "platform/linux/scoped_fd.h"
 
 namespace dw::platform::linux_backend {
 
 namespace {
-
-struct RawEntry {
-  std::string name;
-  unsigned char type;
-};
 
 // An open directory read as a snapshot, so removals during a pass cannot disturb the listing.
 class Directory {
@@ -62,15 +58,6 @@ class Directory {
     struct stat st {};
     if (::fstatat(Fd(), d.d_name, &st, AT_SYMLINK_NOFOLLOW) != 0) return DT_UNKNOWN;
     return S_ISDIR(st.st_mode) ? DT_DIR : S_ISLNK(st.st_mode) ? DT_LNK : DT_REG;
-  }
-
-  // Every entry with its type, taken before anything is removed.
-  std::vector<RawEntry> Snapshot() {
-    std::vector<RawEntry> entries;
-    Each([&](std::string_view name, const dirent& d) {
-      entries.push_back({std::string(name), TypeOf(d)});
-    });
-    return entries;
   }
 
  private:
@@ -137,6 +124,10 @@ std::string LinuxFileSystem::HostPath(const std::string& corePath) const {
     if (auto mapped = mapper_(corePath)) return *mapped;
   }
   return corePath;
+}
+
+std::unique_ptr<OpenedRoot> LinuxFileSystem::OpenRoot(const std::string& root) {
+  return std::make_unique<LinuxOpenedRoot>(HostPath(root));
 }
 
 AttributeChannel LinuxFileSystem::ChannelOf(dev_t device, const std::string& hostPath) {
@@ -242,79 +233,15 @@ std::optional<std::string> LinuxFileSystem::FindFile(const std::string& folder,
   return match;
 }
 
-void LinuxFileSystem::UnlinkForced(int dirFd, const std::string& name, const std::string& path,
-                                   mode_t mode) {
-  if (::unlinkat(dirFd, name.c_str(), 0) == 0) return;
-  const int first = errno;
-  if ((first != EPERM && first != EACCES) || S_ISLNK(mode)) throw ErrnoError(first);
-  // A file system that refuses to delete read-only entries gets its attributes cleared first.
-  try {
-    const EntryRef entry{dirFd, name.c_str(), path, name, false, S_ISLNK(mode), mode};
-    const AttributeReading reading = ReadDosAttributes(ChannelForFd(dirFd), entry);
-    if (reading.value == 0) throw ErrnoError(first);
-    WriteDosAttributes(reading.servedBy, entry, 0);
-  } catch (const ErrnoError&) {
-    throw ErrnoError(first);
-  }
-  if (::unlinkat(dirFd, name.c_str(), 0) != 0) ThrowErrno();
-}
-
+// The entry's folder is held open and the entry reached by its own name there, as in a scan.
 void LinuxFileSystem::RemoveFile(const std::string& path) {
   const std::string host = StripTrailingSlashes(HostPath(path));
-  ScopedFd parent(::open(ParentOf(host).c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC));
-  if (!parent.Valid()) ThrowErrno();
-  const std::string name = BaseName(host);
-  struct stat st {};
-  if (::fstatat(parent.Get(), name.c_str(), &st, AT_SYMLINK_NOFOLLOW) != 0) ThrowErrno();
-  if (S_ISDIR(st.st_mode)) throw ErrnoError(EISDIR);
-  UnlinkForced(parent.Get(), name, host, st.st_mode);
+  LinuxOpenedRoot(ParentOf(host)).RemoveFile(BaseName(host));
 }
 
 void LinuxFileSystem::RemoveFolderTree(const std::string& path) {
   const std::string host = StripTrailingSlashes(HostPath(path));
-  const std::string name = BaseName(host);
-  if (name.empty() || name == "." || name == "..") throw ErrnoError(EINVAL);
-  ScopedFd parent(::open(ParentOf(host).c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC));
-  if (!parent.Valid()) ThrowErrno();
-  struct stat st {};
-  if (::fstat(parent.Get(), &st) != 0) ThrowErrno();
-  RemoveTreeAt(parent.Get(), st.st_dev, name, host);
-}
-
-// Depth first through directory descriptors: a link is removed as a link, and a folder on
-// another device (a mount point) is never entered.
-void LinuxFileSystem::RemoveTreeAt(int parentFd, dev_t device, const std::string& name,
-                                   const std::string& path) {
-  struct stat st {};
-  if (::fstatat(parentFd, name.c_str(), &st, AT_SYMLINK_NOFOLLOW) != 0) ThrowErrno();
-  if (!S_ISDIR(st.st_mode)) return UnlinkForced(parentFd, name, path, st.st_mode);
-  if (st.st_dev != device) throw ErrnoError(EBUSY);
-
-  constexpr int kNoFollow = O_NOFOLLOW;
-  std::optional<Directory> dir;
-  try {
-    dir.emplace(parentFd, name.c_str(), kNoFollow);
-  } catch (const ErrnoError& error) {
-    // A folder we may not read is made readable first; it is ours to remove anyway.
-    if (error.Code() != EACCES) throw;
-    if (::fchmodat(parentFd, name.c_str(), (st.st_mode & 07777) | S_IRWXU, AT_SYMLINK_NOFOLLOW) !=
-        0) {
-      throw;
-    }
-    dir.emplace(parentFd, name.c_str(), kNoFollow);
-  }
-  struct stat opened {};
-  if (::fstat(dir->Fd(), &opened) != 0) ThrowErrno();
-  if (opened.st_dev != st.st_dev || opened.st_ino != st.st_ino) throw ErrnoError(EBUSY);
-  // A read-only folder inside is made writable so its entries can go.
-  if ((opened.st_mode & (S_IWUSR | S_IXUSR)) != (S_IWUSR | S_IXUSR)) {
-    ::fchmod(dir->Fd(), (opened.st_mode & 07777) | S_IRWXU);
-  }
-  for (const RawEntry& e : dir->Snapshot()) {
-    RemoveTreeAt(dir->Fd(), device, e.name, Join(path, e.name));
-  }
-  dir.reset();
-  if (::unlinkat(parentFd, name.c_str(), AT_REMOVEDIR) != 0) ThrowErrno();
+  LinuxOpenedRoot(ParentOf(host)).RemoveFolderTree(BaseName(host));
 }
 
 void LinuxFileSystem::DeleteFile(const std::string& path) {

@@ -25,6 +25,9 @@ class LinuxFileSystem : public FileSystem {
  public:
   explicit LinuxFileSystem(PathMapper mapper = {});
 
+  // A LinuxOpenedRoot on the root's host folder (see linux_opened_root.h).
+  std::unique_ptr<OpenedRoot> OpenRoot(const std::string& root) override;
+
   std::vector<FolderEntry> ListSubfolders(const std::string& folder) override;
   std::vector<FolderEntry> ListFiles(const std::string& folder) override;
   std::uint32_t GetAttributes(const std::string& path) override;
@@ -48,8 +51,6 @@ class LinuxFileSystem : public FileSystem {
  private:
   std::string HostPath(const std::string& corePath) const;
   AttributeChannel ChannelOf(dev_t device, const std::string& hostPath);
-  void RemoveTreeAt(int parentFd, dev_t device, const std::string& name, const std::string& path);
-  void UnlinkForced(int dirFd, const std::string& name, const std::string& path, mode_t mode);
 
   PathMapper mapper_;
   std::map<dev_t, AttributeChannel> channels_;  // per mounted file system, detected once

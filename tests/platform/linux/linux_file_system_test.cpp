@@ -171,7 +171,7 @@ TEST_F(LinuxFileSystemTest, AnotherMountInsideATreeIsNeverEntered) {
     fs.RemoveFolderTree(tree);
     ADD_FAILURE() << "removal went through a mount point";
   } catch (const PlatformError& e) {
-    EXPECT_STREQ(e.what(), "Device or resource busy");
+    EXPECT_THAT(e.what(), ::testing::HasSubstr("mounted inside Recycler"));
   }
   EXPECT_TRUE(Exists(tree + "/mounted/precious"));
   ::umount2((tree + "/mounted").c_str(), MNT_DETACH);

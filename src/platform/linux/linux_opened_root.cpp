@@ -1,0 +1,552 @@
+#include "platform/linux/linux_opened_root.h"
+
+#include <dirent.h>
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <sys/sysmacros.h>
+#include <unistd.h>
+
+#include <algorithm>
+#include <cerrno>
+#include <optional>
+#include <string_view>
+#include <utility>
+
+#include "platform/linux/errno_error.h"
+
+namespace dw::platform::linux_backend {
+
+namespace {
+
+constexpr int kFolderFlags = O_RDONLY | O_DIRECTORY | O_NOFOLLOW | O_CLOEXEC;
+
+// What statx tells about an entry, links not followed.
+struct Entry {
+  mode_t mode = 0;
+  FolderIdentity identity;
+  bool mountRoot = false;
+  std::int64_t size = 0;
+  std::int64_t lastWrite = 0;
+  bool IsFolder() const { return S_ISDIR(mode); }
+  bool IsLink() const { return S_ISLNK(mode); }
+};
+
+Entry StatAt(int dirFd, const char* name, int flags) {
+  struct statx sx {};
+  if (::statx(dirFd, name, flags | AT_NO_AUTOMOUNT,
+              STATX_TYPE | STATX_MODE | STATX_INO | STATX_SIZE | STATX_MTIME | STATX_MNT_ID,
+              &sx) != 0) {
+    ThrowErrno();
+  }
+  Entry entry;
+  entry.mode = sx.stx_mode;
+  entry.identity.device = makedev(sx.stx_dev_major, sx.stx_dev_minor);
+  entry.identity.inode = sx.stx_ino;
+  entry.identity.mountIdKnown = (sx.stx_mask & STATX_MNT_ID) != 0;
+  entry.identity.mountId = sx.stx_mnt_id;
+  entry.mountRoot = (sx.stx_attributes_mask & STATX_ATTR_MOUNT_ROOT) != 0 &&
+                    (sx.stx_attributes & STATX_ATTR_MOUNT_ROOT) != 0;
+  entry.size = static_cast<std::int64_t>(sx.stx_size);
+  entry.lastWrite = sx.stx_mtime.tv_sec;
+  return entry;
+}
+
+Entry StatEntry(int dirFd, const std::string& name) {
+  return StatAt(dirFd, name.c_str(), AT_SYMLINK_NOFOLLOW);
+}
+
+Entry StatFd(int fd) {
+  return StatAt(fd, "", AT_EMPTY_PATH);
+}
+
+// Only an entry's own name reaches the file system: never a path, never "." or "..".
+void CheckName(const std::string& name) {
+  if (name.empty() || name == "." || name == ".." || name.find('/') != std::string::npos ||
+      name.find('\0') != std::string::npos) {
+    throw PlatformError("Not the name of an entry of the drive's root: " + name);
+  }
+}
+
+// The entry by a path that goes through the open folder itself, for the calls that take a
+// path only (the attribute xattrs); a final link is still not followed by the l* calls.
+std::string ProcPath(int dirFd, const std::string& name) {
+  return "/proc/self/fd/" + std::to_string(dirFd) + "/" + name;
+}
+
+char FoldAscii(char c) {
+  return c >= 'A' && c <= 'Z' ? static_cast<char>(c - 'A' + 'a') : c;
+}
+
+bool EqualIgnoringAsciiCase(std::string_view a, std::string_view b) {
+  if (a.size() != b.size()) return false;
+  for (std::size_t i = 0; i < a.size(); ++i) {
+    if (FoldAscii(a[i]) != FoldAscii(b[i])) return false;
+  }
+  return true;
+}
+
+// The refusals a file system gives for an attribute change it does not allow or support.
+bool RefusedChange(int code) {
+  return code == EPERM || code == EACCES || code == ENOTSUP || code == EOPNOTSUPP ||
+         code == ENOTTY || code == EINVAL;
+}
+
+struct Listed {
+  std::string name;
+  unsigned char type;
+};
+
+// Reads a folder through a descriptor of its own (the caller's stays where it is), calling
+// visit(name, type) for every entry but "." and "..". Types the listing does not give are
+// looked up without following links.
+template <class Visit>
+void EachEntry(int folderFd, Visit&& visit) {
+  ScopedFd own(::openat(folderFd, ".", O_RDONLY | O_DIRECTORY | O_CLOEXEC));
+  if (!own.Valid()) ThrowErrno();
+  DIR* dir = ::fdopendir(own.Get());
+  if (dir == nullptr) ThrowErrno();
+  own.Release();
+  struct Closer {
+    DIR* dir;
+    ~Closer() { ::closedir(dir); }
+  } closer{dir};
+  for (;;) {
+    errno = 0;
+    const dirent* d = ::readdir(dir);
+    if (d == nullptr) {
+      if (errno != 0) ThrowErrno();
+      return;
+    }
+    const char* name = d->d_name;
+    if (name[0] == '.' && (name[1] == '\0' || (name[1] == '.' && name[2] == '\0'))) continue;
+    unsigned char type = d->d_type;
+    if (type == DT_UNKNOWN) {
+      struct stat st {};
+      if (::fstatat(folderFd, name, &st, AT_SYMLINK_NOFOLLOW) == 0) {
+        type = S_ISDIR(st.st_mode) ? DT_DIR : S_ISLNK(st.st_mode) ? DT_LNK : DT_REG;
+      }
+    }
+    visit(std::string_view(name), type);
+  }
+}
+
+std::vector<Listed> Snapshot(int folderFd) {
+  std::vector<Listed> entries;
+  EachEntry(folderFd, [&](std::string_view name, unsigned char type) {
+    entries.push_back({std::string(name), type});
+  });
+  return entries;
+}
+
+std::optional<std::uint32_t> AttributesOf(AttributeChannel channel, int dirFd,
+                                          const std::string& name, const Entry& entry) {
+  try {
+    const std::string path = ProcPath(dirFd, name);
+    return ReadDosAttributes(channel, {dirFd, name.c_str(), path, name, entry.IsFolder(),
+                                       entry.IsLink(), entry.mode})
+        .value;
+  } catch (const PlatformError&) {
+    return std::nullopt;
+  }
+}
+
+// Removes a non-folder entry, read-only ones too: a file system that refuses (vfat with the
+// read-only bit) gets the entry's attributes cleared first.
+void UnlinkForced(int dirFd, const std::string& name, mode_t mode) {
+  if (::unlinkat(dirFd, name.c_str(), 0) == 0) return;
+  const int first = errno;
+  if ((first != EPERM && first != EACCES) || S_ISLNK(mode)) throw ErrnoError(first);
+  try {
+    const std::string path = ProcPath(dirFd, name);
+    const EntryRef entry{dirFd, name.c_str(), path, name, false, false, mode};
+    const AttributeReading reading = ReadDosAttributes(ChannelForFd(dirFd), entry);
+    if (reading.value == 0) throw ErrnoError(first);
+    WriteDosAttributes(reading.servedBy, entry, 0);
+  } catch (const PlatformError&) {
+    throw ErrnoError(first);
+  }
+  if (::unlinkat(dirFd, name.c_str(), 0) != 0) ThrowErrno();
+}
+
+// Another file system, or another mount of the same one, sits on this folder.
+bool OtherMount(const Entry& folder, const FolderIdentity& root) {
+  if (folder.mountRoot) return true;
+  if (folder.identity.mountIdKnown && root.mountIdKnown) {
+    return folder.identity.mountId != root.mountId;
+  }
+  return folder.identity.device != root.device;
+}
+
+// Opens the folder `name` of `parentFd` that `seen` describes, making it readable and writable
+// for its owner where it is not (it is about to be emptied anyway). Throws when what was
+// opened is not that folder (it was replaced meanwhile) or lies on another mount.
+ScopedFd EnterFolder(int parentFd, const std::string& name, const Entry& seen,
+                     const FolderIdentity& root, bool makeWritable) {
+  ScopedFd fd(::openat(parentFd, name.c_str(), kFolderFlags));
+  if (!fd.Valid() && errno == EACCES && makeWritable) {
+    if (::fchmodat(parentFd, name.c_str(), (seen.mode & 07777) | S_IRWXU, 0) != 0) {
+      throw ErrnoError(EACCES);
+    }
+    fd = ScopedFd(::openat(parentFd, name.c_str(), kFolderFlags));
+  }
+  if (!fd.Valid()) ThrowErrno();
+  const Entry opened = StatFd(fd.Get());
+  if (opened.identity.device != seen.identity.device ||
+      opened.identity.inode != seen.identity.inode || OtherMount(opened, root)) {
+    throw PlatformError("The folder " + name + " changed while it was being read.");
+  }
+  if (makeWritable && (opened.mode & S_IRWXU) != S_IRWXU) {
+    ::fchmod(fd.Get(), (opened.mode & 07777) | S_IRWXU);
+  }
+  return fd;
+}
+
+// One folder on the way down a tree: its name in the folder above, who it is, what it held
+// when it was entered and how far through that the walk is.
+struct Level {
+  std::string name;
+  std::string relativePath;
+  FolderIdentity identity;
+  std::vector<Listed> entries;
+  std::size_t next = 0;
+  bool keep = false;  // something inside it stays, so it stays too
+};
+
+// Goes from the folder `fd` up to its parent, which must be `parent`.
+ScopedFd GoUp(int fd, const FolderIdentity& parent) {
+  ScopedFd up(::openat(fd, "..", O_RDONLY | O_DIRECTORY | O_CLOEXEC));
+  if (!up.Valid()) ThrowErrno();
+  const Entry reached = StatFd(up.Get());
+  if (reached.identity.device != parent.device || reached.identity.inode != parent.inode) {
+    throw PlatformError("A folder was moved while the tree was being gone through.");
+  }
+  return up;
+}
+
+class FdReader : public ContentReader {
+ public:
+  explicit FdReader(int fd) : fd_(fd) {}
+  std::size_t Read(char* buffer, std::size_t size) override {
+    for (;;) {
+      const ssize_t n = ::read(fd_, buffer, size);
+      if (n >= 0) return static_cast<std::size_t>(n);
+      if (errno != EINTR) ThrowErrno();
+    }
+  }
+
+ private:
+  int fd_;
+};
+
+std::string LinkText(int dirFd, const std::string& name) {
+  std::string target(256, '\0');
+  for (;;) {
+    const ssize_t n = ::readlinkat(dirFd, name.c_str(), target.data(), target.size());
+    if (n < 0) ThrowErrno();
+    if (static_cast<std::size_t>(n) < target.size()) {
+      target.resize(static_cast<std::size_t>(n));
+      return target;
+    }
+    target.resize(target.size() * 2);
+  }
+}
+
+}  // namespace
+
+bool FolderIdentity::SameAs(const FolderIdentity& other) const {
+  if (device != other.device || inode != other.inode) return false;
+  return !(mountIdKnown && other.mountIdKnown) || mountId == other.mountId;
+}
+
+LinuxOpenedRoot::LinuxOpenedRoot(std::string hostPath) : hostPath_(std::move(hostPath)) {
+  while (hostPath_.size() > 1 && hostPath_.back() == '/') hostPath_.pop_back();
+  root_ = ScopedFd(::open(hostPath_.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC));
+  if (!root_.Valid()) ThrowErrno();
+  identity_ = StatFd(root_.Get()).identity;
+  channel_ = ChannelForFd(root_.Get());
+}
+
+bool LinuxOpenedRoot::SameVolume() {
+  try {
+    const Entry now = StatAt(AT_FDCWD, hostPath_.c_str(), 0);
+    return now.IsFolder() && now.identity.SameAs(identity_);
+  } catch (const PlatformError&) {
+    return false;
+  }
+}
+
+void LinuxOpenedRoot::CheckInPlace() {
+  if (!SameVolume()) throw PlatformError(kDriveReplaced);
+}
+
+std::vector<FolderEntry> LinuxOpenedRoot::ListSubfolders() {
+  std::vector<FolderEntry> folders;
+  EachEntry(root_.Get(), [&](std::string_view name, unsigned char type) {
+    if (type == DT_DIR) folders.push_back({std::string(name), std::nullopt, {}});
+  });
+  return folders;
+}
+
+std::vector<FolderEntry> LinuxOpenedRoot::ListFiles() {
+  AttributeChannel channel = channel_;
+  std::vector<FolderEntry> files;
+  const int fd = root_.Get();
+  EachEntry(fd, [&](std::string_view name, unsigned char type) {
+    if (type == DT_DIR) return;
+    FolderEntry entry{std::string(name), std::nullopt, {}};
+    try {
+      const std::string path = ProcPath(fd, entry.name);
+      const AttributeReading reading = ReadDosAttributes(
+          channel, {fd, entry.name.c_str(), path, entry.name, false, type == DT_LNK, {}});
+      entry.attributes = reading.value;
+      // A channel the whole file system lacks is not tried again for the next entries.
+      if (reading.startUnsupported) channel = NextChannel(channel);
+    } catch (const PlatformError& error) {
+      entry.attributeError = error.what();
+    }
+    files.push_back(std::move(entry));
+  });
+  return files;
+}
+
+std::vector<std::string> LinuxOpenedRoot::FindFiles(const std::string& name) {
+  std::vector<std::string> found;
+  EachEntry(root_.Get(), [&](std::string_view entry, unsigned char type) {
+    if (type != DT_DIR && EqualIgnoringAsciiCase(entry, name)) found.emplace_back(entry);
+  });
+  return found;
+}
+
+std::uint32_t LinuxOpenedRoot::GetAttributes(const std::string& name) {
+  CheckName(name);
+  const Entry entry = StatEntry(root_.Get(), name);
+  const std::string path = ProcPath(root_.Get(), name);
+  return ReadDosAttributes(channel_, {root_.Get(), name.c_str(), path, name, entry.IsFolder(),
+                                      entry.IsLink(), entry.mode})
+      .value;
+}
+
+void LinuxOpenedRoot::SetAttributes(const std::string& name, std::uint32_t attributes) {
+  CheckName(name);
+  CheckInPlace();
+  const Entry st = StatEntry(root_.Get(), name);
+  // A link's own attributes are part of how some file systems store it (ntfs-3g keeps its
+  // links as system files); changing them would damage the link, and it is removed as it is.
+  if (st.IsLink()) return;
+  const std::string path = ProcPath(root_.Get(), name);
+  const EntryRef entry{root_.Get(), name.c_str(), path, name, st.IsFolder(), false, st.mode};
+  // Written back through the channel the value came from.
+  const AttributeChannel channel = ReadDosAttributes(channel_, entry).servedBy;
+  try {
+    WriteDosAttributes(channel, entry, attributes);
+  } catch (const ErrnoError& error) {
+    // exFAT keeps the system bit without CAP_LINUX_IMMUTABLE yet deletes the file: a clear the
+    // file system refuses never decides whether the entry can be removed here.
+    if (attributes == 0 && RefusedChange(error.Code())) return;
+    throw;
+  }
+}
+
+EntryFacts LinuxOpenedRoot::Facts(const std::string& name) {
+  CheckName(name);
+  const Entry entry = StatEntry(root_.Get(), name);
+  EntryFacts facts;
+  facts.isFolder = entry.IsFolder();
+  facts.isLink = entry.IsLink();
+  facts.attributes = AttributesOf(channel_, root_.Get(), name, entry);
+  facts.size = entry.size;
+  facts.lastWrite = entry.lastWrite;
+  return facts;
+}
+
+void LinuxOpenedRoot::RemoveFile(const std::string& name) {
+  CheckName(name);
+  CheckInPlace();
+  const Entry entry = StatEntry(root_.Get(), name);
+  if (entry.IsFolder()) throw ErrnoError(EISDIR);
+  UnlinkForced(root_.Get(), name, entry.mode);
+}
+
+// Depth first with the current folder's descriptor only: the names still to do at each level
+// are kept in memory, and the way back up is "..", checked against the folder remembered.
+void LinuxOpenedRoot::RemoveFolderTree(const std::string& name) {
+  CheckName(name);
+  CheckInPlace();
+  const Entry top = StatEntry(root_.Get(), name);
+  if (!top.IsFolder()) return UnlinkForced(root_.Get(), name, top.mode);
+  if (OtherMount(top, identity_)) {
+    throw PlatformError("Another file system is mounted on " + name + "; it was left alone.");
+  }
+  ScopedFd current = EnterFolder(root_.Get(), name, top, identity_, true);
+  std::vector<Level> levels;
+  levels.push_back({name, {}, top.identity, Snapshot(current.Get())});
+  bool leftAlone = false;
+  while (!levels.empty()) {
+    Level& level = levels.back();
+    if (level.next < level.entries.size()) {
+      const std::string child = level.entries[level.next++].name;
+      const Entry entry = StatEntry(current.Get(), child);
+      if (!entry.IsFolder()) {
+        UnlinkForced(current.Get(), child, entry.mode);
+        continue;
+      }
+      if (OtherMount(entry, identity_)) {
+        level.keep = true;
+        leftAlone = true;
+        continue;
+      }
+      ScopedFd inside = EnterFolder(current.Get(), child, entry, identity_, true);
+      levels.push_back({child, {}, entry.identity, Snapshot(inside.Get())});
+      current = std::move(inside);
+      continue;
+    }
+    const Level done = std::move(levels.back());
+    levels.pop_back();
+    ScopedFd parent;
+    int parentFd = root_.Get();
+    if (!levels.empty()) {
+      parent = GoUp(current.Get(), levels.back().identity);
+      parentFd = parent.Get();
+    }
+    current.Reset();
+    if (done.keep) {
+      if (!levels.empty()) levels.back().keep = true;
+    } else if (::unlinkat(parentFd, done.name.c_str(), AT_REMOVEDIR) != 0) {
+      ThrowErrno();
+    }
+    current = std::move(parent);
+  }
+  if (leftAlone) {
+    throw PlatformError("Another file system is mounted inside " + name +
+                        "; it and the folders that hold it were left alone.");
+  }
+}
+
+std::vector<std::string> LinuxOpenedRoot::FolderNames(const std::string& name, std::size_t limit,
+                                                      std::size_t& total) {
+  CheckName(name);
+  ScopedFd folder(::openat(root_.Get(), name.c_str(), kFolderFlags));
+  if (!folder.Valid()) ThrowErrno();
+  std::vector<std::string> names;
+  total = 0;
+  EachEntry(folder.Get(), [&](std::string_view entry, unsigned char) {
+    ++total;
+    if (names.size() < limit) names.emplace_back(entry);
+  });
+  return names;
+}
+
+std::string LinuxOpenedRoot::ReadHead(const std::string& name, std::size_t limit) {
+  CheckName(name);
+  ScopedFd file(::openat(root_.Get(), name.c_str(),
+                         O_RDONLY | O_NOFOLLOW | O_NONBLOCK | O_NOCTTY | O_CLOEXEC));
+  if (!file.Valid()) ThrowErrno();
+  if (!S_ISREG(StatFd(file.Get()).mode)) throw PlatformError(name + " is not a plain file.");
+  std::string head;
+  char buffer[16384];
+  FdReader reader(file.Get());
+  while (head.size() < limit) {
+    const std::size_t n = reader.Read(buffer, std::min(sizeof buffer, limit - head.size()));
+    if (n == 0) break;
+    head.append(buffer, n);
+  }
+  return head;
+}
+
+void LinuxOpenedRoot::Walk(const std::string& name, TreeVisitor& visitor) {
+  CheckName(name);
+  // Visits one entry of the folder `dirFd`; true when it is a folder to go into.
+  const auto visit = [&](int dirFd, const std::string& entryName, const std::string& relative,
+                         const Entry& entry) {
+    TreeItem item;
+    item.relativePath = relative;
+    item.attributes = AttributesOf(channel_, dirFd, entryName, entry);
+    item.lastWrite = entry.lastWrite;
+    if (entry.IsFolder() && !OtherMount(entry, identity_)) {
+      item.kind = TreeItem::Kind::kFolder;
+      visitor.Visit(item, nullptr);
+      return true;
+    }
+    if (entry.IsLink()) {
+      item.kind = TreeItem::Kind::kLink;
+      item.linkTarget = LinkText(dirFd, entryName);
+      visitor.Visit(item, nullptr);
+      return false;
+    }
+    item.kind = TreeItem::Kind::kOther;  // devices, pipes, sockets, other mounts
+    if (S_ISREG(entry.mode)) {
+      ScopedFd file(::openat(dirFd, entryName.c_str(),
+                             O_RDONLY | O_NOFOLLOW | O_NONBLOCK | O_NOCTTY | O_CLOEXEC));
+      if (!file.Valid()) ThrowErrno();
+      const Entry opened = StatFd(file.Get());
+      if (!S_ISREG(opened.mode) || opened.identity.inode != entry.identity.inode) {
+        throw PlatformError("The file " + relative + " changed while it was being read.");
+      }
+      item.kind = TreeItem::Kind::kFile;
+      item.size = opened.size;
+      FdReader reader(file.Get());
+      visitor.Visit(item, &reader);
+      return false;
+    }
+    visitor.Visit(item, nullptr);
+    return false;
+  };
+
+  const Entry top = StatEntry(root_.Get(), name);
+  if (!visit(root_.Get(), name, "", top)) return;
+  ScopedFd current = EnterFolder(root_.Get(), name, top, identity_, false);
+  std::vector<Level> levels;
+  levels.push_back({name, "", top.identity, Snapshot(current.Get())});
+  while (!levels.empty()) {
+    Level& level = levels.back();
+    if (level.next < level.entries.size()) {
+      const std::string child = level.entries[level.next++].name;
+      const std::string relative =
+          level.relativePath.empty() ? child : level.relativePath + "/" + child;
+      const Entry entry = StatEntry(current.Get(), child);
+      if (!visit(current.Get(), child, relative, entry)) continue;
+      ScopedFd inside = EnterFolder(current.Get(), child, entry, identity_, false);
+      levels.push_back({child, relative, entry.identity, Snapshot(inside.Get())});
+      current = std::move(inside);
+      continue;
+    }
+    levels.pop_back();
+    if (!levels.empty()) current = GoUp(current.Get(), levels.back().identity);
+  }
+}
+
+bool LinuxOpenedRoot::HasFile(const std::vector<std::string>& parts) {
+  if (parts.empty()) return false;
+  ScopedFd current(::openat(root_.Get(), ".", O_RDONLY | O_DIRECTORY | O_CLOEXEC));
+  if (!current.Valid()) ThrowErrno();
+  for (std::size_t i = 0; i < parts.size(); ++i) {
+    const std::string& part = parts[i];
+    if (part.empty() || part == "." || part == ".." || part.find('/') != std::string::npos) {
+      return false;
+    }
+    const bool last = i + 1 == parts.size();
+    // Every spelling of the part: the exact one first, as that is the one a case-sensitive
+    // drive would give Windows.
+    std::vector<std::string> spellings;
+    EachEntry(current.Get(), [&](std::string_view entry, unsigned char type) {
+      if ((type == DT_DIR) == last || !EqualIgnoringAsciiCase(entry, part)) return;
+      if (entry == part) {
+        spellings.insert(spellings.begin(), std::string(entry));
+      } else {
+        spellings.emplace_back(entry);
+      }
+    });
+    if (spellings.empty()) return false;
+    if (last) return true;
+    const Entry folder = StatEntry(current.Get(), spellings.front());
+    if (!folder.IsFolder() || OtherMount(folder, identity_)) return false;
+    current = EnterFolder(current.Get(), spellings.front(), folder, identity_, false);
+  }
+  return false;
+}
+
+std::string LinuxOpenedRoot::HostLocation(const std::string& name) const {
+  return hostPath_ == "/" ? "/" + name : hostPath_ + "/" + name;
+}
+
+}  // namespace dw::platform::linux_backend

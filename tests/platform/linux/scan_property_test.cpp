@@ -1,0 +1,330 @@
+// Random roots with random answers on the real Linux file system: exactly the entries answered
+// Yes are gone, everything else is unchanged byte for byte, nothing outside the root is touched,
+// and the summary and the one new scan.log line say what happened.
+#include <dirent.h>
+#include <sys/stat.h>
+#include <sys/xattr.h>
+#include <unistd.h>
+
+#include <gtest/gtest.h>
+
+#include <chrono>
+#include <fstream>
+#include <map>
+#include <random>
+#include <set>
+#include <sstream>
+#include <string>
+#include <vector>
+
+#include "fakes/fake_controls.h"
+#include "fakes/fixed_clock.h"
+#include "fakes/recording_dialogs.h"
+#include "platform/linux/linux_file_system.h"
+#include "platform/linux/scratch_folder.h"
+#include "scan/drive_scan.h"
+#include "scan/threat_rules.h"
+
+namespace dw::platform::linux_backend {
+namespace {
+
+using dw::testing::MakeFolder;
+using dw::testing::MakeLink;
+using dw::testing::ScratchFolder;
+using dw::testing::WriteFile;
+
+constexpr int kIterations = 300;
+constexpr auto kTimeBudget = std::chrono::seconds(120);
+
+const std::string kRemovalLine =
+    "USB was scanned on 8/31/2021 3:05:09 PM and viruses were found and removed.";
+const std::string kNoThreatLine =
+    "USB was scanned on 8/31/2021 3:05:09 PM and no viruses/threats were found.";
+
+// Names a worm, a careless user or a hostile stick may leave in a root: the rules' names in
+// several spellings, names that read as paths on Windows, control bytes and non-UTF-8 bytes.
+const std::vector<std::string> kNames = {"Recycler",
+                                         "RECYCLER",
+                                         "recycler",
+                                         "System",
+                                         "system",
+                                         "Recycler.exe",
+                                         "recycler.EXE",
+                                         "System.exe",
+                                         "SYSTEM.EXE",
+                                         "Purger.exe",
+                                         "purger.exe",
+                                         "Autorun.inf",
+                                         "AUTORUN.INF",
+                                         "autorun.inf",
+                                         "AutoRun.Inf",
+                                         "a\\passwd",
+                                         "a",
+                                         "Documents",
+                                         "Documents\\x.doc",
+                                         "readme.txt",
+                                         "photo.jpg",
+                                         ".hidden",
+                                         "esc\x1b[2J.exe",
+                                         "line\nbreak",
+                                         "bad\xff\xfe.exe",
+                                         "bell\a\b.txt",
+                                         "cr\rname",
+                                         "a\\x5cpasswd",
+                                         "\\",
+                                         "sp ace .exe"};
+
+// Attribute words as Samba writes them; "" writes none, "junk" is a value nobody wrote.
+const std::vector<std::string> kAttributes = {"",     "",     "0x0",  "0x2",  "0x3",
+                                              "0x6",  "0x7",  "0x20", "0x22", "0x23",
+                                              "0x26", "0x27", "0x86", "0x2F", "junk"};
+
+std::string Read(const std::string& path) {
+  std::ifstream in(path, std::ios::binary);
+  std::stringstream text;
+  text << in.rdbuf();
+  return text.str();
+}
+
+std::string DosAttrib(const std::string& path) {
+  char value[256];
+  const ssize_t n = ::lgetxattr(path.c_str(), "user.DOSATTRIB", value, sizeof value);
+  return n < 0 ? "-" : std::string(value, static_cast<std::size_t>(n));
+}
+
+// Everything below `path` as "relative path -> what it is", links not followed.
+void Describe(const std::string& path, const std::string& relative,
+              std::map<std::string, std::string>& out) {
+  struct stat st {};
+  if (::lstat(path.c_str(), &st) != 0) return;
+  std::string what = std::to_string(st.st_mode) + " " + DosAttrib(path) + " ";
+  if (S_ISLNK(st.st_mode)) {
+    char target[4096];
+    const ssize_t n = ::readlink(path.c_str(), target, sizeof target);
+    what += "-> " + std::string(target, static_cast<std::size_t>(n > 0 ? n : 0));
+  } else if (S_ISREG(st.st_mode)) {
+    what += Read(path);
+  } else if (S_ISDIR(st.st_mode)) {
+    for (const auto& name : [&] {
+           std::vector<std::string> names;
+           if (DIR* dir = ::opendir(path.c_str())) {
+             while (const dirent* d = ::readdir(dir)) {
+               const std::string n = d->d_name;
+               if (n != "." && n != "..") names.push_back(n);
+             }
+             ::closedir(dir);
+           }
+           return names;
+         }()) {
+      Describe(path + "/" + name, relative + "/" + name, out);
+    }
+  }
+  out[relative] = what;
+}
+
+std::map<std::string, std::string> Tree(const std::string& path) {
+  std::map<std::string, std::string> tree;
+  Describe(path, "", tree);
+  return tree;
+}
+
+// The name a question's details give on their first line, unescaped.
+std::string NameInDetails(const std::string& details) {
+  const std::string head = "Path: E:\\";
+  const std::string shown = details.substr(head.size(), details.find('\n') - head.size());
+  std::string name;
+  for (std::size_t i = 0; i < shown.size(); ++i) {
+    if (shown.compare(i, 4, "\\x5c") == 0) {
+      name += '\\';
+      i += 3;
+    } else {
+      name += shown[i];
+    }
+  }
+  return name;
+}
+
+bool SameIgnoringCase(const std::string& a, const std::string& b) {
+  return OpenedRoot::SameNameIgnoringCase(a, b);
+}
+
+struct Planted {
+  enum Kind { kFile, kFolder, kLink } kind;
+  std::string attributes;  // user.DOSATTRIB text, "" for none
+};
+
+class ScanProperty : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    WriteFile(work / "probe");
+    if (!dw::testing::SetDosAttrib(work / "probe", "0x0")) {
+      GTEST_SKIP() << "the build folder's file system keeps no user xattrs";
+    }
+    MakeFolder(outside.Path() + "/target");
+    WriteFile(outside / "target/inside.txt", "outside");
+    WriteFile(outside / "target.exe", "outside program");
+  }
+
+  // One root, one answer script, one scan; false after the first failed expectation.
+  void RunOnce(unsigned seed) {
+    std::mt19937 random(seed);
+    const auto pick = [&](std::size_t n) { return static_cast<std::size_t>(random() % n); };
+    const std::string root = work / ("root" + std::to_string(seed));
+    MakeFolder(root);
+
+    std::map<std::string, Planted> planted;
+    const std::size_t count = 1 + pick(12);
+    for (std::size_t i = 0; i < count; ++i) {
+      const std::string name = kNames[pick(kNames.size())];
+      if (planted.count(name) != 0) continue;
+      const std::string path = root + "/" + name;
+      Planted entry{static_cast<Planted::Kind>(pick(5) < 3 ? 0 : pick(2) + 1),
+                    kAttributes[pick(kAttributes.size())]};
+      if (entry.kind == Planted::kFile) {
+        std::string content(pick(64), '\0');
+        for (char& c : content) c = static_cast<char>(random());
+        WriteFile(path, content);
+      } else if (entry.kind == Planted::kFolder) {
+        MakeFolder(path);
+        WriteFile(path + "/inner.exe", name);
+        if (pick(2) == 0) {
+          MakeFolder(path + "/S-1-5");
+          WriteFile(path + "/S-1-5/passwd", "p");
+        }
+        if (pick(2) == 0) MakeLink(outside / "target", path + "/out");
+      } else {
+        const char* targets[] = {"target", "target.exe", "missing"};
+        MakeLink(outside / targets[pick(3)], path);
+        entry.attributes.clear();  // a link keeps no user xattrs
+      }
+      if (!entry.attributes.empty()) ASSERT_TRUE(dw::testing::SetDosAttrib(path, entry.attributes));
+      planted[name] = entry;
+    }
+
+    fakes::RecordingDialogs dialogs;
+    for (int i = 0; i < 40; ++i)
+      dialogs.answers.push_back(pick(2) == 0 ? Answer::kYes : Answer::kNo);
+    dialogs.whenScriptEnds = pick(2) == 0 ? Answer::kYes : Answer::kNo;
+    std::vector<std::pair<std::string, bool>> asked;  // name, answered Yes
+    dialogs.onShow = [&](const fakes::RecordingDialogs::Box& box) {
+      if (box.kind != fakes::RecordingDialogs::Box::Kind::kQuestion) return;
+      const bool yes = dialogs.answers.empty() ? dialogs.whenScriptEnds == Answer::kYes
+                                               : dialogs.answers.front() == Answer::kYes;
+      asked.emplace_back(NameInDetails(box.details), yes);
+    };
+
+    const auto rootBefore = Tree(root);
+    const auto outsideBefore = Tree(outside.Path());
+    const std::string log = outside / "scan.log";
+    const std::string logBefore = Read(log);
+    LinuxFileSystem fs([&](const std::string& core) -> std::optional<std::string> {
+      if (core == "E:") return root;
+      return std::nullopt;
+    });
+    fakes::FixedClock clock;
+    fakes::FakeCaption caption;
+    fakes::FakeHistoryList history;
+    scan::StartScanning({fs, dialogs, clock, log}, caption, history, "E:");
+
+    ASSERT_TRUE(dialogs.Reports().empty()) << dialogs.Reports()[0].text;
+
+    // The questions a model of the rules expects, pass by pass (listing order is the file
+    // system's, so each pass is compared as a set).
+    std::multiset<std::string> folders, files;
+    std::vector<std::string> named;
+    std::set<std::string> removed;
+    for (const auto& [name, yes] : asked) {
+      if (yes) removed.insert(name);
+    }
+    for (const auto& [name, entry] : planted) {
+      if (entry.kind == Planted::kFolder && (name == "Recycler" || name == "System")) {
+        folders.insert(name);
+      }
+    }
+    for (const auto& threat : scan::kNamedThreats) {
+      for (const auto& [name, entry] : planted) {
+        if (entry.kind != Planted::kFolder && SameIgnoringCase(name, threat.fileName)) {
+          named.push_back(threat.fileName);
+        }
+      }
+    }
+    // A named file confirmed in its own pass is not there for the file pass.
+    std::set<std::string> takenByName;
+    for (std::size_t i = folders.size(); i < folders.size() + named.size() && i < asked.size();
+         ++i) {
+      if (asked[i].second) takenByName.insert(asked[i].first);
+    }
+    for (const auto& [name, entry] : planted) {
+      if (entry.kind != Planted::kFile || entry.attributes.empty() || entry.attributes == "junk") {
+        continue;
+      }
+      const auto value = static_cast<std::uint32_t>(std::stoul(entry.attributes, nullptr, 16));
+      if (scan::IsSuspiciousAttributeValue(value) && takenByName.count(name) == 0) {
+        files.insert(name);
+      }
+    }
+    const auto questions = dialogs.Questions();
+    ASSERT_EQ(questions.size(), folders.size() + named.size() + files.size());
+    std::multiset<std::string> askedFolders, askedFiles;
+    std::vector<std::string> askedNamed;
+    for (std::size_t i = 0; i < questions.size(); ++i) {
+      const std::string name = asked[i].first;
+      if (i < folders.size()) {
+        askedFolders.insert(name);
+        EXPECT_EQ(questions[i].text, "Folder <" + name + "> found with high risk, delete it  ?");
+      } else if (i < folders.size() + named.size()) {
+        for (const auto& threat : scan::kNamedThreats) {
+          if (SameIgnoringCase(name, threat.fileName)) askedNamed.push_back(threat.fileName);
+        }
+      } else {
+        askedFiles.insert(name);
+        EXPECT_EQ(questions[i].title, "VIRUS FILE REMOVER ");
+      }
+    }
+    EXPECT_EQ(askedFolders, folders);
+    EXPECT_EQ(askedNamed, named);
+    EXPECT_EQ(askedFiles, files);
+
+    // Exactly the entries answered Yes are gone; everything else is as it was, byte for byte.
+    auto expected = rootBefore;
+    for (const std::string& name : removed) {
+      const std::string prefix = "/" + name;
+      for (auto it = expected.begin(); it != expected.end();) {
+        const bool inside = it->first == prefix || it->first.rfind(prefix + "/", 0) == 0;
+        it = inside ? expected.erase(it) : std::next(it);
+      }
+    }
+    EXPECT_EQ(Tree(root), expected);
+    auto outsideAfter = Tree(outside.Path());
+    outsideAfter.erase("/scan.log");
+    auto outsideWas = outsideBefore;
+    outsideWas.erase("/scan.log");
+    EXPECT_EQ(outsideAfter, outsideWas);
+
+    const std::string line = removed.empty() ? kNoThreatLine : kRemovalLine;
+    EXPECT_EQ(caption.text,
+              removed.empty() ? "No Threats Found on E:" : "Virus Removed Successfully");
+    EXPECT_EQ(Read(log), logBefore + line + "\r\n");
+    EXPECT_EQ(history.items, std::vector<std::string>{line});
+  }
+
+  ScratchFolder work;
+  ScratchFolder outside;
+};
+
+TEST_F(ScanProperty, RandomRootsWithRandomAnswersLoseExactlyWhatWasConfirmed) {
+  const auto start = std::chrono::steady_clock::now();
+  int done = 0;
+  for (unsigned seed = 1; seed <= kIterations; ++seed) {
+    SCOPED_TRACE("seed " + std::to_string(seed));
+    RunOnce(seed);
+    if (HasFailure()) break;
+    ++done;
+    if (std::chrono::steady_clock::now() - start > kTimeBudget) break;
+  }
+  RecordProperty("iterations", done);
+  EXPECT_GE(done, 50) << "too few iterations in the time budget";
+}
+
+}  // namespace
+}  // namespace dw::platform::linux_backend
