@@ -133,6 +133,8 @@ class DriveScan {
     const int n = threat.firstStep;
     std::vector<std::string> spellings;
     if (!steps_.Test(n, [&] {
+          // A drive that went away holds no files, even where the held root still reads.
+          if (!DrivePresent()) return false;
           spellings = opened_->FindFiles(threat.fileName);
           return !spellings.empty();
         })) {

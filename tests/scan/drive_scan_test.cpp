@@ -201,17 +201,27 @@ TEST_F(DriveScanTest, FailedAttributeClearDoesNotStopTheRemoval) {
 }
 
 TEST_F(DriveScanTest, DriveVanishingDuringAQuestionEndsTheScan) {
-  fs.AddFolder("E:\\Recycler", 16);
-  fs.AddFolder("E:\\System", 16);
-  fs.AddFile("E:\\Autorun.inf", 39);
-  dialogs.onShow = [&](const auto&) { fs.RemoveDrive("E:"); };
-  dialogs.answers = {Answer::kYes};
-  Scan();
-  ASSERT_EQ(dialogs.Questions().size(), 1u);
-  const auto reports = dialogs.Reports();
-  ASSERT_EQ(reports.size(), 1u);
-  EXPECT_EQ(reports[0].text, FailureReportText(platform::kDriveReplaced, "StartScanning", 118));
-  ExpectNoThreatSummary();
+  for (const Answer answer : {Answer::kYes, Answer::kNo}) {
+    SCOPED_TRACE(answer == Answer::kYes ? "Yes" : "No");
+    fs.AddDrive("E:");
+    fs.AddFolder("E:\\Recycler", 16);
+    fs.AddFolder("E:\\System", 16);
+    fs.AddFile("E:\\Autorun.inf", 39);
+    dialogs = {};
+    list.items.clear();
+    if (fs.Exists("C:\\App\\scan.log")) fs.RemoveFile("C:\\App\\scan.log");
+    dialogs.onShow = [&](const auto&) { fs.RemoveDrive("E:"); };
+    dialogs.answers = {answer};
+    Scan();
+    // The held root still reads the vanished drive; nothing more is asked about it all the same.
+    ASSERT_EQ(dialogs.Questions().size(), 1u);
+    std::vector<std::string> reports;
+    for (const auto& box : dialogs.Reports()) reports.push_back(box.text);
+    EXPECT_EQ(reports, answer == Answer::kYes ? std::vector<std::string>{FailureReportText(
+                                                    platform::kDriveReplaced, "StartScanning", 118)}
+                                              : std::vector<std::string>{});
+    ExpectNoThreatSummary();
+  }
 }
 
 // A stick pulled while a question waits and another one mounted in its place: the answer never

@@ -184,7 +184,8 @@ ScopedFd EnterFolder(int parentFd, const std::string& name, const Entry& seen,
                      const FolderIdentity& root, bool makeWritable) {
   ScopedFd fd(::openat(parentFd, name.c_str(), kFolderFlags));
   if (!fd.Valid() && errno == EACCES && makeWritable) {
-    if (::fchmodat(parentFd, name.c_str(), (seen.mode & 07777) | S_IRWXU, 0) != 0) {
+    if (::fchmodat(parentFd, name.c_str(), (seen.mode & 07777) | S_IRWXU, AT_SYMLINK_NOFOLLOW) !=
+        0) {
       throw ErrnoError(EACCES);
     }
     fd = ScopedFd(::openat(parentFd, name.c_str(), kFolderFlags));
@@ -438,6 +439,10 @@ std::vector<std::string> LinuxOpenedRoot::FolderNames(const std::string& name, s
 
 std::string LinuxOpenedRoot::ReadHead(const std::string& name, std::size_t limit) {
   CheckName(name);
+  // A device or a pipe named like a file is never opened: opening some has effects.
+  if (!S_ISREG(StatEntry(root_.Get(), name).mode)) {
+    throw PlatformError(name + " is not a plain file.");
+  }
   ScopedFd file(::openat(root_.Get(), name.c_str(),
                          O_RDONLY | O_NOFOLLOW | O_NONBLOCK | O_NOCTTY | O_CLOEXEC));
   if (!file.Valid()) ThrowErrno();

@@ -63,4 +63,12 @@ BindMount::~BindMount() {
   if (mounted_) ::umount2(target_.c_str(), MNT_DETACH);
 }
 
+TmpfsMount::TmpfsMount(const std::string& target) : target_(target) {
+  mounted_ = ::mount("tmpfs", target.c_str(), "tmpfs", 0, "size=64m") == 0;
+}
+
+TmpfsMount::~TmpfsMount() {
+  if (mounted_) ::umount2(target_.c_str(), MNT_DETACH);
+}
+
 }  // namespace dw::testing

@@ -46,4 +46,18 @@ class BindMount {
   bool mounted_ = false;
 };
 
+// A small tmpfs mounted on `target`, undone at the end.
+class TmpfsMount {
+ public:
+  explicit TmpfsMount(const std::string& target);
+  ~TmpfsMount();
+  TmpfsMount(const TmpfsMount&) = delete;
+  TmpfsMount& operator=(const TmpfsMount&) = delete;
+  bool Mounted() const { return mounted_; }
+
+ private:
+  std::string target_;
+  bool mounted_ = false;
+};
+
 }  // namespace dw::testing

@@ -263,6 +263,15 @@ class FileLimit {
 
 TEST_F(HostileDriveTest, TreesDeeperThanTheOpenFileLimitAreWalkedAndRemoved) {
   constexpr int kDepth = 3000;
+  // On a memory file system where one can be mounted: thousands of folder removals on a
+  // journalled disk take long, and descriptors are counted the same everywhere.
+  const std::string memory = drive / "tmpfs";
+  MakeFolder(memory);
+  std::unique_ptr<dw::testing::TmpfsMount> tmpfs;
+  if (::geteuid() == 0) {
+    tmpfs = std::make_unique<dw::testing::TmpfsMount>(memory);
+    if (tmpfs->Mounted()) UseDrive(memory);
+  }
   MakeFolder(At("Recycler"));
   MakeDeepTree(At("Recycler"), kDepth);
   MakeFolder(At("System"));

@@ -131,7 +131,8 @@ std::map<std::string, std::string> Tree(const std::string& path) {
 // The name a question's details give on their first line, unescaped.
 std::string NameInDetails(const std::string& details) {
   const std::string head = "Path: E:\\";
-  const std::string shown = details.substr(head.size(), details.find('\n') - head.size());
+  // Names may hold line breaks: the path ends where the location line starts.
+  const std::string shown = details.substr(head.size(), details.find("\nLocation: ") - head.size());
   std::string name;
   for (std::size_t i = 0; i < shown.size(); ++i) {
     if (shown.compare(i, 4, "\\x5c") == 0) {
@@ -187,6 +188,9 @@ class ScanProperty : public ::testing::Test {
       } else if (entry.kind == Planted::kFolder) {
         MakeFolder(path);
         WriteFile(path + "/inner.exe", name);
+        // What "a\passwd" or "Documents\x.doc" would reach if a name were read as a path.
+        WriteFile(path + "/passwd", "the user's own file");
+        WriteFile(path + "/x.doc", "the user's own document");
         if (pick(2) == 0) {
           MakeFolder(path + "/S-1-5");
           WriteFile(path + "/S-1-5/passwd", "p");
@@ -197,7 +201,9 @@ class ScanProperty : public ::testing::Test {
         MakeLink(outside / targets[pick(3)], path);
         entry.attributes.clear();  // a link keeps no user xattrs
       }
-      if (!entry.attributes.empty()) ASSERT_TRUE(dw::testing::SetDosAttrib(path, entry.attributes));
+      if (!entry.attributes.empty()) {
+        ASSERT_TRUE(dw::testing::SetDosAttrib(path, entry.attributes));
+      }
       planted[name] = entry;
     }
 
