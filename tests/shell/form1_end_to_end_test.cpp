@@ -33,7 +33,8 @@ TEST_F(EndToEnd, ArrivalIsScannedRecordedAndSelected) {
   const auto questions = dialogs.Questions();
   ASSERT_EQ(questions.size(), 2u);
   EXPECT_EQ(questions[0].text, "Autorun Worm <Autorun.Inf> found with high risk, delete it  ?");
-  EXPECT_NE(questions[0].details.find("Starts: RECYCLER\\x.exe"), std::string::npos);
+  EXPECT_NE(questions[0].details.find("Starts: open=RECYCLER\\x.exe (no such file on the drive)"),
+            std::string::npos);
   EXPECT_EQ(questions[1].title, "VIRUS FILE REMOVER ");
   EXPECT_EQ(questions[1].text, "Malicious file G:\\holiday.jpg.exe found delete it  ?");
   EXPECT_EQ(fs.Names("G:\\"), (std::vector<std::string>{"holiday.jpg"}));

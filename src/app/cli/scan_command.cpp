@@ -54,7 +54,8 @@ int RunScanCommand(const std::vector<std::string>& args, std::istream& in, std::
   TerminalDialogs dialogs(in, out, err, parsed->mode, echoAnswers, parsed->details);
   TerminalCaption caption(out);
   TerminalHistoryList history(out);
-  const scan::ScanServices services{fs, dialogs, clock, scanLogPath()};
+  scan::ScanServices services{fs, dialogs, clock, scanLogPath()};
+  services.keeper = keep.keeper;
   scan::StartScanning(services, caption, history, root);
   if (!fs.AttributesReadable(root)) out << kAttributesUnreadNote << "\n" << std::flush;
   return dialogs.QuestionsAsked() > 0 ? kExitThreatOffered : kExitClean;
