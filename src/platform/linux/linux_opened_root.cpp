@@ -142,9 +142,10 @@ std::optional<std::uint32_t> AttributesOf(AttributeChannel channel, int dirFd,
                                           const std::string& name, const Entry& entry) {
   try {
     const std::string path = ProcPath(dirFd, name);
-    return ReadDosAttributes(channel, {dirFd, name.c_str(), path, name, entry.IsFolder(),
-                                       entry.IsLink(), entry.mode})
-        .value;
+    const AttributeReading reading = ReadDosAttributes(
+        channel, {dirFd, name.c_str(), path, name, entry.IsFolder(), entry.IsLink(), entry.mode});
+    if (reading.servedBy == AttributeChannel::kNone) return std::nullopt;
+    return reading.value;
   } catch (const PlatformError&) {
     return std::nullopt;
   }
@@ -299,7 +300,8 @@ std::vector<FolderEntry> LinuxOpenedRoot::ListFiles() {
       const std::string path = ProcPath(fd, entry.name);
       const AttributeReading reading = ReadDosAttributes(
           channel, {fd, entry.name.c_str(), path, entry.name, false, type == DT_LNK, {}});
-      entry.attributes = reading.value;
+      // Unknown attributes stay empty, without an error: there is nothing to report.
+      if (reading.servedBy != AttributeChannel::kNone) entry.attributes = reading.value;
       // A channel the whole file system lacks is not tried again for the next entries.
       if (reading.startUnsupported) channel = NextChannel(channel);
     } catch (const PlatformError& error) {
