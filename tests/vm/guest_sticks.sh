@@ -55,7 +55,7 @@ scan_stick() {
     echo "@@ exfat-attributes $served"
     fill_stick "$dir" "$3" "$served"
   fi
-  su user -c "/bin/drivewarden-scan --assume-yes $dir" </dev/null >/tmp/$1.out 2>&1
+  su user -c "/bin/drivewarden-scan --assume-yes --details $dir" </dev/null >/tmp/$1.out 2>&1
   echo "@@ $1 rc=$?"
   sed "s/^/@@ $1| /" /tmp/$1.out
   if [ "$2" = exfat ]; then

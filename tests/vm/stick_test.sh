@@ -144,6 +144,17 @@ for stick in "${sticks[@]}"; do
   else
     [ "$notes" -eq 1 ] || fail "$name: says $notes times that attributes could not be read"
   fi
+  # Each question's evidence gives the attribute value, or says plainly that it is unknown.
+  { grep '^    Attributes: ' "$work/$name.out" || true; } | sort -u >"$work/$name.attributes"
+  if [ -s "$work/$name.asked.expected" ]; then
+    if [ "$known" = yes ]; then
+      grep -q 'unknown' "$work/$name.attributes" && fail "$name: attributes shown as unknown"
+    else
+      [ "$(cat "$work/$name.attributes")" = "    Attributes: unknown" ] ||
+        fail "$name: the details claim attribute values: $(tr '\n' ' ' <"$work/$name.attributes")"
+    fi
+    [ -s "$work/$name.attributes" ] || fail "$name: no attributes in the details"
+  fi
   grep -q '^Application Error' "$work/$name.out" && fail "$name: failure reports shown"
   expected_rc=1
   [ -s "$work/$name.asked.expected" ] || expected_rc=0
