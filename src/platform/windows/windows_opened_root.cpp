@@ -146,11 +146,7 @@ bool WindowsOpenedRoot::SameVolume() {
 }
 
 void WindowsOpenedRoot::RequireSameVolume() {
-  if (!SameVolume()) {
-    throw PlatformError(
-        "The drive " + display_ +
-        " is gone or another drive has taken its place; nothing was changed on it.");
-  }
+  if (!SameVolume()) throw PlatformError(kDriveReplaced);
 }
 
 std::wstring WindowsOpenedRoot::Name(const std::string& name) const {

@@ -31,7 +31,7 @@ class WindowsOpenedRoot : public OpenedRoot {
   void Walk(const std::string& name, TreeVisitor& visitor) override;
   // Any depth: each part is looked up in the listing of the folder before it, letter case
   // ignored, and only plain folders are gone into.
-  bool HasFile(const std::vector<std::string>& parts);
+  bool HasFile(const std::vector<std::string>& parts) override;
   std::string HostLocation(const std::string& name) const override;
 
  private:

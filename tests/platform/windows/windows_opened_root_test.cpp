@@ -159,11 +159,10 @@ TEST_F(WindowsOpenedRootTest, ListsReadsWalksAndRemovesThroughTheHeldRoot) {
   EXPECT_NE(Error([&] { root->ReadHead("Recycler", 10); }), "");
   EXPECT_NE(Error([&] { root->FolderNames("autorun.inf", 10, total); }), "");
 
-  auto& held = dynamic_cast<WindowsOpenedRoot&>(*root);
-  EXPECT_TRUE(held.HasFile({"recycler", "INNER", "B.dll"}));
-  EXPECT_TRUE(held.HasFile({"AutoRun.inf"}));
-  EXPECT_FALSE(held.HasFile({"Recycler", "inner"}));  // a folder is not a file
-  EXPECT_FALSE(held.HasFile({"Recycler", "b.dll"}));
+  EXPECT_TRUE(root->HasFile({"recycler", "INNER", "B.dll"}));
+  EXPECT_TRUE(root->HasFile({"AutoRun.inf"}));
+  EXPECT_FALSE(root->HasFile({"Recycler", "inner"}));  // a folder is not a file
+  EXPECT_FALSE(root->HasFile({"Recycler", "b.dll"}));
 
   Recorder walk(true);
   root->Walk("Recycler", walk);
@@ -311,7 +310,7 @@ TEST_F(WindowsOpenedRootTest, ADriveLetterTakenByAnotherFolderIsNoLongerTheSameV
   mapTo("v2");
   EXPECT_FALSE(root->SameVolume());
   const std::string refused = Error([&] { root->RemoveFile("autorun.inf"); });
-  EXPECT_NE(refused.find("another drive has taken its place"), std::string::npos) << refused;
+  EXPECT_EQ(refused, kDriveReplaced);
   EXPECT_NE(Error([&] { root->RemoveFolderTree("autorun.inf"); }), "");
   EXPECT_NE(Error([&] { root->SetAttributes("autorun.inf", 0); }), "");
   EXPECT_EQ(RawBytes(HostPath("v2\\autorun.inf")), "second");
