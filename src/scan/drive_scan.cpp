@@ -63,8 +63,9 @@ class DriveScan {
                  const std::string& name, bool isFolder) {
     Answer answer = Answer::kNo;
     steps_.Run(step, [&] {
-      answer = s_.dialogs.Ask(title, question,
-                              DescribeThreat(*opened_, DrivePath(root_, name), name, isFolder));
+      std::string details = DescribeThreat(*opened_, DrivePath(root_, name), name, isFolder);
+      if (s_.keeper != nullptr) details += "A copy will be kept; it can be restored later.\n";
+      answer = s_.dialogs.Ask(title, question, details);
     });
     return answer == Answer::kYes;
   }

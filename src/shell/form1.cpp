@@ -23,7 +23,7 @@ constexpr std::int32_t kBalloonSeconds = 5;
 Form1::Form1(Form1View view, Form1Services services)
     : view_(view),
       s_(std::move(services)),
-      scan_{s_.fs, s_.dialogs, s_.clock, s_.scanLogPath},
+      scan_{s_.fs, s_.dialogs, s_.clock, s_.scanLogPath, s_.keeper},
       appTitle_(kProductTitle),
       driveList_(s_.drives, view_.combo1, view_.pointer, s_.settings, s_.dialogs),
       arrival_(driveList_, view_.check1, view_.caption, view_.pointer, s_.pump, s_.settings,

@@ -16,6 +16,7 @@
 #include "platform/skin_component.h"
 #include "platform/url_opener.h"
 #include "platform/window_proc.h"
+#include "scan/keep_before_removal.h"
 
 namespace dw::shell {
 
@@ -45,6 +46,8 @@ struct Form1Services {
   // True where the tray reports a click on the icon and never a double-click (panels that show
   // the icon as a D-Bus item): there a left click brings the window back.
   bool trayRestoresOnClick = false;
+  // Keeps a copy of each confirmed entry before a scan removes it; none when not set.
+  scan::KeepBeforeRemoval* keeper = nullptr;
 };
 
 }  // namespace dw::shell

@@ -58,7 +58,8 @@ DesktopWindow::DesktopWindow(DesktopParts parts)
                            parts_.scanLogPath,
                            parts_.siteUrl,
                            notificationArea_,
-                           tray_.ServedOverDBus()});
+                           tray_.ServedOverDBus(),
+                           parts_.keeper});
   // The program's own settings of a box raise its click inside the setting.
   check1_.OnClick([this] { form_->Check1_Click(); });
   check3_.OnClick([this] { form_->Check3_Click(); });

@@ -21,6 +21,7 @@
 #include "platform/file_system.h"
 #include "platform/random_source.h"
 #include "platform/registry.h"
+#include "scan/keep_before_removal.h"
 #include "platform/settings_store.h"
 #include "platform/url_opener.h"
 #include "shell/form1.h"
@@ -49,6 +50,8 @@ struct DesktopParts {
   // Whether the tray icon is a D-Bus item whose panel reports single clicks only; left empty:
   // asked of Qt.
   std::optional<bool> trayOverDBus = std::nullopt;
+  // Keeps a copy of each confirmed entry before a scan removes it; none when not set.
+  scan::KeepBeforeRemoval* keeper = nullptr;
 };
 
 // The main window with its controls, boxes, tray and behaviour, put together. Needs a

@@ -8,6 +8,7 @@
 #include "app/qt/qt_application_info.h"
 #include "app/qt/single_instance.h"
 #include "dw/build_config.h"
+#include "keep/keeper.h"
 #include "keep/kept_store.h"
 #include "platform/linux/kept_store_location.h"
 #include "platform/linux/linux_clock.h"
@@ -56,11 +57,12 @@ int main(int argc, char** argv) {
   const dw::keep::StoreServices keptStore{
       hostFiles, sha256, places, linux_backend::KeptStoreFolder(), {}};
   dw::keep::KeptStore kept(keptStore);
+  dw::keep::Keeper keeper(keptStore);
 
-  dw::app::qt::DesktopWindow window(
-      dw::app::qt::DesktopParts{fs, clock, settings, drives, registry, app, random, urlOpener,
-                                folder, linux_backend::ScanLogPath(folder), dw::config::kSiteUrl,
-                                dw::app::qt::EndProcessNow, std::nullopt, &kept, std::nullopt});
+  dw::app::qt::DesktopWindow window(dw::app::qt::DesktopParts{
+      fs, clock, settings, drives, registry, app, random, urlOpener, folder,
+      linux_backend::ScanLogPath(folder), dw::config::kSiteUrl, dw::app::qt::EndProcessNow,
+      std::nullopt, &kept, std::nullopt, &keeper});
   // Watching starts before start-up lists the drives, so no mount falls between the two.
   linux_backend::MountMonitor monitor(drives);
   dw::app::qt::DriveEventWatch watch(monitor, window.Form());

@@ -14,6 +14,7 @@
 #include "app/win32/win32_dialogs.h"
 #include "app/win32/win32_services.h"
 #include "dw/build_config.h"
+#include "keep/keeper.h"
 #include "keep/kept_store.h"
 #include "platform/platform_error.h"
 #include "platform/windows/application_paths.h"
@@ -79,6 +80,7 @@ int Run(HINSTANCE instance) {
   win::WindowsDrivePlaces places;
   const dw::keep::StoreServices keptStore{hostFiles, sha256, places, win::KeptStoreFolder(), {}};
   dw::keep::KeptStore kept(keptStore);
+  dw::keep::Keeper keeper(keptStore);
 
   dw::shell::Form1 form(window.View(), dw::shell::Form1Services{
                                            fs,
@@ -100,7 +102,8 @@ int Run(HINSTANCE instance) {
                                            dw::scan::JoinPath(folder, "scan.log"),
                                            dw::config::kSiteUrl,
                                            true,
-                                           false});
+                                           false,
+                                           &keeper});
   window.Attach(form);
 
   app::KeptItemsWindow keptItems(instance);

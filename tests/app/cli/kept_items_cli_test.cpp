@@ -1,0 +1,92 @@
+// Keeping, listing, restoring and forgetting with the real terminal scanner on a plain folder.
+#include <gmock/gmock.h>
+#include <gtest/gtest.h>
+#include <sys/wait.h>
+
+#include <cstdlib>
+#include <filesystem>
+#include <fstream>
+#include <sstream>
+#include <string>
+
+#include "platform/linux/scratch_folder.h"
+
+namespace {
+
+using dw::testing::Exists;
+using dw::testing::MakeFolder;
+using dw::testing::WriteFile;
+using ::testing::HasSubstr;
+
+std::string Slurp(const std::string& path) {
+  std::ifstream in(path, std::ios::binary);
+  std::stringstream text;
+  text << in.rdbuf();
+  return text.str();
+}
+
+struct Outcome {
+  int status;
+  std::string out, err;
+};
+
+class KeptItemsCliTest : public ::testing::Test {
+ protected:
+  Outcome Run(const std::string& args) {
+    const std::string command = "XDG_DATA_HOME='" + (scratch / "data") + "' '" DW_CLI_PROGRAM "' " +
+                                args + " </dev/null >'" + (scratch / "out") + "' 2>'" +
+                                (scratch / "err") + "'";
+    const int raw = std::system(command.c_str());
+    return {WIFEXITED(raw) ? WEXITSTATUS(raw) : -1, Slurp(scratch / "out"), Slurp(scratch / "err")};
+  }
+
+  dw::testing::ScratchFolder scratch;
+  std::string root = scratch / "stick";
+};
+
+TEST_F(KeptItemsCliTest, KeepListRestoreAndForget) {
+  MakeFolder(root);
+  MakeFolder(root + "/Recycler");
+  WriteFile(root + "/Recycler/worm.exe", "MZ worm");
+  WriteFile(root + "/autorun.inf", "[autorun]\r\nopen=Recycler\\worm.exe\r\n");
+  WriteFile(root + "/song.mp3", "music");
+
+  Outcome scan = Run("--assume-yes '" + root + "'");
+  EXPECT_EQ(scan.status, 1) << scan.err;
+  EXPECT_FALSE(Exists(root + "/Recycler"));
+  EXPECT_FALSE(Exists(root + "/autorun.inf"));
+  EXPECT_TRUE(Exists(root + "/song.mp3"));
+
+  Outcome list = Run("--kept");
+  EXPECT_EQ(list.status, 0) << list.err;
+  EXPECT_THAT(list.out, HasSubstr("ID\tKEPT\tDRIVE\tPATH\tSIZE\n"));
+  // Newest first: the named file was kept after the folder.
+  EXPECT_THAT(list.out, HasSubstr("2\t"));
+  EXPECT_THAT(list.out, HasSubstr("\t" + root + "/autorun.inf\t35 bytes\n"));
+  EXPECT_THAT(list.out, HasSubstr("\t" + root + "/Recycler\t7 bytes\n"));
+
+  Outcome restore = Run("--restore 1");
+  EXPECT_EQ(restore.status, 0) << restore.err;
+  EXPECT_EQ(Slurp(root + "/Recycler/worm.exe"), "MZ worm");
+
+  // Its name is taken now: only a chosen folder will do.
+  Outcome again = Run("--restore 1");
+  EXPECT_EQ(again.status, 2);
+  EXPECT_THAT(again.err, HasSubstr("--to FOLDER"));
+  MakeFolder(scratch / "rescued");
+  Outcome into = Run("--restore 1 --to '" + (scratch / "rescued") + "'");
+  EXPECT_EQ(into.status, 0) << into.err;
+  EXPECT_EQ(Slurp(scratch / "rescued/Recycler/worm.exe"), "MZ worm");
+
+  EXPECT_EQ(Run("--forget 1").status, 0);
+  Outcome gone = Run("--restore 1");
+  EXPECT_EQ(gone.status, 2);
+  EXPECT_THAT(gone.err, HasSubstr("No kept item has the id 1."));
+  list = Run("--kept");
+  EXPECT_THAT(list.out, ::testing::Not(HasSubstr("Recycler")));
+  EXPECT_EQ(Run("--forget 2").status, 0);
+  EXPECT_EQ(Run("--kept").out, "No items are kept.\n");
+  EXPECT_EQ(Run("--kept --to x").status, 2);
+}
+
+}  // namespace

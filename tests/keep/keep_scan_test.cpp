@@ -1,0 +1,177 @@
+// The scan with keeping on the real Linux backend: a folder on the build tree's disk stands for
+// the drive, its DOS attributes kept as Samba keeps them (user.DOSATTRIB).
+#include <gmock/gmock.h>
+#include <gtest/gtest.h>
+#include <sys/mount.h>
+
+#include <cerrno>
+#include <cstring>
+#include <random>
+#include <set>
+
+#include "fakes/fake_controls.h"
+#include "fakes/fixed_clock.h"
+#include "fakes/recording_dialogs.h"
+#include "keep/folder_root.h"
+#include "keep/keeper.h"
+#include "keep/kept_store.h"
+#include "platform/linux/linux_drive_places.h"
+#include "platform/linux/linux_file_system.h"
+#include "platform/linux/linux_host_files.h"
+#include "platform/linux/linux_sha256.h"
+#include "platform/linux/scratch_folder.h"
+#include "scan/drive_scan.h"
+
+namespace dw::keep {
+namespace {
+
+using dw::testing::MakeFolder;
+using dw::testing::ScratchFolder;
+using dw::testing::Snapshot;
+using dw::testing::WriteBytes;
+using platform::Answer;
+using ::testing::HasSubstr;
+
+class KeepScanTest : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    MakeFolder(drive);
+    WriteBytes(drive + "/probe", "");
+    if (!dw::testing::SetDosAttrib(drive + "/probe", "0x0")) {
+      GTEST_SKIP() << "the build folder's file system keeps no user xattrs";
+    }
+    ::unlink((drive + "/probe").c_str());
+  }
+
+  StoreServices Services() { return {hostFiles, sha, places, store, {}}; }
+
+  void Scan() {
+    Keeper keeper(Services());
+    scan::ScanServices services{fs, dialogs, clock, scratch / "scan.log"};
+    services.keeper = &keeper;
+    scan::StartScanning(services, caption, history, drive);
+  }
+
+  void Attributes(const std::string& name, unsigned value) {
+    static const char* digits = "0123456789abcdef";
+    dw::testing::SetDosAttrib(drive + "/" + name,
+                              std::string("0x") + digits[value >> 4] + digits[value & 15]);
+  }
+
+  ScratchFolder scratch;
+  std::string drive = scratch / "drive";
+  std::string store = scratch / "Kept";
+  platform::linux_backend::LinuxFileSystem fs;
+  platform::linux_backend::LinuxHostFiles hostFiles;
+  platform::linux_backend::LinuxSha256 sha;
+  platform::linux_backend::LinuxDriveSource driveSource;
+  platform::linux_backend::LinuxDrivePlaces places{driveSource};
+  fakes::RecordingDialogs dialogs;
+  fakes::FixedClock clock;
+  fakes::FakeCaption caption;
+  fakes::FakeHistoryList history;
+};
+
+// Random roots with random answers: exactly the entries answered Yes are gone, each is kept
+// once, the rest is untouched, and restoring every kept item gives back the root byte for byte.
+TEST_F(KeepScanTest, RandomRootsAndAnswersRestoreExactly) {
+  std::mt19937 random(1512);
+  const unsigned kValues[] = {0, 2, 3, 6, 7, 32, 34, 38, 39};
+  std::size_t keptInAll = 0;
+  for (int round = 0; round < 5; ++round) {
+    dw::testing::RemoveAll(drive);
+    dw::testing::RemoveAll(store);
+    MakeFolder(drive);
+    dialogs = fakes::RecordingDialogs();
+    const auto randomBytes = [&](std::size_t most) {
+      std::string bytes(random() % most, '\0');
+      for (char& c : bytes) c = static_cast<char>(random());
+      return bytes;
+    };
+    for (const char* folder : {"Recycler", "System", "RECYCLER"}) {
+      if (random() % 3 == 0) continue;
+      MakeFolder(drive + "/" + folder);
+      MakeFolder(drive + "/" + folder + "/S-1-5");
+      WriteBytes(drive + "/" + folder + "/S-1-5/worm.exe", randomBytes(9000));
+      WriteBytes(drive + "/" + folder + "/Desktop.ini", randomBytes(300));
+      dw::testing::MakeLink("../../outside", drive + "/" + folder + "/link");
+    }
+    for (const char* file :
+         {"Autorun.inf", "Purger.exe", "doc1.docx", "doc2.pdf", "photo.jpg", "notes\x1b[2J.txt"}) {
+      if (random() % 4 == 0) continue;
+      WriteBytes(drive + "/" + file, randomBytes(20000));
+      Attributes(file, kValues[random() % std::size(kValues)]);
+    }
+    const auto before = Snapshot(drive);
+    dialogs.whenScriptEnds = Answer::kNo;
+    for (int i = 0; i < 20; ++i)
+      dialogs.answers.push_back(random() % 2 ? Answer::kYes : Answer::kNo);
+    const auto script = dialogs.answers;
+    Scan();
+
+    int yes = 0;
+    for (std::size_t i = 0; i < dialogs.Questions().size(); ++i) {
+      if (i < script.size() && script[i] == Answer::kYes) ++yes;
+    }
+    KeptStore kept(Services());
+    const auto items = kept.List();
+    EXPECT_EQ(static_cast<int>(items.size()), yes) << "round " << round;
+    EXPECT_TRUE(dialogs.Reports().empty()) << dialogs.Reports()[0].text;
+    std::set<std::string> keptNames;
+    for (const KeptItem& item : items) {
+      keptNames.insert(item.drivePath.substr(item.drivePath.rfind('/') + 1));
+    }
+    // Gone are exactly the kept entries; what is left is as it was.
+    auto left = before;
+    for (auto it = left.begin(); it != left.end();) {
+      const std::string top =
+          it->first.empty() ? std::string() : it->first.substr(1, it->first.find('/', 1) - 1);
+      it = keptNames.count(top) != 0 ? left.erase(it) : std::next(it);
+    }
+    EXPECT_EQ(Snapshot(drive), left) << "round " << round;
+    for (const KeptItem& item : items) {
+      EXPECT_EQ(kept.Restore(item.id, std::nullopt), RestoreOutcome::kRestored) << item.drivePath;
+    }
+    EXPECT_EQ(Snapshot(drive), before) << "round " << round;
+    keptInAll += items.size();
+  }
+  EXPECT_GE(keptInAll, 10u);
+}
+
+TEST_F(KeepScanTest, AFullStoreLeavesTheEntryOnTheDriveAndSaysSo) {
+  const std::string small = scratch / "small";
+  MakeFolder(small);
+  if (::mount("tmpfs", small.c_str(), "tmpfs", 0, "size=64k") != 0) {
+    GTEST_SKIP() << "no tmpfs can be mounted here: " << std::strerror(errno);
+  }
+  store = small + "/Kept";
+  MakeFolder(drive + "/Recycler");
+  WriteBytes(drive + "/Recycler/big.exe", std::string(300000, 'w'));
+  WriteBytes(drive + "/readme.txt", "owner's text");
+  Attributes("readme.txt", 38);
+  dialogs.whenScriptEnds = Answer::kYes;
+  Scan();
+  const auto left = hostFiles.List(store);
+  ::umount2(small.c_str(), MNT_DETACH);
+
+  const auto messages = dialogs.Messages();
+  ASSERT_FALSE(messages.empty());
+  EXPECT_THAT(messages[0].text, HasSubstr("Recycler"));
+  EXPECT_THAT(messages[0].text, HasSubstr("No space left on device"));
+  EXPECT_THAT(messages[0].text, HasSubstr("It was not removed."));
+  EXPECT_TRUE(hostFiles.Exists(drive + "/Recycler/big.exe"));
+  // The small file fitted: it was kept and removed; no half-made copy of the other is left.
+  EXPECT_FALSE(hostFiles.Exists(drive + "/readme.txt"));
+  EXPECT_EQ(left.size(), 1u);
+}
+
+TEST_F(KeepScanTest, TheQuestionSaysACopyWillBeKept) {
+  WriteBytes(drive + "/Autorun.inf", "[autorun]\r\nopen=x.exe\r\n");
+  Scan();
+  ASSERT_EQ(dialogs.Questions().size(), 1u);
+  EXPECT_THAT(dialogs.Questions()[0].details,
+              ::testing::EndsWith("A copy will be kept; it can be restored later.\n"));
+}
+
+}  // namespace
+}  // namespace dw::keep
