@@ -26,7 +26,17 @@ for letter in r s t u v; do
   [ "$letter" = t ] && target="$base/missing"
   [ "$letter" = v ] && target="$base/v1"
   ln -sfn "$target" "$WINEPREFIX/dosdevices/$letter:"
-  wine reg add 'HKLM\Software\Wine\Drives' /v "$letter:" /d floppy /f >/dev/null
+  # Another Wine program starting beside this one (the tests run in parallel) can make a
+  # registry call fail while the server comes up; it is tried again.
+  tries=0
+  until wine reg add 'HKLM\Software\Wine\Drives' /v "$letter:" /d floppy /f >/dev/null; do
+    tries=$((tries + 1))
+    if [ "$tries" -ge 5 ]; then
+      echo "prepare_drives.sh: could not mark $letter: as a removable drive" >&2
+      exit 1
+    fi
+    sleep 1
+  done
 done
 # Wine reads drive types when its server starts; wait for it to go so the next start sees them.
 wineserver -w
