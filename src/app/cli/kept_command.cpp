@@ -13,8 +13,7 @@ namespace {
 constexpr int kDone = 0;
 constexpr int kError = 2;
 
-// Names come from drives: shown escaped like every line the scanner prints, so they cannot
-// steer the terminal.
+// Names come from drives: shown escaped, so they cannot steer the terminal.
 std::string Shown(const std::string& text) {
   return TerminalSafe(text);
 }

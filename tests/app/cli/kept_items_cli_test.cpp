@@ -89,4 +89,21 @@ TEST_F(KeptItemsCliTest, KeepListRestoreAndForget) {
   EXPECT_EQ(Run("--kept --to x").status, 2);
 }
 
+// A kept name that holds control characters is listed escaped, never raw.
+TEST_F(KeptItemsCliTest, NamesAreListedEscaped) {
+  MakeFolder(root);
+  const std::string name = "evil\x1b[2J\r.exe";
+  WriteFile(root + "/" + name, "worm");
+  if (!dw::testing::SetDosAttrib(root + "/" + name, "0x26")) {
+    GTEST_SKIP() << "the build folder's file system keeps no user xattrs";
+  }
+  EXPECT_EQ(Run("--assume-yes '" + root + "'").status, 1);
+  EXPECT_FALSE(Exists(root + "/" + name));
+  const Outcome list = Run("--kept");
+  EXPECT_THAT(list.out, HasSubstr("evil\\e[2J\\r.exe\t4 bytes\n"));
+  EXPECT_EQ(list.out.find('\x1b'), std::string::npos);
+  EXPECT_EQ(Run("--restore 1").status, 0);
+  EXPECT_TRUE(Exists(root + "/" + name));
+}
+
 }  // namespace
