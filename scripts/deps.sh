@@ -29,3 +29,5 @@ DW_PACKAGING_PACKAGES=(dpkg-dev file man-db desktop-file-utils appstream unzip)
 DW_TEST_PACKAGES+=(qemu-system-x86 busybox-static dosfstools mtools exfatprogs cpio xz-utils)
 # What the fuzz targets need: clang with libFuzzer and the sanitizer runtimes.
 DW_TEST_PACKAGES+=(clang-14 libclang-rt-14-dev)
+# Loop devices, ext4 images and mounts for the tests on real file systems.
+DW_TEST_PACKAGES+=(mount util-linux e2fsprogs)
