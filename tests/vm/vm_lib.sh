@@ -37,10 +37,10 @@ vm_initramfs() {
 vm_boot() {
   local kernel=$1 initramfs=$2 log=$3 seconds=$4
   shift 4
-  local args=() spec n=0
-  for spec in "$@"; do
-    args+=(-drive "file=${spec#*=},format=raw,if=none,id=d$n,cache=unsafe"
-      -device "virtio-blk-pci,drive=d$n,serial=${spec%%=*}")
+  local args=() disk n=0
+  for disk in "$@"; do
+    args+=(-drive "file=${disk#*=},format=raw,if=none,id=d$n,cache=unsafe"
+      -device "virtio-blk-pci,drive=d$n,serial=${disk%%=*}")
     n=$((n + 1))
   done
   local start end status=0
