@@ -25,8 +25,8 @@ using RegistryKey = std::uintptr_t;  // 0 when no key is open
 class Registry {
  public:
   virtual ~Registry() = default;
-  virtual std::int32_t OpenKey(std::uint32_t root, const std::string& keyName,
-                               std::uint32_t access, RegistryKey& key) = 0;
+  virtual std::int32_t OpenKey(std::uint32_t root, const std::string& keyName, std::uint32_t access,
+                               RegistryKey& key) = 0;
   // REG_SZ data is UTF-8 text (the backend converts it and adds the terminating NUL);
   // REG_DWORD data is the value's 4 bytes, little-endian.
   virtual std::int32_t SetValue(RegistryKey key, const std::string& valueName, std::uint32_t type,

@@ -14,8 +14,8 @@ class KeepBeforeRemoval {
   virtual ~KeepBeforeRemoval() = default;
   // `drivePath` is the entry as the question showed it (for example "E:\Recycler"), `root` the
   // drive root ("E:"), `name` the entry's own name in the opened root.
-  virtual void Keep(platform::OpenedRoot& opened, const std::string& root,
-                    const std::string& name, const std::string& drivePath, bool isFolder) = 0;
+  virtual void Keep(platform::OpenedRoot& opened, const std::string& root, const std::string& name,
+                    const std::string& drivePath, bool isFolder) = 0;
 };
 
 }  // namespace dw::scan

@@ -323,8 +323,7 @@ void MemoryFileSystem::AppendText(const std::string& path, const std::string& te
 
 void MemoryFileSystem::AppendLine(const std::string& path, const std::string& line) {
   const Node* node = Find(path);
-  const bool ownLine =
-      node == nullptr || node->content.empty() || node->content.ends_with("\r\n");
+  const bool ownLine = node == nullptr || node->content.empty() || node->content.ends_with("\r\n");
   // Whole or not at all: a failure is raised before anything is written.
   AppendText(path, (ownLine ? "" : "\r\n") + line + "\r\n");
 }

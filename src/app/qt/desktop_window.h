@@ -21,9 +21,9 @@
 #include "platform/file_system.h"
 #include "platform/random_source.h"
 #include "platform/registry.h"
-#include "scan/keep_before_removal.h"
 #include "platform/settings_store.h"
 #include "platform/url_opener.h"
+#include "scan/keep_before_removal.h"
 #include "shell/form1.h"
 
 namespace dw::app::qt {

@@ -54,7 +54,8 @@ std::string CodePageToUtf8(const std::string& bytes, unsigned codePage) {
 
 unsigned SystemAnsiCodePage() {
   DWORD codePage = 0;
-  if (GetLocaleInfoEx(LOCALE_NAME_SYSTEM_DEFAULT, LOCALE_IDEFAULTANSICODEPAGE | LOCALE_RETURN_NUMBER,
+  if (GetLocaleInfoEx(LOCALE_NAME_SYSTEM_DEFAULT,
+                      LOCALE_IDEFAULTANSICODEPAGE | LOCALE_RETURN_NUMBER,
                       reinterpret_cast<LPWSTR>(&codePage), sizeof codePage / sizeof(WCHAR)) == 0 ||
       codePage == 0) {
     return CP_ACP;

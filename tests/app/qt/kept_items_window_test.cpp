@@ -186,10 +186,9 @@ class KeptItemsMenusTest : public ::testing::Test {
     fs.AddFolder("C:\\App");
     clock.step = 0.25;  // the balloon's wait moves on
     store.items = {Store::Item("1", 1'700'000'000, "E:", "E:\\autorun.inf", 40)};
-    window = std::make_unique<DesktopWindow>(
-        DesktopParts{fs, clock, settings, drives, registry, app, random, urlOpener, "C:\\App",
-                     "C:\\App\\scan.log", "https://site.example/", [] {}, true, &store,
-                     std::nullopt});
+    window = std::make_unique<DesktopWindow>(DesktopParts{
+        fs, clock, settings, drives, registry, app, random, urlOpener, "C:\\App",
+        "C:\\App\\scan.log", "https://site.example/", [] {}, true, &store, std::nullopt});
     window->Start();
   }
   static QAction* Entry(const QList<QAction*>& actions, const char* text) {
