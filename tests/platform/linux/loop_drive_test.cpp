@@ -108,6 +108,30 @@ std::vector<DeviceEvent> NextEvents(MountMonitor& monitor) {
   return {};
 }
 
+// Events that name the drive of `mask`. Other tests mount and unmount their own sticks
+// meanwhile; their events are none of this test's business.
+std::vector<DeviceEvent> Own(const std::vector<DeviceEvent>& events, std::int32_t mask) {
+  std::vector<DeviceEvent> own;
+  for (const DeviceEvent& event : events) {
+    if ((event.unitMask & mask) != 0) own.push_back(event);
+  }
+  return own;
+}
+
+// Reads the mount table's changes until the folder has a drive letter; returns that letter
+// (empty when it never gets one) and every event seen on the way.
+std::string LetterOnArrival(MountMonitor& monitor, LinuxDriveSource& source,
+                            const std::string& mountPoint, std::vector<DeviceEvent>& seen) {
+  for (int round = 0; round < 10; ++round) {
+    const auto events = NextEvents(monitor);
+    seen.insert(seen.end(), events.begin(), events.end());
+    for (const auto& volume : source.Volumes()) {
+      if (volume.mountPoint == mountPoint) return volume.letter;
+    }
+  }
+  return {};
+}
+
 TEST(LoopDriveTest, MountedRemovableNtfsImageIsListedAndItsComingAndGoingReported) {
   if (const std::string reason = SkipReason(); !reason.empty()) GTEST_SKIP() << reason;
   LoopStick stick;
@@ -117,24 +141,25 @@ TEST(LoopDriveTest, MountedRemovableNtfsImageIsListedAndItsComingAndGoingReporte
   MountMonitor monitor(source);
   ASSERT_TRUE(stick.Mount()) << "ntfs-3g could not mount the image";
 
-  const auto arrived = NextEvents(monitor);
+  std::vector<DeviceEvent> seen;
+  const std::string letter = LetterOnArrival(monitor, source, stick.MountPoint(), seen);
+  ASSERT_FALSE(letter.empty()) << "the mounted image has no drive letter";
+  const std::int32_t mask = 1 << (letter[0] - 'A');
+  const auto arrived = Own(seen, mask);
   ASSERT_EQ(arrived.size(), 1u);
   EXPECT_EQ(arrived[0].kind, DeviceEvent::Kind::kArrival);
   EXPECT_EQ(arrived[0].deviceType, 2);
-  const RemovableVolume* listed = nullptr;
-  for (const auto& volume : source.Volumes()) {
-    if (volume.mountPoint == stick.MountPoint()) listed = &volume;
-  }
-  ASSERT_NE(listed, nullptr) << "the mounted image has no drive letter";
-  EXPECT_EQ(arrived[0].unitMask, 1 << (listed->letter[0] - 'A'));
-  EXPECT_EQ(source.DriveType(listed->letter), drive_type::kRemovable);
+  EXPECT_EQ(arrived[0].unitMask, mask);
+  EXPECT_EQ(source.DriveType(letter), drive_type::kRemovable);
   // From udev where its daemon has probed the stick, else read from the stick by libblkid.
-  EXPECT_EQ(source.VolumeName(listed->letter), "WARDEN");
-  EXPECT_EQ(source.MapPath(listed->letter + ":\\autorun.inf"), stick.MountPoint() + "/autorun.inf");
-  const std::int32_t mask = arrived[0].unitMask;
+  EXPECT_EQ(source.VolumeName(letter), "WARDEN");
+  EXPECT_EQ(source.MapPath(letter + ":\\autorun.inf"), stick.MountPoint() + "/autorun.inf");
 
   stick.Unmount();
-  const auto removed = NextEvents(monitor);
+  std::vector<DeviceEvent> removed;
+  for (int round = 0; round < 10 && removed.empty(); ++round) {
+    removed = Own(NextEvents(monitor), mask);
+  }
   ASSERT_EQ(removed.size(), 1u);
   EXPECT_EQ(removed[0].kind, DeviceEvent::Kind::kRemoval);
   EXPECT_EQ(removed[0].unitMask, mask);
