@@ -61,12 +61,18 @@ inline DialogParts InspectDialog(HWND box) {
 
 // The Enter key on the control that has the keyboard focus in the dialog, as a user presses it.
 inline void PressEnter(HWND box) {
-  GUITHREADINFO info{};
-  info.cbSize = sizeof info;
+  // A box can be visible a moment before the keyboard focus moves into it; a key sent before
+  // then goes to the window behind it.
   HWND target = box;
-  if (GetGUIThreadInfo(GetWindowThreadProcessId(box, nullptr), &info) &&
-      info.hwndFocus != nullptr) {
-    target = info.hwndFocus;
+  for (int i = 0; i < 50; ++i) {
+    GUITHREADINFO info{};
+    info.cbSize = sizeof info;
+    if (GetGUIThreadInfo(GetWindowThreadProcessId(box, nullptr), &info) &&
+        info.hwndFocus != nullptr && (info.hwndFocus == box || IsChild(box, info.hwndFocus))) {
+      target = info.hwndFocus;
+      break;
+    }
+    Sleep(50);
   }
   PostMessageW(target, WM_KEYDOWN, VK_RETURN, 1);
   PostMessageW(target, WM_KEYUP, VK_RETURN, 0xC0000001);
