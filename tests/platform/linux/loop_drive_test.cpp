@@ -145,8 +145,10 @@ TEST(LoopDriveTest, MountedRemovableNtfsImageIsListedAndItsComingAndGoingReporte
   const std::string letter = LetterOnArrival(monitor, source, stick.MountPoint(), seen);
   ASSERT_FALSE(letter.empty()) << "the mounted image has no drive letter";
   const std::int32_t mask = 1 << (letter[0] - 'A');
+  // A stick of a test beside this one may take the letter once this one has gone; the first
+  // events of the letter are this stick's.
   const auto arrived = Own(seen, mask);
-  ASSERT_EQ(arrived.size(), 1u);
+  ASSERT_FALSE(arrived.empty());
   EXPECT_EQ(arrived[0].kind, DeviceEvent::Kind::kArrival);
   EXPECT_EQ(arrived[0].deviceType, 2);
   EXPECT_EQ(arrived[0].unitMask, mask);
@@ -160,7 +162,7 @@ TEST(LoopDriveTest, MountedRemovableNtfsImageIsListedAndItsComingAndGoingReporte
   for (int round = 0; round < 10 && removed.empty(); ++round) {
     removed = Own(NextEvents(monitor), mask);
   }
-  ASSERT_EQ(removed.size(), 1u);
+  ASSERT_FALSE(removed.empty());
   EXPECT_EQ(removed[0].kind, DeviceEvent::Kind::kRemoval);
   EXPECT_EQ(removed[0].unitMask, mask);
 }
