@@ -1,5 +1,6 @@
 #include "app/qt/desktop_window.h"
 
+#include <QApplication>
 #include <QIcon>
 #include <QSystemTrayIcon>
 
@@ -88,10 +89,22 @@ void DesktopWindow::Start() {
 }
 
 void DesktopWindow::BringToFront() {
+  const bool minimised = window_.isVisible() && window_.isMinimized();
   control_.SetState(platform::WindowState::kNormal);
   control_.SetVisible(true);
+  if (minimised && QApplication::activeModalWidget()) {
+    // While a question is open, window managers may leave a minimised window unmapped when it
+    // is asked to restore; a window shown afresh always comes back.
+    window_.hide();
+    window_.showNormal();
+  }
   window_.raise();
   window_.activateWindow();
+  // A question waiting for its answer goes in front of the window, where the user looks.
+  if (QWidget* question = QApplication::activeModalWidget(); question && question != &window_) {
+    question->raise();
+    question->activateWindow();
+  }
 }
 
 }  // namespace dw::app::qt

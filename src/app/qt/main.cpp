@@ -66,9 +66,11 @@ int main(int argc, char** argv) {
   // Watching starts before start-up lists the drives, so no mount falls between the two.
   linux_backend::MountMonitor monitor(drives);
   dw::app::qt::DriveEventWatch watch(monitor, window.Form());
-  window.Start();
+  // Listening starts before start-up: a question asked during start-up runs its own event
+  // loop, and a later start must still reach this copy then.
   if (role == dw::app::qt::SingleInstance::Role::kFirst) {
     instance.Listen([&window] { window.BringToFront(); });
   }
+  window.Start();
   return QApplication::exec();
 }

@@ -2,6 +2,7 @@
 # manager (openbox), a private session bus, a private home, and helpers to watch the window.
 # The caller sets `out` (where screenshots go) and calls start_desktop; everything started here
 # ends with the caller's shell. Exit 77 (skipped) names what this machine lacks.
+. "$(dirname "${BASH_SOURCE[0]}")/private_mounts.sh"
 skip() { echo "SKIPPED: $*"; exit 77; }
 fail() { echo "FAILED: $*"; [ -s "$work/app.log" ] && sed 's/^/app: /' "$work/app.log"; exit 1; }
 
@@ -11,6 +12,8 @@ desktop_cleanup() {
   local pid
   for pid in "${desktop_pids[@]}"; do kill "$pid" 2>/dev/null; done
   wait 2>/dev/null
+  # A stick goes once no copy of the program holds it open.
+  if declare -F stick_cleanup >/dev/null; then stick_cleanup; fi
   rm -rf "$work"
 }
 trap desktop_cleanup EXIT

@@ -6,41 +6,32 @@
 # Usage: end_to_end_test.sh DRIVEWARDEN OUT_DIR. Exit 77 (skipped) with the reason when the
 # X server, root or the mounts cannot be had here.
 set -uo pipefail
+. "$(dirname "$0")/private_mounts.sh"
 program=${1:?program}
 out=${2:?output folder}
 skip() { echo "SKIPPED: $*"; exit 77; }
 fail() { echo "FAILED: $*"; exit 1; }
 
-[ "$(id -u)" -eq 0 ] || skip "needs root to attach a loop device and mount it"
-for tool in Xvfb xdotool import losetup mkntfs ntfs-3g python3; do
+for tool in Xvfb xdotool import; do
   command -v "$tool" >/dev/null || skip "$tool is not installed"
 done
-[ -e /dev/fuse ] || skip "no /dev/fuse: FUSE is not available here"
-[ -e /dev/loop-control ] || skip "no /dev/loop-control: loop devices are not available"
 
 work=$(mktemp -d /tmp/dw-e2e-XXXXXX)
-xvfb_pid= app_pid= device= removable= mounted=
+xvfb_pid= app_pid=
+. "$(dirname "$0")/removable_stick.sh"
 cleanup() {
   [ -n "$app_pid" ] && kill "$app_pid" 2>/dev/null
-  [ -n "$mounted" ] && umount "$work/mnt" 2>/dev/null
-  [ -n "$removable" ] && umount "$removable" 2>/dev/null
-  [ -n "$device" ] && losetup -d "$device" 2>/dev/null
+  [ -n "$app_pid" ] && wait "$app_pid" 2>/dev/null
+  stick_cleanup
   [ -n "$xvfb_pid" ] && kill "$xvfb_pid" 2>/dev/null
   wait 2>/dev/null
   rm -rf "$work"
 }
 trap cleanup EXIT
 
-# The stick, prepared before the program watches: not yet removable, so it raises nothing.
-truncate -s 16M "$work/stick.img" && mkntfs -q -F -f -L WARDEN "$work/stick.img" >/dev/null 2>&1 ||
-  skip "mkntfs could not make the image"
-device=$(losetup -f --show "$work/stick.img" 2>/dev/null) || skip "losetup could not attach the image"
-mkdir -p "$work/mnt" "$work/app"
-ntfs-3g "$device" "$work/mnt" 2>/dev/null || skip "ntfs-3g could not mount the image"
-printf '[autorun]\r\nopen=worm.exe\r\n' >"$work/mnt/autorun.inf"
-python3 -c "import os,sys; os.setxattr(sys.argv[1], 'system.ntfs_attrib_be', (39).to_bytes(4, 'big'))" \
-  "$work/mnt/autorun.inf" || fail "cannot set the NTFS attributes"
-umount "$work/mnt"
+# The stick, prepared before the program watches.
+make_stick
+mkdir -p "$work/app"
 
 # A private X server and a private home for the settings and the history.
 exec 5>"$work/display"
@@ -61,12 +52,7 @@ main=$(timeout 30 xdotool search --sync --onlyvisible --name "^Corvantis Drive W
 sleep 1
 import -window "$main" "$out/end-to-end-main-window.png" || fail "no screenshot of the window"
 
-# The stick arrives: removable flag, then the mount.
-echo 1 >"$work/removable"
-removable=/sys/block/$(basename "$device")/removable
-mount --bind "$work/removable" "$removable" || skip "cannot bind-mount over $removable"
-ntfs-3g "$device" "$work/mnt" || fail "ntfs-3g could not mount the stick"
-mounted=1
+insert_stick
 
 question=$(timeout 30 xdotool search --sync --onlyvisible --name "^RAV EVAVO REDOVER $" | head -1)
 [ -n "$question" ] || { cat "$work/app.log"; fail "no question box titled 'RAV EVAVO REDOVER '"; }
