@@ -219,7 +219,14 @@ void Keeper::Keep(platform::OpenedRoot& opened, const std::string& root, const s
       const auto writer = s_.files.CreateFile(s_.files.Join(incoming, kManifestName), true);
       writer->Write(text.data(), text.size());
       writer->Finish();
-      lastId_ = PlaceUnderNewId(s_, incoming);
+      // The copy is on the disk itself before the entry leaves the drive: a crash or a power
+      // cut just after the removal must not take both. A disk that fails here leaves only an
+      // incoming folder, which the store never lists.
+      s_.files.Flush(incoming);
+      const std::string id = PlaceUnderNewId(s_, incoming);
+      incoming = s_.files.Join(s_.folder, id);  // what goes should the second flush fail
+      s_.files.Flush(incoming);                 // the new name, too
+      lastId_ = id;
     });
   } catch (...) {
     std::string leftover;

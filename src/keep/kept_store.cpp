@@ -222,6 +222,8 @@ RestoreOutcome KeptStore::Restore(const std::string& id, const std::optional<std
   }
   try {
     Build(entryFolder, manifest, building);
+    // On the drive itself before it shows as restored: the stick may be pulled at once.
+    s_.files.Flush(building);
     s_.files.Rename(building, target);
   } catch (...) {
     std::string leftover;

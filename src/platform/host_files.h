@@ -14,7 +14,8 @@ class FileWriter {
  public:
   virtual ~FileWriter() = default;
   virtual void Write(const char* data, std::size_t size) = 0;
-  // Flushes to the disk and closes; a write the disk could not take fails here at the latest.
+  // Closes the file; a write the disk could not take fails here, or at the latest in
+  // HostFiles::Flush.
   virtual void Finish() = 0;
 };
 
@@ -58,6 +59,9 @@ class HostFiles {
   virtual std::vector<std::string> List(const std::string& folder) = 0;
   // The entry and, for a folder, everything in it; links are removed as themselves.
   virtual void RemoveTree(const std::string& path) = 0;
+  // Returns once everything written so far under `path` is on the disk itself, not only in the
+  // host's cache; a write the disk could not take fails here.
+  virtual void Flush(const std::string& path) = 0;
 };
 
 }  // namespace dw::platform

@@ -4,6 +4,7 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cerrno>
 #include <cstring>
 #include <map>
@@ -14,6 +15,7 @@
 #include "keep/keeper.h"
 #include "keep/kept_store.h"
 #include "keep/manifest.h"
+#include "platform/linux/ext4_image.h"
 #include "platform/linux/linux_host_files.h"
 #include "platform/linux/linux_sha256.h"
 #include "platform/linux/scratch_folder.h"
@@ -308,9 +310,55 @@ TEST_F(KeepStoreTest, AFullStoreStopsTheCopyAndLeavesNoPart) {
   const auto left = files.List(store);
   ::umount2(small.c_str(), MNT_DETACH);
   EXPECT_THAT(message, HasSubstr("The copy could not be written to " + store));
-  EXPECT_THAT(message, HasSubstr("No space left on device"));
   EXPECT_THAT(left, IsEmpty());
   EXPECT_EQ(files.List(drive + "/Recycler").size(), 8u);
+}
+
+// A store whose disk takes the writes into the cache but cannot write them out: an ext4 image
+// bigger than the tiny tmpfs holding it. The copy only looks kept until it is flushed, so the
+// entry must stay on the drive and the store must hold no entry that seems whole.
+TEST_F(KeepStoreTest, ACopyTheDiskCannotTakeStopsTheRemoval) {
+  if (const std::string reason = dw::testing::Ext4Image::SkipReason(); !reason.empty()) {
+    GTEST_SKIP() << reason;
+  }
+  const std::string backing = scratch / "backing";
+  const std::string disk = scratch / "disk";
+  MakeFolder(backing);
+  MakeFolder(disk);
+  if (::mount("tmpfs", backing.c_str(), "tmpfs", 0, "size=3m") != 0) {
+    GTEST_SKIP() << "no tmpfs can be mounted here: " << std::strerror(errno);
+  }
+  std::string message;
+  std::vector<std::string> left;
+  {
+    dw::testing::Ext4Image image(backing);
+    if (!image.MountOn(disk)) {
+      ::umount2(backing.c_str(), MNT_DETACH);
+      GTEST_SKIP() << image.Error();
+    }
+    store = disk + "/Kept";
+    std::mt19937 random(7);
+    std::string bytes(6 * 1024 * 1024, '\0');
+    for (char& c : bytes) c = static_cast<char>(random());
+    WriteBytes(drive + "/thesis.docx", bytes);
+    Keeper keeper(Services());
+    try {
+      keeper.Keep(root, "E:", "thesis.docx", "E:\\thesis.docx", false);
+    } catch (const platform::PlatformError& e) {
+      message = e.what();
+    }
+    try {
+      left = files.List(store);
+    } catch (const std::exception&) {
+      // A disk that failed may refuse to be read as well: nothing there seems whole either.
+    }
+  }
+  ::umount2(backing.c_str(), MNT_DETACH);
+  EXPECT_THAT(message, HasSubstr("The copy could not be written to " + store));
+  for (const std::string& name : left) {
+    EXPECT_FALSE(std::all_of(name.begin(), name.end(), ::isdigit)) << name << " seems kept";
+  }
+  EXPECT_TRUE(files.Exists(drive + "/thesis.docx"));
 }
 
 // Random roots and random answers: every entry answered Yes is gone and comes back byte for

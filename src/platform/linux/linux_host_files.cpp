@@ -146,4 +146,12 @@ void LinuxHostFiles::RemoveTree(const std::string& path) {
   if (result > 0) throw ErrnoError(result);
 }
 
+void LinuxHostFiles::Flush(const std::string& path) {
+  ScopedFd fd(::open(path.c_str(), O_RDONLY | O_CLOEXEC | O_NOFOLLOW));
+  if (!fd.Valid()) ThrowErrno();
+  // One call for a whole tree: its file system writes back everything and reports any write
+  // it could not complete, where a call per file would make keeping a large tree slow.
+  if (::syncfs(fd.Get()) != 0) ThrowErrno();
+}
+
 }  // namespace dw::platform::linux_backend

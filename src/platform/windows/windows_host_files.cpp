@@ -49,6 +49,8 @@ class HandleWriter : public FileWriter {
     }
   }
   void Finish() override {
+    // Without rights to the whole volume, a file is flushed on its own, while still open.
+    if (!FlushFileBuffers(handle_.Get())) ThrowLastError();
     if (!CloseHandle(handle_.Release())) ThrowLastError();
   }
 
@@ -206,6 +208,11 @@ std::vector<std::string> WindowsHostFiles::List(const std::string& folder) {
 
 void WindowsHostFiles::RemoveTree(const std::string& path) {
   RemoveWide(ToWin32Path(path));
+}
+
+void WindowsHostFiles::Flush(const std::string& /*path*/) {
+  // Every file was flushed as it was finished, and the folders' names are kept by the file
+  // system's own journal: a folder handle cannot be flushed without rights to the whole volume.
 }
 
 }  // namespace dw::platform::windows

@@ -20,6 +20,7 @@ class WindowsHostFiles : public HostFiles {
   void Rename(const std::string& from, const std::string& to) override;
   std::vector<std::string> List(const std::string& folder) override;
   void RemoveTree(const std::string& path) override;
+  void Flush(const std::string& path) override;
 };
 
 }  // namespace dw::platform::windows

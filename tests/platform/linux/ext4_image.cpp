@@ -28,7 +28,8 @@ std::string Ext4Image::SkipReason() {
   return {};
 }
 
-Ext4Image::Ext4Image() : image_(folder_ / "ext4.img") {
+Ext4Image::Ext4Image(const std::string& imageFolder)
+    : image_((imageFolder.empty() ? folder_.Path() : imageFolder) + "/ext4.img") {
   if (!Run("truncate -s 16M " + Quoted(image_) + " && PATH=$PATH:/usr/sbin:/sbin mkfs.ext4 -q -F " +
            Quoted(image_))) {
     error_ = "mkfs.ext4 failed";

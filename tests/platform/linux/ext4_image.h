@@ -14,7 +14,8 @@ class Ext4Image {
   // Why no ext4 image can be mounted here, or empty when it can.
   static std::string SkipReason();
 
-  Ext4Image();
+  // The image file goes into `imageFolder` when one is given, else into a scratch folder.
+  explicit Ext4Image(const std::string& imageFolder = {});
   ~Ext4Image();
   Ext4Image(const Ext4Image&) = delete;
   Ext4Image& operator=(const Ext4Image&) = delete;
