@@ -1,4 +1,5 @@
-// Keeping a Recycler folder of 10,000 small files, against copying the same tree with `cp -r`,
+// Keeping a Recycler folder of 10,000 small files, against copying the same tree with `cp -r`
+// (and with `cp -r` followed by `sync -f`, as keeping writes through to the disk),
 // the floor for that work. Both read the same tree from the page cache and write to the same
 // disk; the median of several runs each is printed with their ratio (goal: within 2x).
 #include <sys/stat.h>
@@ -83,15 +84,24 @@ int main(int argc, char** argv) {
   platform::linux_backend::LinuxDrivePlaces places(driveSource);
   keep::Keeper keeper({hostFiles, sha, places, store.string(), {}});
 
-  std::vector<double> keepTimes, copyTimes;
+  std::vector<double> keepTimes, copyTimes, syncedCopyTimes;
+  const std::string command =
+      "cp -r '" + (drive / "Recycler").string() + "' '" + (copies / "Recycler").string() + "'";
   for (int run = 0; run < runs; ++run) {
     fs::remove_all(copies);
     fs::create_directories(copies);
-    const std::string command =
-        "cp -r '" + (drive / "Recycler").string() + "' '" + (copies / "Recycler").string() + "'";
     ::sync();
     copyTimes.push_back(Milliseconds([&] {
       if (std::system(command.c_str()) != 0) std::abort();
+    }));
+    // Keeping writes its copy through to the disk, so the fair floor does too.
+    fs::remove_all(copies);
+    fs::create_directories(copies);
+    ::sync();
+    syncedCopyTimes.push_back(Milliseconds([&] {
+      if (std::system((command + " && sync -f '" + copies.string() + "'").c_str()) != 0) {
+        std::abort();
+      }
     }));
     fs::remove_all(store);
     ::sync();
@@ -102,9 +112,11 @@ int main(int argc, char** argv) {
   fs::remove_all(store);
   const double keepMs = Median(keepTimes);
   const double copyMs = Median(copyTimes);
+  const double syncedCopyMs = Median(syncedCopyTimes);
   std::printf("Recycler of %d small files in %d folders, %s, %d runs, medians\n",
               kFolders * kFilesPerFolder, kFolders, rootKind.c_str(), runs);
-  std::printf("cp -r: %.1f ms, keep: %.1f ms, ratio %.2f (goal <= 2)\n", copyMs, keepMs,
-              keepMs / copyMs);
+  std::printf("keep: %.1f ms\n", keepMs);
+  std::printf("cp -r: %.1f ms, ratio %.2f (goal <= 2)\n", copyMs, keepMs / copyMs);
+  std::printf("cp -r then sync -f: %.1f ms, ratio %.2f\n", syncedCopyMs, keepMs / syncedCopyMs);
   return 0;
 }
