@@ -30,7 +30,9 @@ start_desktop() {
     command -v "$tool" >/dev/null || skip "$tool is not installed"
   done
   exec 5>"$work/display"
-  start_bg Xvfb -displayfd 5 -screen 0 1024x768x24 -nolisten tcp 2>"$work/xvfb.log"
+  # -noreset: the server never restarts itself when its last client leaves, which would turn
+  # away a client connecting at that moment.
+  start_bg Xvfb -displayfd 5 -screen 0 1024x768x24 -nolisten tcp -noreset 2>"$work/xvfb.log"
   for _ in $(seq 50); do [ -s "$work/display" ] && break; sleep 0.1; done
   [ -s "$work/display" ] || skip "Xvfb did not start"
   export DISPLAY=":$(head -1 "$work/display")"
@@ -44,8 +46,20 @@ start_desktop() {
   export XDG_RUNTIME_DIR=$work/run XDG_CURRENT_DESKTOP=
   mkdir -p "$HOME" "$XDG_RUNTIME_DIR" && chmod 700 "$XDG_RUNTIME_DIR"
   unset QT_QPA_PLATFORM QT_QPA_PLATFORMTHEME
-  start_bg openbox --sm-disable 2>"$work/openbox.log"
-  for _ in $(seq 50); do xprop -root _NET_SUPPORTING_WM_CHECK 2>/dev/null | grep -q window && break; sleep 0.1; done
+  # The window manager is started again should it fail to reach the new server at once.
+  local attempt wm
+  for attempt in 1 2 3; do
+    openbox --sm-disable 2>>"$work/openbox.log" &
+    wm=$!
+    desktop_pids+=("$wm")
+    for _ in $(seq 50); do
+      xprop -root _NET_SUPPORTING_WM_CHECK 2>/dev/null | grep -q window && break 2
+      kill -0 "$wm" 2>/dev/null || break
+      sleep 0.1
+    done
+  done
+  xprop -root _NET_SUPPORTING_WM_CHECK 2>/dev/null | grep -q window ||
+    { cat "$work/openbox.log"; fail "openbox did not start"; }
   mkdir -p "$work/app"
 }
 
