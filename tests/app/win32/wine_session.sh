@@ -31,20 +31,25 @@ map_removable_drive() {
   wineserver -w 2>/dev/null
 }
 
-# Starts a private X server and exports DISPLAY, or skips the test when there is none.
+# Starts a private X server and exports DISPLAY, or skips the test when there is none. The
+# server picks a free display itself, so tests starting at the same moment never share one,
+# and -noreset keeps it from restarting between one Wine program leaving and the next one
+# connecting.
 start_xvfb() {
   command -v Xvfb >/dev/null 2>&1 || skip "Xvfb is not installed (Debian package xvfb)"
-  for n in 91 92 93 94 95 96 97 98 99; do
-    [ -e "/tmp/.X11-unix/X$n" ] || [ -e "/tmp/.X$n-lock" ] && continue
-    Xvfb ":$n" -screen 0 1024x768x24 -nolisten tcp >/dev/null 2>&1 &
-    XVFB_PID=$!
-    for _ in $(seq 50); do
-      [ -e "/tmp/.X11-unix/X$n" ] && { export DISPLAY=":$n"; return 0; }
-      kill -0 "$XVFB_PID" 2>/dev/null || break
-      sleep 0.1
-    done
-    kill "$XVFB_PID" 2>/dev/null
-    XVFB_PID=
+  local display_file
+  display_file=$(mktemp /tmp/dw-wine-display-XXXXXX)
+  Xvfb -displayfd 7 -screen 0 1024x768x24 -nolisten tcp -noreset 7>"$display_file" >/dev/null 2>&1 &
+  XVFB_PID=$!
+  for _ in $(seq 50); do
+    if [ -s "$display_file" ]; then
+      export DISPLAY=":$(head -1 "$display_file")"
+      rm -f "$display_file"
+      return 0
+    fi
+    kill -0 "$XVFB_PID" 2>/dev/null || break
+    sleep 0.1
   done
+  rm -f "$display_file"
   skip "no X display could be started with Xvfb"
 }
