@@ -247,7 +247,8 @@ void MainWindow::BringForward() {
   mainControl_->SetState(platform::WindowState::kNormal);
   mainControl_->SetVisible(true);
   if (IsIconic(window_)) ShowWindow(window_, SW_RESTORE);
-  SetForegroundWindow(window_);
+  // A question waiting for its answer comes to the front with the window, where the user looks.
+  SetForegroundWindow(GetLastActivePopup(window_));
 }
 
 void MainWindow::Close() {
