@@ -24,6 +24,14 @@ start_bg() {
   desktop_pids+=($!)
 }
 
+# True once a window manager runs on the display: the root names its check window. xprop says
+# "no such atom on any window." before that, so the match is on the window id. grep reads all
+# of xprop's output: `grep -q` could end first, and the pipe's failure would count under
+# pipefail.
+wm_running() {
+  xprop -root _NET_SUPPORTING_WM_CHECK 2>/dev/null | grep "window id #" >/dev/null
+}
+
 start_desktop() {
   local tool
   for tool in Xvfb openbox dbus-daemon xdotool import xwininfo; do
@@ -53,13 +61,12 @@ start_desktop() {
     wm=$!
     desktop_pids+=("$wm")
     for _ in $(seq 50); do
-      xprop -root _NET_SUPPORTING_WM_CHECK 2>/dev/null | grep -q window && break 2
+      wm_running && break 2
       kill -0 "$wm" 2>/dev/null || break
       sleep 0.1
     done
   done
-  xprop -root _NET_SUPPORTING_WM_CHECK 2>/dev/null | grep -q window ||
-    { cat "$work/openbox.log"; fail "openbox did not start"; }
+  wm_running || { cat "$work/openbox.log"; fail "openbox did not start"; }
   mkdir -p "$work/app"
 }
 
