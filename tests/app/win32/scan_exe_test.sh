@@ -10,28 +10,28 @@ cr=$(printf '\r')
 rm -rf "$work"
 mkdir -p "$work/app"
 cp "$exe" "$work/app/drivewarden-scan.exe" || fail "cannot copy $exe"
-map_removable_drive V "$work/drive"
+map_removable_drive L "$work/drive"
 printf '[autorun]\r\nopen=worm.exe\r\n' > "$work/drive/autorun.inf"
 printf 'worm' > "$work/drive/setup.exe"
 printf 'song' > "$work/drive/song.mp3"
 mkdir "$work/drive/Recycler"
 printf 'inside' > "$work/drive/Recycler/inside.exe"
 # Hidden, system and read-only: attribute value 7, a threat of the file pass.
-wine "$probe" set-attributes 'V:\setup.exe' 7 || fail "cannot set the attributes of setup.exe"
+wine "$probe" set-attributes 'L:\setup.exe' 7 || fail "cannot set the attributes of setup.exe"
 scan() { (cd "$work/app" && timeout 120 wine drivewarden-scan.exe "$@"); }
 
 listed=$(scan --list | tr -d '\r')
-printf '%s\n' "$listed" | grep -q "^Removable Disk (V:)	V:	V:\\\\$" || fail "--list: $listed"
+printf '%s\n' "$listed" | grep -q "^Removable Disk (L:)	L:	L:\\\\$" || fail "--list: $listed"
 
 # Keep the Recycler folder, remove autorun.inf, keep setup.exe.
-printf 'n\ny\nn\n' | scan V: >"$work/out" 2>"$work/err"
+printf 'n\ny\nn\n' | scan L: >"$work/out" 2>"$work/err"
 status=$?
 out=$(tr -d '\r' <"$work/out")
 [ "$status" -eq 1 ] || fail "exit status $status, expected 1; $out $(cat "$work/err")"
 for expected in \
   "RAV EVAVO REDOVER : Folder <Recycler> found with high risk, delete it  ? [Y/n] n" \
   "RAV EVAVO REDOVER : Autorun Worm <Autorun.Inf> found with high risk, delete it  ? [Y/n] y" \
-  "VIRUS FILE REMOVER : Malicious file V:\\setup.exe found delete it  ? [Y/n] n"; do
+  "VIRUS FILE REMOVER : Malicious file L:\\setup.exe found delete it  ? [Y/n] n"; do
   printf '%s\n' "$out" | grep -qF "$expected" || fail "missing [$expected] in: $out"
 done
 [ -d "$work/drive/Recycler" ] || fail "Recycler was removed although the answer was No"
@@ -41,7 +41,7 @@ done
 grep -q "^USB was scanned on .*$cr\$" "$work/app/scan.log" || fail "scan.log: $(cat "$work/app/scan.log")"
 
 # Reporting only: nothing changes, the status still says a threat was offered.
-scan --assume-no V: >"$work/out" 2>&1
+scan --assume-no L: >"$work/out" 2>&1
 [ $? -eq 1 ] || fail "--assume-no exit status, output: $(cat "$work/out")"
 [ -f "$work/drive/setup.exe" ] || fail "--assume-no removed setup.exe"
 [ "$(grep -c "^USB was scanned on" "$work/app/scan.log")" -eq 2 ] || fail "second scan.log line missing"

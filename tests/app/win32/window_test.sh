@@ -12,7 +12,7 @@ cr=$(printf '\r')
 rm -rf "$work"
 mkdir -p "$work/app"
 cp "$exe" "$work/app/drivewarden.exe" || fail "cannot copy $exe"
-map_removable_drive W "$work/drive"
+map_removable_drive M "$work/drive"
 printf '[autorun]\r\nopen=worm.exe\r\n' > "$work/drive/autorun.inf"
 printf 'song' > "$work/drive/song.mp3"
 start_xvfb
@@ -29,12 +29,12 @@ sleep 2
 [ "$(run_probe caption | tr -d '\r')" = "Corvantis Drive Warden Kit" ] || fail "caption: $(run_probe caption)"
 import -display "$DISPLAY" -window root "$work/../drivewarden-window.png" || fail "screenshot failed"
 
-run_probe arrive W
+run_probe arrive M
 question=$(run_probe wait-box "RAV EVAVO REDOVER " 60 | tr -d '\r') ||
   fail "no question appeared after the arrival"
 expected="Autorun Worm <Autorun.Inf> found with high risk, delete it  ?"
 [ "$question" = "$expected" ] || fail "question text: [$question], expected [$expected]"
-[ "$(run_probe caption | tr -d '\r')" = "Scanning...W:" ] || fail "caption during the scan: $(run_probe caption)"
+[ "$(run_probe caption | tr -d '\r')" = "Scanning...M:" ] || fail "caption during the scan: $(run_probe caption)"
 import -display "$DISPLAY" -window root "$work/../drivewarden-question.png"
 run_probe answer "RAV EVAVO REDOVER " no || fail "cannot answer the question"
 
@@ -50,7 +50,7 @@ grep -q "^USB was scanned on .* and no viruses/threats were found\.$cr\$" "$work
 sleep 1
 [ "$(run_probe caption | tr -d '\r')" = "Corvantis Drive Warden Kit" ] || fail "caption after the scan: $(run_probe caption)"
 wine reg query 'HKCU\Software\Quillane\Corvantis Drive Warden Kit' /v FlashDrive 2>/dev/null |
-  grep -q "Removable Disk (W:)" || fail "the arrived drive was not remembered"
+  grep -q "Removable Disk (M:)" || fail "the arrived drive was not remembered"
 
 # The tray icon's context menu leads to the Kept Items window over the user's store.
 run_probe tray-menu 1 || fail "no menu came up on the tray icon"

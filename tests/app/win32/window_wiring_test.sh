@@ -14,10 +14,10 @@ exe=$1 probe=$2 work=$3
 rm -rf "$work"
 mkdir -p "$work/app"
 cp "$exe" "$work/app/drivewarden.exe" || fail "cannot copy $exe"
-map_removable_drive T "$work/stick-t"
-map_removable_drive U "$work/stick-u"
-printf '[autorun]\r\nopen=worm.exe\r\n' > "$work/stick-u/autorun.inf"
-printf 'song' > "$work/stick-u/song.mp3"
+map_removable_drive J "$work/stick-j"
+map_removable_drive K "$work/stick-k"
+printf '[autorun]\r\nopen=worm.exe\r\n' > "$work/stick-k/autorun.inf"
+printf 'song' > "$work/stick-k/song.mp3"
 start_xvfb
 command -v convert >/dev/null 2>&1 || skip "ImageMagick's convert is not installed (Debian package imagemagick)"
 # The custom pointer the buttons show: any cursor that is not the arrow.
@@ -51,13 +51,13 @@ sleep 1
 
 # The drop-down lists both sticks and selects nothing; picking one remembers it.
 combo=$(probe combo)
-printf '%s\n' "$combo" | grep -qx "Removable Disk (T:)" || fail "drop-down: $combo"
-printf '%s\n' "$combo" | grep -qx "Removable Disk (U:)" || fail "drop-down: $combo"
+printf '%s\n' "$combo" | grep -qx "Removable Disk (J:)" || fail "drop-down: $combo"
+printf '%s\n' "$combo" | grep -qx "Removable Disk (K:)" || fail "drop-down: $combo"
 [ "$(printf '%s\n' "$combo" | head -n 1)" = "selected=-1" ] || fail "an entry is selected at start: $combo"
-u=$(position_of "Removable Disk (U:)")
+u=$(position_of "Removable Disk (K:)")
 probe choose "$u"
-for _ in $(seq 40); do [ "$(flash_drive)" = "Removable Disk (U:)" ] && break; sleep 0.25; done
-[ "$(flash_drive)" = "Removable Disk (U:)" ] || fail "the picked drive was not remembered: [$(flash_drive)]"
+for _ in $(seq 40); do [ "$(flash_drive)" = "Removable Disk (K:)" ] && break; sleep 0.25; done
+[ "$(flash_drive)" = "Removable Disk (K:)" ] || fail "the picked drive was not remembered: [$(flash_drive)]"
 
 # "Start Scanning" asks about the selected drive: the exact question, Yes the default and the
 # details folded; Enter answers Yes and the file goes.
@@ -67,15 +67,15 @@ expected="Autorun Worm <Autorun.Inf> found with high risk, delete it  ?"
 [ "$question" = "$expected" ] || fail "question text: [$question], expected [$expected]"
 parts=$(probe box-parts "RAV EVAVO REDOVER ")
 for line in "default=6" "buttons=6,7" "expander=Show details" "details-shown=0" \
-  'details=Path: U:\autorun.inf'; do
+  'details=Path: K:\autorun.inf'; do
   printf '%s\n' "$parts" | grep -qixF "$line" || fail "question box lacks [$line]: $parts"
 done
 import -display "$DISPLAY" -window root "$work/../drivewarden-task-dialog.png" 2>/dev/null
 probe enter "RAV EVAVO REDOVER " || fail "cannot press Enter in the question"
 for _ in $(seq 100); do [ -s "$work/app/scan.log" ] && break; sleep 0.2; done
 [ -s "$work/app/scan.log" ] || fail "the scan wrote no history line"
-[ -f "$work/stick-u/autorun.inf" ] && fail "Enter did not answer Yes: autorun.inf is still there"
-[ -f "$work/stick-u/song.mp3" ] || fail "song.mp3 was touched"
+[ -f "$work/stick-k/autorun.inf" ] && fail "Enter did not answer Yes: autorun.inf is still there"
+[ -f "$work/stick-k/song.mp3" ] || fail "song.mp3 was touched"
 
 # "Clear Log History" asks first; Yes clears the history file.
 wait_probe "Corvantis Drive Warden Kit" caption || fail "caption after the scan: $(probe caption)"
@@ -91,12 +91,12 @@ probe click "Refresh List" || fail "no Refresh List button"
 wait_probe "selected=$u" combo || true
 [ "$(probe combo | head -n 1)" = "selected=$u" ] || fail "after Refresh List: $(probe combo)"
 
-# Stick T goes away; the removal broadcast rebuilds the list without it.
-mv "$work/stick-t" "$work/stick-t.gone"
-probe remove T
-for _ in $(seq 40); do probe combo | grep -qx "Removable Disk (T:)" || break; sleep 0.25; done
-probe combo | grep -qx "Removable Disk (T:)" && fail "the list still shows T: after its removal"
-probe combo | grep -qx "Removable Disk (U:)" || fail "the list lost U: after T:'s removal"
+# Stick J goes away; the removal broadcast rebuilds the list without it.
+mv "$work/stick-j" "$work/stick-j.gone"
+probe remove J
+for _ in $(seq 40); do probe combo | grep -qx "Removable Disk (J:)" || break; sleep 0.25; done
+probe combo | grep -qx "Removable Disk (J:)" && fail "the list still shows J: after its removal"
+probe combo | grep -qx "Removable Disk (K:)" || fail "the list lost K: after J:'s removal"
 
 # The pointer: the custom one over the buttons, the default one over the history list.
 over_list=$(probe pointer-at list) || fail "no history list"
