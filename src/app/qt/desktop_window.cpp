@@ -89,10 +89,12 @@ void DesktopWindow::Start() {
 }
 
 void DesktopWindow::BringToFront() {
+  // A question waiting for its answer.
+  QWidget* const question = QApplication::activeModalWidget();
   const bool minimised = window_.isVisible() && window_.isMinimized();
   control_.SetState(platform::WindowState::kNormal);
   control_.SetVisible(true);
-  if (minimised && QApplication::activeModalWidget()) {
+  if (minimised && question) {
     // While a question is open, window managers may leave a minimised window unmapped when it
     // is asked to restore; a window shown afresh always comes back.
     window_.hide();
@@ -100,8 +102,8 @@ void DesktopWindow::BringToFront() {
   }
   window_.raise();
   window_.activateWindow();
-  // A question waiting for its answer goes in front of the window, where the user looks.
-  if (QWidget* question = QApplication::activeModalWidget(); question && question != &window_) {
+  // The question goes in front of the window, where the user looks.
+  if (question && question != &window_) {
     question->raise();
     question->activateWindow();
   }

@@ -228,6 +228,20 @@ AttributeReading ReadDosAttributes(AttributeChannel start, EntryRef entry) {
   return reading;
 }
 
+void RewriteDosAttributes(AttributeChannel start, EntryRef entry, std::uint32_t value) {
+  const AttributeChannel channel = ReadDosAttributes(start, entry).servedBy;
+  try {
+    WriteDosAttributes(channel, entry, value);
+  } catch (const ErrnoError& error) {
+    // exFAT keeps the system bit without CAP_LINUX_IMMUTABLE yet deletes the file.
+    const int code = error.Code();
+    const bool refused = code == EPERM || code == EACCES || code == ENOTSUP || code == EOPNOTSUPP ||
+                         code == ENOTTY || code == EINVAL;
+    if (value == 0 && refused) return;
+    throw;
+  }
+}
+
 void WriteDosAttributes(AttributeChannel channel, EntryRef entry, std::uint32_t value) {
   switch (channel) {
     case AttributeChannel::kFatIoctl:

@@ -56,6 +56,11 @@ AttributeReading ReadDosAttributes(AttributeChannel start, EntryRef entry);
 // ErrnoError.
 void WriteDosAttributes(AttributeChannel channel, EntryRef entry, std::uint32_t value);
 
+// Sets the attribute word through the channel that serves the entry when read from `start`,
+// the one its current value came from. A clear to 0 that the file system refuses is not an
+// error: it never decides whether the entry can be removed. Throws ErrnoError.
+void RewriteDosAttributes(AttributeChannel start, EntryRef entry, std::uint32_t value);
+
 // The channel that comes after `channel` when it cannot serve an entry.
 AttributeChannel NextChannel(AttributeChannel channel);
 

@@ -108,12 +108,6 @@ struct stat Stat(const std::string& path) {
   return st;
 }
 
-// The refusals a file system gives for an attribute change it does not allow or support.
-bool RefusedChange(int code) {
-  return code == EPERM || code == EACCES || code == ENOTSUP || code == EOPNOTSUPP ||
-         code == ENOTTY || code == EINVAL;
-}
-
 }  // namespace
 
 LinuxFileSystem::LinuxFileSystem(PathMapper mapper) : mapper_(std::move(mapper)) {}
@@ -195,18 +189,10 @@ void LinuxFileSystem::SetAttributes(const std::string& path, std::uint32_t attri
   // links as system files); changing them would damage the link, and it is removed as it is.
   if (S_ISLNK(st.st_mode)) return;
   const std::string name = BaseName(host);
-  const EntryRef entry{
-      AT_FDCWD, host.c_str(), host, name, S_ISDIR(st.st_mode), S_ISLNK(st.st_mode), st.st_mode};
-  // Written back through the channel the value came from.
-  const AttributeChannel channel = ReadDosAttributes(ChannelOf(st.st_dev, host), entry).servedBy;
-  try {
-    WriteDosAttributes(channel, entry, attributes);
-  } catch (const ErrnoError& error) {
-    // exFAT keeps the system bit without CAP_LINUX_IMMUTABLE yet deletes the file: a clear the
-    // file system refuses never decides whether the entry can be removed here.
-    if (attributes == 0 && RefusedChange(error.Code())) return;
-    throw;
-  }
+  RewriteDosAttributes(
+      ChannelOf(st.st_dev, host),
+      {AT_FDCWD, host.c_str(), host, name, S_ISDIR(st.st_mode), S_ISLNK(st.st_mode), st.st_mode},
+      attributes);
 }
 
 bool LinuxFileSystem::AttributesReadable(const std::string& root) {

@@ -85,12 +85,6 @@ bool EqualIgnoringAsciiCase(std::string_view a, std::string_view b) {
   return true;
 }
 
-// The refusals a file system gives for an attribute change it does not allow or support.
-bool RefusedChange(int code) {
-  return code == EPERM || code == EACCES || code == ENOTSUP || code == EOPNOTSUPP ||
-         code == ENOTTY || code == EINVAL;
-}
-
 struct Listed {
   std::string name;
   unsigned char type;
@@ -337,17 +331,8 @@ void LinuxOpenedRoot::SetAttributes(const std::string& name, std::uint32_t attri
   // links as system files); changing them would damage the link, and it is removed as it is.
   if (st.IsLink()) return;
   const std::string path = ProcPath(root_.Get(), name);
-  const EntryRef entry{root_.Get(), name.c_str(), path, name, st.IsFolder(), false, st.mode};
-  // Written back through the channel the value came from.
-  const AttributeChannel channel = ReadDosAttributes(channel_, entry).servedBy;
-  try {
-    WriteDosAttributes(channel, entry, attributes);
-  } catch (const ErrnoError& error) {
-    // exFAT keeps the system bit without CAP_LINUX_IMMUTABLE yet deletes the file: a clear the
-    // file system refuses never decides whether the entry can be removed here.
-    if (attributes == 0 && RefusedChange(error.Code())) return;
-    throw;
-  }
+  RewriteDosAttributes(
+      channel_, {root_.Get(), name.c_str(), path, name, st.IsFolder(), false, st.mode}, attributes);
 }
 
 EntryFacts LinuxOpenedRoot::Facts(const std::string& name) {

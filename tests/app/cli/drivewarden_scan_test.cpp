@@ -4,8 +4,6 @@
 #include <sys/wait.h>
 
 #include <filesystem>
-#include <fstream>
-#include <sstream>
 #include <string>
 #include <vector>
 
@@ -14,14 +12,8 @@
 namespace {
 
 using dw::testing::Exists;
+using dw::testing::ReadFile;
 using dw::testing::WriteFile;
-
-std::string Slurp(const std::string& path) {
-  std::ifstream in(path, std::ios::binary);
-  std::stringstream text;
-  text << in.rdbuf();
-  return text.str();
-}
 
 struct Outcome {
   int status;
@@ -41,7 +33,7 @@ class DrivewardenScanTest : public ::testing::Test {
                                 (app / "input") + "' >'" + (app / "out") + "' 2>'" + (app / "err") +
                                 "'";
     const int raw = std::system(command.c_str());
-    return {WIFEXITED(raw) ? WEXITSTATUS(raw) : -1, Slurp(app / "out"), Slurp(app / "err")};
+    return {WIFEXITED(raw) ? WEXITSTATUS(raw) : -1, ReadFile(app / "out"), ReadFile(app / "err")};
   }
 
   dw::testing::ScratchFolder app;
@@ -76,7 +68,7 @@ TEST_F(DrivewardenScanTest, ScriptedAnswersOnAnNtfsDrive) {
             std::string::npos);
   EXPECT_NE(run.out.find("\nVirus Removed Successfully\nUSB was scanned on "), std::string::npos);
   EXPECT_TRUE(run.err.empty()) << run.err;
-  const std::string log = Slurp(app / "scan.log");
+  const std::string log = ReadFile(app / "scan.log");
   EXPECT_EQ(log.rfind("USB was scanned on ", 0), 0u);
   EXPECT_EQ(log.substr(log.size() - 38), " and viruses were found and removed.\r\n");
 

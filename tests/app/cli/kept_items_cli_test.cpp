@@ -5,8 +5,6 @@
 
 #include <cstdlib>
 #include <filesystem>
-#include <fstream>
-#include <sstream>
 #include <string>
 
 #include "platform/linux/scratch_folder.h"
@@ -15,15 +13,9 @@ namespace {
 
 using dw::testing::Exists;
 using dw::testing::MakeFolder;
+using dw::testing::ReadFile;
 using dw::testing::WriteFile;
 using ::testing::HasSubstr;
-
-std::string Slurp(const std::string& path) {
-  std::ifstream in(path, std::ios::binary);
-  std::stringstream text;
-  text << in.rdbuf();
-  return text.str();
-}
 
 struct Outcome {
   int status;
@@ -37,7 +29,8 @@ class KeptItemsCliTest : public ::testing::Test {
                                 args + " </dev/null >'" + (scratch / "out") + "' 2>'" +
                                 (scratch / "err") + "'";
     const int raw = std::system(command.c_str());
-    return {WIFEXITED(raw) ? WEXITSTATUS(raw) : -1, Slurp(scratch / "out"), Slurp(scratch / "err")};
+    return {WIFEXITED(raw) ? WEXITSTATUS(raw) : -1, ReadFile(scratch / "out"),
+            ReadFile(scratch / "err")};
   }
 
   dw::testing::ScratchFolder scratch;
@@ -67,7 +60,7 @@ TEST_F(KeptItemsCliTest, KeepListRestoreAndForget) {
 
   Outcome restore = Run("--restore 1");
   EXPECT_EQ(restore.status, 0) << restore.err;
-  EXPECT_EQ(Slurp(root + "/Recycler/worm.exe"), "MZ worm");
+  EXPECT_EQ(ReadFile(root + "/Recycler/worm.exe"), "MZ worm");
 
   // Its name is taken now: only a chosen folder will do.
   Outcome again = Run("--restore 1");
@@ -76,7 +69,7 @@ TEST_F(KeptItemsCliTest, KeepListRestoreAndForget) {
   MakeFolder(scratch / "rescued");
   Outcome into = Run("--restore 1 --to '" + (scratch / "rescued") + "'");
   EXPECT_EQ(into.status, 0) << into.err;
-  EXPECT_EQ(Slurp(scratch / "rescued/Recycler/worm.exe"), "MZ worm");
+  EXPECT_EQ(ReadFile(scratch / "rescued/Recycler/worm.exe"), "MZ worm");
 
   EXPECT_EQ(Run("--forget 1").status, 0);
   Outcome gone = Run("--restore 1");

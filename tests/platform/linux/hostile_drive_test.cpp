@@ -11,9 +11,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
-#include <fstream>
 #include <memory>
-#include <sstream>
 #include <string>
 #include <vector>
 
@@ -32,16 +30,10 @@ namespace {
 using dw::testing::Exists;
 using dw::testing::MakeFolder;
 using dw::testing::MakeLink;
+using dw::testing::ReadFile;
 using dw::testing::ScratchFolder;
 using dw::testing::WriteFile;
 using ::testing::UnorderedElementsAre;
-
-std::string Content(const std::string& path) {
-  std::ifstream in(path);
-  std::stringstream text;
-  text << in.rdbuf();
-  return text.str();
-}
 
 int OpenDescriptors() {
   int count = 0;
@@ -124,8 +116,8 @@ TEST_F(HostileDriveTest, NameWithABackslashIsShownAsItselfAndOnlyItselfIsRemoved
   EXPECT_TRUE(ReportTexts().empty());
   EXPECT_FALSE(Exists(At("a\\passwd")));
   EXPECT_FALSE(Exists(At("Documents\\thesis.docx")));
-  EXPECT_EQ(Content(At("a/passwd")), "the user's own file");
-  EXPECT_EQ(Content(At("Documents/thesis.docx")), "four years of work");
+  EXPECT_EQ(ReadFile(At("a/passwd")), "the user's own file");
+  EXPECT_EQ(ReadFile(At("Documents/thesis.docx")), "four years of work");
   EXPECT_EQ(caption.text, "Virus Removed Successfully");
 
   // Whatever a caller passes, only a root entry's own name is acted on.
@@ -176,7 +168,7 @@ TEST_F(HostileDriveTest, DriveSwappedUnderAWaitingQuestionIsNeverTouched) {
                                  scan::FailureReportText(kDriveReplaced, "StartScanning", 118)});
     EXPECT_EQ(caption.text, kNoThreats);
     if (another) {
-      EXPECT_EQ(Content(At("Recycler/thesis.docx")), "work");
+      EXPECT_EQ(ReadFile(At("Recycler/thesis.docx")), "work");
       EXPECT_TRUE(Exists(At("readme.txt")));
     }
     second.Unmount();
@@ -212,7 +204,7 @@ TEST_F(HostileDriveTest, MountsInsideAThreatFolderAreNeverEntered) {
   EXPECT_THAT(reports[0] + reports[1], ::testing::HasSubstr("at line 118"));
   EXPECT_THAT(reports[0] + reports[1], ::testing::HasSubstr("at line 126"));
   EXPECT_THAT(reports[0] + reports[1], ::testing::HasSubstr("mounted"));
-  EXPECT_EQ(Content(precious + "/thesis.docx"), "work");
+  EXPECT_EQ(ReadFile(precious + "/thesis.docx"), "work");
   EXPECT_FALSE(Exists(At("Recycler/worm.exe")));
   EXPECT_FALSE(Exists(At("Recycler/S-1-5/worm.exe")));
   EXPECT_TRUE(Exists(At("Recycler/S-1-5/inner/thesis.docx")));
@@ -319,7 +311,7 @@ TEST_F(HostileDriveTest, EverySpellingOfANamedFileIsOffered) {
   for (const char* name : {"AUTORUN.INF", "autorun.inf", "AutoRun.Inf"}) {
     EXPECT_EQ(Exists(At(name)), kept == name) << name;
   }
-  EXPECT_EQ(Content(At(kept)), kept);
+  EXPECT_EQ(ReadFile(At(kept)), kept);
   EXPECT_THAT(details, ::testing::HasSubstr("Location: " + At(kept) + "\n"));
 }
 

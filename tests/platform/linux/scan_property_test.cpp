@@ -9,11 +9,9 @@
 #include <gtest/gtest.h>
 
 #include <chrono>
-#include <fstream>
 #include <map>
 #include <random>
 #include <set>
-#include <sstream>
 #include <string>
 #include <vector>
 
@@ -30,6 +28,7 @@ namespace {
 
 using dw::testing::MakeFolder;
 using dw::testing::MakeLink;
+using dw::testing::ReadFile;
 using dw::testing::ScratchFolder;
 using dw::testing::WriteFile;
 
@@ -79,13 +78,6 @@ const std::vector<std::string> kAttributes = {"",     "",     "0x0",  "0x2",  "0
                                               "0x6",  "0x7",  "0x20", "0x22", "0x23",
                                               "0x26", "0x27", "0x86", "0x2F", "junk"};
 
-std::string Read(const std::string& path) {
-  std::ifstream in(path, std::ios::binary);
-  std::stringstream text;
-  text << in.rdbuf();
-  return text.str();
-}
-
 std::string DosAttrib(const std::string& path) {
   char value[256];
   const ssize_t n = ::lgetxattr(path.c_str(), "user.DOSATTRIB", value, sizeof value);
@@ -103,7 +95,7 @@ void Describe(const std::string& path, const std::string& relative,
     const ssize_t n = ::readlink(path.c_str(), target, sizeof target);
     what += "-> " + std::string(target, static_cast<std::size_t>(n > 0 ? n : 0));
   } else if (S_ISREG(st.st_mode)) {
-    what += Read(path);
+    what += ReadFile(path);
   } else if (S_ISDIR(st.st_mode)) {
     for (const auto& name : [&] {
            std::vector<std::string> names;
@@ -222,7 +214,7 @@ class ScanProperty : public ::testing::Test {
     const auto rootBefore = Tree(root);
     const auto outsideBefore = Tree(outside.Path());
     const std::string log = outside / "scan.log";
-    const std::string logBefore = Read(log);
+    const std::string logBefore = ReadFile(log);
     LinuxFileSystem fs([&](const std::string& core) -> std::optional<std::string> {
       if (core == "E:") return root;
       return std::nullopt;
@@ -310,7 +302,7 @@ class ScanProperty : public ::testing::Test {
     const std::string line = removed.empty() ? kNoThreatLine : kRemovalLine;
     EXPECT_EQ(caption.text,
               removed.empty() ? "No Threats Found on E:" : "Virus Removed Successfully");
-    EXPECT_EQ(Read(log), logBefore + line + "\r\n");
+    EXPECT_EQ(ReadFile(log), logBefore + line + "\r\n");
     EXPECT_EQ(history.items, std::vector<std::string>{line});
   }
 

@@ -45,6 +45,8 @@ class NtfsMount {
 
 // Writes a file with some content; creates a folder; a symbolic link; reads an xattr.
 void WriteFile(const std::string& path, const std::string& content = "x");
+// A file's bytes; empty when it cannot be read.
+std::string ReadFile(const std::string& path);
 void MakeFolder(const std::string& path);
 void MakeLink(const std::string& target, const std::string& path);
 bool Exists(const std::string& path);  // without following a final link
