@@ -82,6 +82,7 @@ class CopyingVisitor : public platform::TreeVisitor {
                    ManifestItem& noted) {
     std::unique_ptr<platform::FileWriter> writer;
     IntoStore([&] { writer = s_.files.CreateFile(storePath, true); });
+    s_.sha256.Reset();  // a copy that stopped midway left its bytes in the shared hash
     std::uint64_t offset = 0;
     for (;;) {
       std::size_t n = 0;

@@ -51,6 +51,7 @@ bool SafeRelativePath(const std::string& path) {
 template <class Sink>
 std::pair<std::string, std::int64_t> ReadBack(const StoreServices& s, const std::string& path,
                                               Sink sink) {
+  s.sha256.Reset();  // a read or a write that failed midway left its bytes in the shared hash
   const auto reader = s.files.OpenFile(path);
   std::vector<char> buffer(kChunk);
   std::uint64_t offset = 0;

@@ -11,6 +11,8 @@ class Sha256 {
  public:
   using Digest = std::array<std::uint8_t, 32>;
   virtual ~Sha256() = default;
+  // Forgets everything fed so far: a hash that stopped midway must not leak into the next one.
+  virtual void Reset() = 0;
   virtual void Update(const char* data, std::size_t size) = 0;
   // The digest of everything fed since the start or the last Finish; the next Update starts anew.
   virtual Digest Finish() = 0;

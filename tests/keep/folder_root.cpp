@@ -1,5 +1,6 @@
 #include "keep/folder_root.h"
 
+#include <algorithm>
 #include <chrono>
 #include <filesystem>
 #include <fstream>
@@ -32,20 +33,27 @@ std::int64_t Seconds(fs::file_time_type time) {
 
 class StreamReader : public platform::ContentReader {
  public:
-  StreamReader(const std::string& path, bool fail, std::string failure)
-      : in_(PathOf(path), std::ios::binary), fail_(fail), failure_(std::move(failure)) {
+  StreamReader(const std::string& path, bool fail, std::string failure, std::size_t goodBytes)
+      : in_(PathOf(path), std::ios::binary),
+        fail_(fail),
+        failure_(std::move(failure)),
+        goodBytes_(goodBytes) {
     if (!in_) throw platform::PlatformError("cannot open " + path);
   }
   std::size_t Read(char* buffer, std::size_t size) override {
-    if (fail_) throw platform::PlatformError(failure_);
+    if (fail_ && goodBytes_ == 0) throw platform::PlatformError(failure_);
+    if (fail_) size = std::min(size, goodBytes_);
     in_.read(buffer, static_cast<std::streamsize>(size));
-    return static_cast<std::size_t>(in_.gcount());
+    const auto n = static_cast<std::size_t>(in_.gcount());
+    if (fail_) goodBytes_ -= n;
+    return n;
   }
 
  private:
   std::ifstream in_;
   bool fail_;
   std::string failure_;
+  std::size_t goodBytes_;
 };
 
 std::vector<std::string> Names(const std::string& folder) {
@@ -102,7 +110,7 @@ void FolderRoot::WalkAt(const std::string& path, const std::string& relative,
   } else if (fs::is_regular_file(status)) {
     item.kind = platform::TreeItem::Kind::kFile;
     item.size = static_cast<std::int64_t>(fs::file_size(PathOf(path)));
-    StreamReader reader(path, relative == failingFile && !failingFile.empty(), failure);
+    StreamReader reader(path, relative == failingFile && !failingFile.empty(), failure, failAfter);
     visitor.Visit(item, &reader);
     if (!present) throw platform::PlatformError("No such device");
   } else {

@@ -18,6 +18,8 @@ class FolderRoot : public platform::OpenedRoot {
   // Relative path of a file whose reading fails, and the failure's text.
   std::string failingFile;
   std::string failure = "Input/output error";
+  // How many bytes of the failing file read well before the failure.
+  std::size_t failAfter = 0;
   // Attribute words by root entry name; others have none.
   std::map<std::string, std::uint32_t> attributes;
 

@@ -11,13 +11,9 @@
 #include <optional>
 #include <random>
 
-#include "keep/folder_root.h"
-#include "keep/keeper.h"
-#include "keep/kept_store.h"
+#include "keep/keep_store_fixture.h"
 #include "keep/manifest.h"
 #include "platform/linux/ext4_image.h"
-#include "platform/linux/linux_host_files.h"
-#include "platform/linux/linux_sha256.h"
 #include "platform/linux/scratch_folder.h"
 
 namespace dw::keep {
@@ -32,67 +28,6 @@ using dw::testing::Snapshot;
 using dw::testing::WriteBytes;
 using ::testing::HasSubstr;
 using ::testing::IsEmpty;
-
-class FakePlaces : public platform::DrivePlaces {
- public:
-  std::map<std::string, platform::DrivePlace> places;
-  std::optional<platform::DrivePlace> Find(const std::string& root) override {
-    const auto it = places.find(root);
-    if (it == places.end()) return std::nullopt;
-    return it->second;
-  }
-};
-
-class KeepStoreTest : public ::testing::Test {
- protected:
-  KeepStoreTest() {
-    MakeFolder(drive);
-    places.places["E:"] = {drive, "KINGSTON"};
-  }
-
-  StoreServices Services() {
-    return {files, sha, places, store, [this] { return ++clock; }};
-  }
-
-  // Keeps the entry and removes it, as the scan does after a Yes; returns the new id.
-  std::string KeepAndRemove(const std::string& name, bool isFolder) {
-    Keeper keeper(Services());
-    keeper.Keep(root, "E:", name, "E:\\" + name, isFolder);
-    if (isFolder) {
-      root.RemoveFolderTree(name);
-    } else {
-      root.RemoveFile(name);
-    }
-    return keeper.LastId();
-  }
-
-  std::vector<std::string> StoreNames() {
-    return files.IsFolder(store) ? files.List(store) : std::vector<std::string>{};
-  }
-
-  // A tree with nested folders, an empty file, a link, a name that is not UTF-8 and a larger
-  // file that spans several read pieces.
-  void PlantRecycler() {
-    const std::string r = drive + "/Recycler";
-    MakeFolder(r);
-    MakeFolder(r + "/S-1-5-21");
-    MakeFolder(r + "/S-1-5-21/empty");
-    WriteBytes(r + "/S-1-5-21/Desktop.ini", "[.ShellClassInfo]\r\n");
-    WriteBytes(r + "/worm.exe", std::string("MZ\x90\0\3\0", 6) + std::string(200000, 'A'));
-    WriteBytes(r + "/zero", "");
-    WriteBytes(r + "/caf\xe9.txt", "latin-1 name");
-    MakeLink("../../etc/passwd", r + "/link");
-  }
-
-  ScratchFolder scratch;
-  std::string drive = scratch / "drive";
-  std::string store = scratch / "store/Kept";
-  FolderRoot root{drive};
-  platform::linux_backend::LinuxHostFiles files;
-  platform::linux_backend::LinuxSha256 sha;
-  FakePlaces places;
-  std::int64_t clock = 1700000000;
-};
 
 TEST_F(KeepStoreTest, AFolderTreeIsKeptInertAndRestoredByteForByte) {
   PlantRecycler();

@@ -21,6 +21,10 @@ void LinuxSha256::Start() {
   }
 }
 
+void LinuxSha256::Reset() {
+  Start();
+}
+
 void LinuxSha256::Update(const char* data, std::size_t size) {
   if (EVP_DigestUpdate(context_, data, size) != 1) throw PlatformError("SHA-256 failed.");
 }

@@ -14,6 +14,7 @@ class LinuxSha256 : public Sha256 {
   LinuxSha256(const LinuxSha256&) = delete;
   LinuxSha256& operator=(const LinuxSha256&) = delete;
 
+  void Reset() override;
   void Update(const char* data, std::size_t size) override;
   Digest Finish() override;
 

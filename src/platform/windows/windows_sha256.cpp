@@ -39,6 +39,12 @@ void WindowsSha256::Start() {
   hash_ = hash;
 }
 
+void WindowsSha256::Reset() {
+  if (hash_ != nullptr) BCryptDestroyHash(static_cast<BCRYPT_HASH_HANDLE>(hash_));
+  hash_ = nullptr;
+  Start();
+}
+
 void WindowsSha256::Update(const char* data, std::size_t size) {
   while (size > 0) {
     const ULONG piece = size > (1u << 30) ? (1u << 30) : static_cast<ULONG>(size);

@@ -12,6 +12,7 @@ class WindowsSha256 : public Sha256 {
   WindowsSha256(const WindowsSha256&) = delete;
   WindowsSha256& operator=(const WindowsSha256&) = delete;
 
+  void Reset() override;
   void Update(const char* data, std::size_t size) override;
   Digest Finish() override;
 

@@ -64,8 +64,8 @@ BindMount::~BindMount() {
   if (mounted_) ::umount2(target_.c_str(), MNT_DETACH);
 }
 
-TmpfsMount::TmpfsMount(const std::string& target) : target_(target) {
-  mounted_ = ::mount("tmpfs", target.c_str(), "tmpfs", 0, "size=64m") == 0;
+TmpfsMount::TmpfsMount(const std::string& target, const std::string& size) : target_(target) {
+  mounted_ = ::mount("tmpfs", target.c_str(), "tmpfs", 0, ("size=" + size).c_str()) == 0;
 }
 
 TmpfsMount::~TmpfsMount() {

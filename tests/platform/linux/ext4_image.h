@@ -50,7 +50,7 @@ class BindMount {
 // A small tmpfs mounted on `target`, undone at the end.
 class TmpfsMount {
  public:
-  explicit TmpfsMount(const std::string& target);
+  explicit TmpfsMount(const std::string& target, const std::string& size = "64m");
   ~TmpfsMount();
   TmpfsMount(const TmpfsMount&) = delete;
   TmpfsMount& operator=(const TmpfsMount&) = delete;
