@@ -7,6 +7,7 @@
 
 #include "keep/manifest.h"
 #include "keep/store_layout.h"
+#include "keep/store_room.h"
 #include "platform/platform_error.h"
 
 namespace dw::keep {
@@ -109,6 +110,19 @@ class CopyingVisitor : public platform::TreeVisitor {
   std::size_t files_ = 0;
 };
 
+// Adds up what a walk meets, reading no content: what a copy of the entry will need.
+class SizingVisitor : public platform::TreeVisitor {
+ public:
+  void Visit(const platform::TreeItem& item, platform::ContentReader*) override {
+    ++items;
+    if (item.kind == platform::TreeItem::Kind::kFile && item.size > 0) {
+      bytes += static_cast<std::uint64_t>(item.size);
+    }
+  }
+  std::uint64_t bytes = 0;
+  std::size_t items = 0;
+};
+
 std::int64_t Now(const StoreServices& s) {
   if (s.now) return s.now();
   return std::chrono::duration_cast<std::chrono::seconds>(
@@ -188,9 +202,27 @@ void Keeper::Keep(platform::OpenedRoot& opened, const std::string& root, const s
   kept.location = DriveLocation(manifest.hostPath, name);
   if (const auto place = s_.places.Find(root)) kept.label = place->label;
 
-  std::string incoming;
+  lastId_.clear();
+  // A first look at the entry, so that a copy that would not fit is refused before anything
+  // is written.
+  SizingVisitor sizing;
+  try {
+    opened.Walk(name, sizing);
+  } catch (const std::exception& e) {
+    if (!opened.SameVolume()) throw PlatformError(gone);
+    throw PlatformError("It could not be read for the copy: " + Sentence(e.what()));
+  }
+  platform::DiskSpace space;
   try {
     s_.files.CreateFolders(s_.folder);
+    space = s_.files.FreeSpace(s_.folder);
+  } catch (const std::exception& e) {
+    throw PlatformError("The store of kept items at " + s_.folder +
+                        " cannot be written: " + e.what());
+  }
+  CheckRoomFor(sizing.bytes, space);
+  std::string incoming;
+  try {
     incoming = NewIncomingFolder(s_, kept.keptTime);
   } catch (const std::exception& e) {
     throw PlatformError("The store of kept items at " + s_.folder +
@@ -228,6 +260,7 @@ void Keeper::Keep(platform::OpenedRoot& opened, const std::string& root, const s
       incoming = s_.files.Join(s_.folder, id);  // what goes should the second flush fail
       s_.files.Flush(incoming);                 // the new name, too
       lastId_ = id;
+      lastItems_ = manifest.items.size();
     });
   } catch (...) {
     std::string leftover;
@@ -250,6 +283,40 @@ void Keeper::Keep(platform::OpenedRoot& opened, const std::string& root, const s
     } catch (const std::exception& e) {
       throw PlatformError("No copy could be kept: " + Sentence(e.what()) + leftover);
     }
+  }
+}
+
+void Keeper::RemovalFailed(platform::OpenedRoot& opened, const std::string& name) {
+  if (lastId_.empty() || !opened.SameVolume()) return;
+  // What is left of the entry now; a walk that fails finds it gone.
+  SizingVisitor left;
+  try {
+    opened.Walk(name, left);
+  } catch (const std::exception&) {
+    if (!opened.SameVolume()) return;
+    left.items = 0;
+  }
+  if (left.items == 0) return;  // it went after all
+  if (left.items >= lastItems_) return Unkeep();
+  const std::string mark = s_.files.Join(s_.files.Join(s_.folder, lastId_), kPartlyRemovedMark);
+  try {
+    s_.files.CreateFile(mark, true)->Finish();
+    s_.files.Flush(mark);
+  } catch (const std::exception& e) {
+    throw PlatformError("Kept item " + lastId_ +
+                        " could not be marked as partly removed: " + Sentence(e.what()));
+  }
+}
+
+void Keeper::Unkeep() {
+  if (lastId_.empty()) return;
+  const std::string id = lastId_;
+  lastId_.clear();
+  try {
+    s_.files.RemoveTree(s_.files.Join(s_.folder, id));
+  } catch (const std::exception& e) {
+    throw PlatformError("Kept item " + id + " is still on the drive but its copy could not be " +
+                        "deleted: " + Sentence(e.what()));
   }
 }
 

@@ -15,12 +15,16 @@ class Keeper : public scan::KeepBeforeRemoval {
   void Keep(platform::OpenedRoot& opened, const std::string& root, const std::string& name,
             const std::string& drivePath, bool isFolder) override;
 
+  void RemovalFailed(platform::OpenedRoot& opened, const std::string& name) override;
+  void Unkeep() override;
+
   // The id of the entry the last successful Keep made.
   const std::string& LastId() const { return lastId_; }
 
  private:
   StoreServices s_;
   std::string lastId_;
+  std::size_t lastItems_ = 0;  // what the last kept entry held, itself included
 };
 
 }  // namespace dw::keep

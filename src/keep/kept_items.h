@@ -18,7 +18,13 @@ struct KeptItem {
   bool isFolder = false;
   std::uint32_t attributes = 0;  // the attribute word before removal
   std::int64_t size = 0;         // bytes of all files it holds
+  bool partlyRemoved = false;    // some of it is still on the drive
 };
+
+// The entry's path as the lists show it, marked when some of it is still on the drive.
+inline std::string KeptPathText(const KeptItem& item) {
+  return item.partlyRemoved ? item.drivePath + " (partly removed)" : item.drivePath;
+}
 
 enum class RestoreOutcome {
   kRestored,     // back in its original place

@@ -104,8 +104,10 @@ std::vector<KeptItem> KeptStore::List() {
   for (const std::string& name : s_.files.List(s_.folder)) {
     if (!IsId(name)) continue;
     KeptItem item;
+    const std::string entryFolder = s_.files.Join(s_.folder, name);
     try {
-      item = Load(s_.files.Join(s_.folder, name)).item;
+      item = Load(entryFolder).item;
+      item.partlyRemoved = s_.files.Exists(s_.files.Join(entryFolder, kPartlyRemovedMark));
     } catch (const std::exception& e) {
       // Listed all the same, so that it can be seen and forgotten.
       item.keptTime = 0;

@@ -13,6 +13,9 @@ namespace dw::keep {
 // folder whose name starts with "." and renamed to its id only when complete.
 inline constexpr const char* kManifestName = "manifest.json";
 inline constexpr const char* kIncomingPrefix = ".incoming-";
+// An empty file in an entry's folder: only part of the entry left the drive, the rest is still
+// there.
+inline constexpr const char* kPartlyRemovedMark = "partly-removed";
 
 // The numbered name of the n-th file of an entry, counted from 1: "000001".
 std::string ContentName(std::size_t n);

@@ -15,6 +15,8 @@ class Dialogs {
   // may offer behind a "Show Details..." part of the box; it never changes the question's text.
   virtual Answer Ask(const std::string& title, const std::string& text,
                      const std::string& details) = 0;
+  // Yes/No question with No the default button, for what cannot be undone. No details.
+  virtual Answer AskNoByDefault(const std::string& title, const std::string& text) = 0;
   // Message with an OK button and no icon. An empty title means the application title.
   virtual void ShowMessage(const std::string& title, const std::string& text) = 0;
   // The failure report: OK button, exclamation icon, title "Application Error".

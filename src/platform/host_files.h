@@ -19,6 +19,12 @@ class FileWriter {
   virtual void Finish() = 0;
 };
 
+// Room on the file system holding a path, in bytes.
+struct DiskSpace {
+  std::uint64_t available = 0;  // what this user may still write
+  std::uint64_t total = 0;
+};
+
 // A file read front to back.
 class FileReader {
  public:
@@ -62,6 +68,8 @@ class HostFiles {
   // Returns once everything written so far under `path` is on the disk itself, not only in the
   // host's cache; a write the disk could not take fails here.
   virtual void Flush(const std::string& path) = 0;
+  // The room on the file system that holds `path`.
+  virtual DiskSpace FreeSpace(const std::string& path) = 0;
 };
 
 }  // namespace dw::platform

@@ -75,35 +75,67 @@ class DriveScan {
   // which the file system may still allow. A removal that finds the drive gone or replaced
   // ends the scan: nothing more is asked about a drive that is not the one scanned.
   template <class Remove>
-  bool KeepClearAndRemove(RemovalSteps steps, const std::string& name, bool isFolder,
-                          Remove remove) {
+  bool KeepClearAndRemove(const std::string& title, RemovalSteps steps, const std::string& name,
+                          bool isFolder, Remove remove) {
     if (!opened_->SameVolume()) {  // while the question waited
       steps_.Report(steps.remove, platform::kDriveReplaced);
       ended_ = true;
       return false;
     }
-    if (!Kept(name, isFolder)) return false;
+    const Copy copy = Kept(title, name, isFolder);
+    if (copy == Copy::kNone) return false;
     const bool cleared = steps_.Run(steps.clear, [&] { opened_->SetAttributes(name, 0); });
     if (!cleared && !opened_->SameVolume()) {
+      // Gone before its removal began: the drive still holds all of it.
+      if (copy == Copy::kKept) Settle([&] { s_.keeper->Unkeep(); });
       ended_ = true;
       return false;
     }
     const bool gone = steps_.Run(steps.remove, [&] { remove(name); });
-    if (!gone && !opened_->SameVolume()) ended_ = true;
+    if (!gone) {
+      if (copy == Copy::kKept) Settle([&] { s_.keeper->RemovalFailed(*opened_, name); });
+      if (!opened_->SameVolume()) ended_ = true;
+    }
     return gone;
   }
 
-  // False when a copy was asked for and could not be made: the entry then stays.
-  bool Kept(const std::string& name, bool isFolder) {
-    if (s_.keeper == nullptr) return true;
+  // The store's record of a copy brought in line with what the drive still holds; a failure
+  // to do so is told, as the list of kept items would otherwise say too much.
+  template <class Change>
+  void Settle(Change change) {
+    try {
+      change();
+    } catch (const std::exception& e) {
+      s_.dialogs.ShowMessage("", e.what());
+    }
+  }
+
+  enum class Copy {
+    kKept,      // a copy is in the store
+    kNotAsked,  // no store of kept items, or the user chose to remove it without a copy
+    kNone,      // no copy could be made: the entry stays
+  };
+
+  Copy Kept(const std::string& title, const std::string& name, bool isFolder) {
+    if (s_.keeper == nullptr) return Copy::kNotAsked;
     const std::string shown = DrivePath(root_, name);
+    std::string reason;
     try {
       s_.keeper->Keep(*opened_, root_, name, shown, isFolder);
-      return true;
+      return Copy::kKept;
     } catch (const std::exception& e) {
-      s_.dialogs.ShowMessage("", shown + ": " + e.what() + " It was not removed.");
-      return false;
+      reason = e.what();
     }
+    s_.dialogs.ShowMessage("", shown + ": " + reason + " It was not removed.");
+    // A drive that went away has nothing left to decide about.
+    if (!opened_->SameVolume()) return Copy::kNone;
+    // An entry that can never be kept (a worm folder holding one unreadable file) would
+    // otherwise stay on the stick for good.
+    if (!reason.empty() && reason.back() == '.') reason.pop_back();
+    const platform::Answer answer =
+        s_.dialogs.AskNoByDefault(title, "No copy of " + shown + " can be kept (" + reason +
+                                             "). Remove it anyway, for good?");
+    return answer == platform::Answer::kYes ? Copy::kNotAsked : Copy::kNone;
   }
 
   void FolderPass() {
@@ -118,11 +150,11 @@ class DriveScan {
       const auto removeTree = [&](const std::string& n) { opened_->RemoveFolderTree(n); };
       if (recycler) {  // 112
         if (Confirmed(114, kFolderTitle, HighRiskQuestion("Folder <Recycler>"), entry.name, true)) {
-          removed_ |= KeepClearAndRemove({116, 118}, entry.name, true, removeTree);
+          removed_ |= KeepClearAndRemove(kFolderTitle, {116, 118}, entry.name, true, removeTree);
         }
       } else {  // 120
         if (Confirmed(122, kFolderTitle, HighRiskQuestion("Folder <System>"), entry.name, true)) {
-          removed_ |= KeepClearAndRemove({124, 126}, entry.name, true, removeTree);
+          removed_ |= KeepClearAndRemove(kFolderTitle, {124, 126}, entry.name, true, removeTree);
         }
       }
     }
@@ -149,7 +181,7 @@ class DriveScan {
         continue;
       }
       steps_.Run(n + 4, [&] { opened_->GetAttributes(name); });
-      removed_ |= KeepClearAndRemove({n + 6, n + 8}, name, false,
+      removed_ |= KeepClearAndRemove(kFolderTitle, {n + 6, n + 8}, name, false,
                                      [&](const std::string& e) { opened_->RemoveFile(e); });
     }
   }
@@ -175,7 +207,7 @@ class DriveScan {
         continue;
       }
       // 234: only a removal that really happened counts.
-      removed_ |= KeepClearAndRemove({230, 232}, entry.name, false,
+      removed_ |= KeepClearAndRemove(kMaliciousFileTitle, {230, 232}, entry.name, false,
                                      [&](const std::string& e) { opened_->RemoveFile(e); });
     }
   }

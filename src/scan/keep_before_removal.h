@@ -16,6 +16,16 @@ class KeepBeforeRemoval {
   // drive root ("E:"), `name` the entry's own name in the opened root.
   virtual void Keep(platform::OpenedRoot& opened, const std::string& root, const std::string& name,
                     const std::string& drivePath, bool isFolder) = 0;
+
+  // The store lists only what left the drive. After the last kept entry's removal failed, its
+  // copy is forgotten when the entry is still whole on the drive (`opened` may tell; a drive that
+  // is gone tells nothing and leaves the copy, as part of the entry may have gone), and marked
+  // "partly removed" when only some of it went. Throws PlatformError when the store cannot be
+  // changed.
+  virtual void RemovalFailed(platform::OpenedRoot& opened, const std::string& name) = 0;
+  // The last kept entry was never touched after all (its removal did not begin): its copy is
+  // forgotten. Throws PlatformError when it cannot be deleted.
+  virtual void Unkeep() = 0;
 };
 
 }  // namespace dw::scan

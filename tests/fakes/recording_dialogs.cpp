@@ -18,6 +18,16 @@ void RecordingDialogs::Record(Box box) {
 platform::Answer RecordingDialogs::Ask(const std::string& title, const std::string& text,
                                        const std::string& details) {
   Record({Box::Kind::kQuestion, title, text, details});
+  return NextAnswer();
+}
+
+platform::Answer RecordingDialogs::AskNoByDefault(const std::string& title,
+                                                  const std::string& text) {
+  Record({Box::Kind::kQuestion, title, text, {}, true});
+  return NextAnswer();
+}
+
+platform::Answer RecordingDialogs::NextAnswer() {
   if (answers.empty()) return whenScriptEnds;
   const platform::Answer answer = answers.front();
   answers.pop_front();
@@ -25,11 +35,11 @@ platform::Answer RecordingDialogs::Ask(const std::string& title, const std::stri
 }
 
 void RecordingDialogs::ShowMessage(const std::string& title, const std::string& text) {
-  Record({Box::Kind::kMessage, title, text, {}});
+  Record({Box::Kind::kMessage, title, text, {}, false});
 }
 
 void RecordingDialogs::ShowFailureReport(const std::string& text) {
-  Record({Box::Kind::kFailureReport, "Application Error", text, {}});
+  Record({Box::Kind::kFailureReport, "Application Error", text, {}, false});
 }
 
 }  // namespace dw::fakes

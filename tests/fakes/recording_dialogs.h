@@ -17,6 +17,7 @@ class RecordingDialogs : public platform::Dialogs {
     std::string title;
     std::string text;
     std::string details;
+    bool noByDefault = false;  // a question whose default button is No
   };
 
   std::deque<platform::Answer> answers;  // taken in order
@@ -34,11 +35,13 @@ class RecordingDialogs : public platform::Dialogs {
 
   platform::Answer Ask(const std::string& title, const std::string& text,
                        const std::string& details) override;
+  platform::Answer AskNoByDefault(const std::string& title, const std::string& text) override;
   void ShowMessage(const std::string& title, const std::string& text) override;
   void ShowFailureReport(const std::string& text) override;
 
  private:
   void Record(Box box);
+  platform::Answer NextAnswer();
 };
 
 }  // namespace dw::fakes

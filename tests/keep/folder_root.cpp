@@ -109,7 +109,7 @@ void FolderRoot::WalkAt(const std::string& path, const std::string& relative,
     }
   } else if (fs::is_regular_file(status)) {
     item.kind = platform::TreeItem::Kind::kFile;
-    item.size = static_cast<std::int64_t>(fs::file_size(PathOf(path)));
+    item.size = sizesUnknown ? 0 : static_cast<std::int64_t>(fs::file_size(PathOf(path)));
     StreamReader reader(path, relative == failingFile && !failingFile.empty(), failure, failAfter);
     visitor.Visit(item, &reader);
     if (!present) throw platform::PlatformError("No such device");

@@ -20,6 +20,8 @@ class FolderRoot : public platform::OpenedRoot {
   std::string failure = "Input/output error";
   // How many bytes of the failing file read well before the failure.
   std::size_t failAfter = 0;
+  // Files say they are empty, as one that grew after it was measured.
+  bool sizesUnknown = false;
   // Attribute words by root entry name; others have none.
   std::map<std::string, std::uint32_t> attributes;
 

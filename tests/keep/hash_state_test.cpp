@@ -78,7 +78,9 @@ const StoppedMidway kStops[] = {
        const std::string kept = t.store;
        t.store = small + "/Kept";
        WriteBytes(t.drive + "/big.exe", Bytes(600000, 'f'));
+       t.root.sizesUnknown = true;  // so that it is not refused before the copy begins
        const bool failed = KeepFails(t, "big.exe", false);
+       t.root.sizesUnknown = false;
        t.store = kept;
        return failed;
      }},

@@ -1,8 +1,13 @@
 // The scan with keeping on the real Linux backend: a folder on the build tree's disk stands for
 // the drive, its DOS attributes kept as Samba keeps them (user.DOSATTRIB).
+#include <dirent.h>
+#include <fcntl.h>
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
+#include <linux/fs.h>
+#include <sys/ioctl.h>
 #include <sys/mount.h>
+#include <unistd.h>
 
 #include <cerrno>
 #include <cstring>
@@ -15,6 +20,7 @@
 #include "keep/folder_root.h"
 #include "keep/keeper.h"
 #include "keep/kept_store.h"
+#include "platform/linux/ext4_image.h"
 #include "platform/linux/linux_drive_places.h"
 #include "platform/linux/linux_file_system.h"
 #include "platform/linux/linux_host_files.h"
@@ -149,7 +155,8 @@ TEST_F(KeepScanTest, AFullStoreLeavesTheEntryOnTheDriveAndSaysSo) {
   WriteBytes(drive + "/Recycler/big.exe", std::string(300000, 'w'));
   WriteBytes(drive + "/readme.txt", "owner's text");
   Attributes("readme.txt", 38);
-  dialogs.whenScriptEnds = Answer::kYes;
+  // Yes to the folder, No to removing it without a copy, Yes to the file.
+  dialogs.answers = {Answer::kYes, Answer::kNo, Answer::kYes};
   Scan();
   const auto left = hostFiles.List(store);
   ::umount2(small.c_str(), MNT_DETACH);
@@ -157,7 +164,7 @@ TEST_F(KeepScanTest, AFullStoreLeavesTheEntryOnTheDriveAndSaysSo) {
   const auto messages = dialogs.Messages();
   ASSERT_FALSE(messages.empty());
   EXPECT_THAT(messages[0].text, HasSubstr("Recycler"));
-  EXPECT_THAT(messages[0].text, HasSubstr("No space left on device"));
+  EXPECT_THAT(messages[0].text, HasSubstr("A copy needs 293.0 KB"));
   EXPECT_THAT(messages[0].text, HasSubstr("It was not removed."));
   EXPECT_TRUE(hostFiles.Exists(drive + "/Recycler/big.exe"));
   // The small file fitted: it was kept and removed; no half-made copy of the other is left.
@@ -171,6 +178,98 @@ TEST_F(KeepScanTest, TheQuestionSaysACopyWillBeKept) {
   ASSERT_EQ(dialogs.Questions().size(), 1u);
   EXPECT_THAT(dialogs.Questions()[0].details,
               ::testing::EndsWith("A copy will be kept; it can be restored later.\n"));
+}
+
+// Sets or clears the immutable flag, which makes removal fail even for root.
+bool Immutable(const std::string& path, bool on) {
+  const int fd = ::open(path.c_str(), O_RDONLY | O_NONBLOCK | O_CLOEXEC);
+  if (fd < 0) return false;
+  int flags = 0;
+  bool done = ::ioctl(fd, FS_IOC_GETFLAGS, &flags) == 0;
+  flags = on ? (flags | FS_IMMUTABLE_FL) : (flags & ~FS_IMMUTABLE_FL);
+  done = done && ::ioctl(fd, FS_IOC_SETFLAGS, &flags) == 0;
+  ::close(fd);
+  return done;
+}
+
+// The names of a folder in the order the file system lists them, as a removal meets them.
+std::vector<std::string> ListingOrder(const std::string& folder) {
+  std::vector<std::string> names;
+  DIR* dir = ::opendir(folder.c_str());
+  if (dir == nullptr) return names;
+  while (const dirent* entry = ::readdir(dir)) {
+    const std::string name = entry->d_name;
+    if (name != "." && name != "..") names.push_back(name);
+  }
+  ::closedir(dir);
+  return names;
+}
+
+// A stick formatted on Linux, on which some entries cannot be removed: the store lists only
+// what really left it.
+class RemovalRefusedTest : public KeepScanTest {
+ protected:
+  void SetUp() override {
+    if (const std::string reason = dw::testing::Ext4Image::SkipReason(); !reason.empty()) {
+      GTEST_SKIP() << reason;
+    }
+    MakeFolder(drive);
+    if (!image.MountOn(drive)) GTEST_SKIP() << image.Error();
+  }
+  void TearDown() override {
+    for (const std::string& path : immutable) Immutable(path, false);
+  }
+  void MakeImmutable(const std::string& path) {
+    ASSERT_TRUE(Immutable(path, true)) << path;
+    immutable.push_back(path);
+  }
+  std::vector<KeptItem> Kept() {
+    KeptStore kept(Services());
+    return kept.List();
+  }
+
+  dw::testing::Ext4Image image;
+  std::vector<std::string> immutable;
+};
+
+TEST_F(RemovalRefusedTest, AnEntryThatStaysWholeLeavesNoCopy) {
+  WriteBytes(drive + "/Autorun.inf", "[autorun]\r\nopen=x.exe\r\n");
+  MakeImmutable(drive + "/Autorun.inf");
+  MakeFolder(drive + "/System");
+  WriteBytes(drive + "/System/only.exe", "MZ");
+  MakeImmutable(drive + "/System/only.exe");
+  dialogs.whenScriptEnds = Answer::kYes;
+  Scan();
+  EXPECT_FALSE(dialogs.Reports().empty());  // the refused removals are told
+  EXPECT_TRUE(hostFiles.Exists(drive + "/Autorun.inf"));
+  EXPECT_TRUE(hostFiles.Exists(drive + "/System/only.exe"));
+  EXPECT_TRUE(Kept().empty());
+  EXPECT_TRUE(!hostFiles.IsFolder(store) || hostFiles.List(store).empty());
+}
+
+TEST_F(RemovalRefusedTest, AFolderPartlyRemovedKeepsItsCopyMarkedSo) {
+  MakeFolder(drive + "/Recycler");
+  for (const char* name : {"a.exe", "b.exe", "c.exe", "d.exe", "e.exe"}) {
+    WriteBytes(drive + "/Recycler/" + name, std::string("MZ ") + name);
+  }
+  // The last one the removal meets cannot go, so all the others went before it.
+  const std::vector<std::string> order = ListingOrder(drive + "/Recycler");
+  ASSERT_EQ(order.size(), 5u);
+  MakeImmutable(drive + "/Recycler/" + order.back());
+  dialogs.whenScriptEnds = Answer::kYes;
+  Scan();
+  EXPECT_EQ(ListingOrder(drive + "/Recycler"), std::vector<std::string>{order.back()});
+  const std::vector<KeptItem> kept = Kept();
+  ASSERT_EQ(kept.size(), 1u);
+  EXPECT_TRUE(kept[0].partlyRemoved);
+  EXPECT_THAT(kept[0].drivePath, ::testing::EndsWith("Recycler"));
+
+  // Every file of it comes back, the one that stayed too.
+  const std::string chosen = scratch / "chosen";
+  MakeFolder(chosen);
+  KeptStore store(Services());
+  EXPECT_EQ(store.Restore(kept[0].id, chosen), RestoreOutcome::kRestored);
+  EXPECT_EQ(ListingOrder(chosen + "/Recycler").size(), 5u);
 }
 
 }  // namespace

@@ -223,7 +223,8 @@ TEST_F(KeepStoreTest, AStoreThatCannotBeWrittenSaysWhere) {
   EXPECT_TRUE(files.Exists(drive + "/x.exe"));
 }
 
-// The store on a tiny file system that fills up part-way through a copy.
+// The store on a tiny file system that fills up part-way through a copy: the files grew after
+// they were measured, or another program filled the disk meanwhile.
 TEST_F(KeepStoreTest, AFullStoreStopsTheCopyAndLeavesNoPart) {
   const std::string small = scratch / "small";
   MakeFolder(small);
@@ -235,6 +236,7 @@ TEST_F(KeepStoreTest, AFullStoreStopsTheCopyAndLeavesNoPart) {
   for (int i = 0; i < 8; ++i) {
     WriteBytes(drive + "/Recycler/part" + std::to_string(i), std::string(64 * 1024, 'q'));
   }
+  root.sizesUnknown = true;
   Keeper keeper(Services());
   std::string message;
   try {

@@ -1,4 +1,5 @@
 #include "scan/drive_scan.h"
+#include "scan/threat_rules.h"
 
 #include <gtest/gtest.h>
 
@@ -317,6 +318,10 @@ class RecordingKeeper : public KeepBeforeRemoval {
                     "|" + std::to_string(opened.GetAttributes(name)));
     if (failFor == name) throw platform::PlatformError("The store of kept items is full.");
   }
+  void RemovalFailed(platform::OpenedRoot&, const std::string& name) override {
+    calls.push_back("removal failed|" + name);
+  }
+  void Unkeep() override { calls.push_back("unkeep"); }
   std::vector<std::string> calls;
   std::string failFor;
 };
@@ -328,7 +333,9 @@ TEST_F(DriveScanTest, KeeperRunsAfterAYesAndBeforeTheClearAndItsFailureSparesThe
   fs.AddFile("E:\\b.txt", 38);
   RecordingKeeper keeper;
   keeper.failFor = "a.txt";
-  dialogs.answers = {Answer::kYes, Answer::kNo, Answer::kNo, Answer::kYes, Answer::kYes};
+  // Recycler yes, Autorun.inf no twice, a.txt yes and then no to removing it without a copy.
+  dialogs.answers = {Answer::kYes, Answer::kNo, Answer::kNo,
+                     Answer::kYes, Answer::kNo, Answer::kYes};
   ScanServices services{fs, dialogs, clock, "C:\\App\\scan.log"};
   services.keeper = &keeper;
   StartScanning(services, caption, list, "E:");
@@ -338,10 +345,39 @@ TEST_F(DriveScanTest, KeeperRunsAfterAYesAndBeforeTheClearAndItsFailureSparesThe
   ASSERT_EQ(dialogs.Messages().size(), 1u);
   EXPECT_EQ(dialogs.Messages()[0].text,
             "E:\\a.txt: The store of kept items is full. It was not removed.");
+  const auto questions = dialogs.Questions();
+  ASSERT_EQ(questions.size(), 6u);
+  EXPECT_EQ(questions[4].text,
+            "No copy of E:\\a.txt can be kept (The store of kept items is full). Remove it "
+            "anyway, for good?");
+  EXPECT_EQ(questions[4].title, kMaliciousFileTitle);
+  EXPECT_TRUE(questions[4].noByDefault);
   EXPECT_TRUE(dialogs.Reports().empty());
   EXPECT_EQ(fs.Names("E:\\"), (std::vector<std::string>{"Autorun.inf", "a.txt"}));
   EXPECT_EQ(*fs.AttributesOf("E:\\a.txt"), 38u);
   ExpectRemovalSummary();
+}
+
+// An entry that can never be kept is no dead end: a second Yes removes it without a copy. What
+// is then removed leaves no record in the store, and a removal that fails after a copy tells
+// the store, which forgets or marks it.
+TEST_F(DriveScanTest, AnEntryThatCannotBeKeptGoesOnlyAfterASecondYes) {
+  fs.AddFolder("E:\\Recycler", 16 | 6);
+  fs.AddFile("E:\\x.exe", 38);
+  fs.FailOn(Op::kRemoveFile, "E:\\x.exe", "Access is denied.");
+  RecordingKeeper keeper;
+  keeper.failFor = "Recycler";
+  dialogs.answers = {Answer::kYes, Answer::kYes, Answer::kYes};
+  ScanServices services{fs, dialogs, clock, "C:\\App\\scan.log"};
+  services.keeper = &keeper;
+  StartScanning(services, caption, list, "E:");
+  EXPECT_FALSE(fs.Exists("E:\\Recycler"));
+  ASSERT_EQ(dialogs.Questions().size(), 3u);
+  EXPECT_TRUE(dialogs.Questions()[1].noByDefault);
+  EXPECT_EQ(keeper.calls,
+            (std::vector<std::string>{"E:|Recycler|E:\\Recycler|folder|22",
+                                      "E:|x.exe|E:\\x.exe|file|38", "removal failed|x.exe"}));
+  EXPECT_TRUE(fs.Exists("E:\\x.exe"));
 }
 
 TEST_F(DriveScanTest, UnreadableAttributesAreReportedAndNeverLeadToARemoval) {

@@ -89,7 +89,7 @@ int RunKeptCommand(const KeptArguments& args, keep::KeptItems& kept, std::ostrea
         out << "ID\tKEPT\tDRIVE\tPATH\tSIZE\n";
         for (const keep::KeptItem& item : items) {
           out << item.id << '\t' << keep::KeptTimeText(item.keptTime) << '\t' << Shown(item.drive)
-              << '\t' << Shown(item.drivePath) << '\t' << item.size << " bytes\n";
+              << '\t' << Shown(keep::KeptPathText(item)) << '\t' << item.size << " bytes\n";
         }
         return kDone;
       }

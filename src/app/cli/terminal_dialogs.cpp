@@ -52,10 +52,19 @@ TerminalDialogs::TerminalDialogs(std::istream& in, std::ostream& out, std::ostre
 
 platform::Answer TerminalDialogs::Ask(const std::string& title, const std::string& text,
                                       const std::string& details) {
-  ++questions_;
   // Names from the drive are inside the question: shown escaped, never as terminal commands.
-  const std::string prompt = TerminalSafe(title + ": " + text) + " [Y/n] ";
   if (showDetails_) out_ << IndentedDetails(details);
+  return Answered(TerminalSafe(title + ": " + text) + " [Y/n] ", details, platform::Answer::kYes);
+}
+
+platform::Answer TerminalDialogs::AskNoByDefault(const std::string& title,
+                                                 const std::string& text) {
+  return Answered(TerminalSafe(title + ": " + text) + " [y/N] ", {}, platform::Answer::kNo);
+}
+
+platform::Answer TerminalDialogs::Answered(const std::string& prompt, const std::string& details,
+                                           platform::Answer empty) {
+  ++questions_;
   switch (mode_) {
     case AnswerMode::kAssumeYes:
       out_ << prompt << "y\n" << std::flush;
@@ -66,11 +75,11 @@ platform::Answer TerminalDialogs::Ask(const std::string& title, const std::strin
     case AnswerMode::kAsk:
       break;
   }
-  return ReadAnswer(prompt, details);
+  return ReadAnswer(prompt, details, empty);
 }
 
-platform::Answer TerminalDialogs::ReadAnswer(const std::string& prompt,
-                                             const std::string& details) {
+platform::Answer TerminalDialogs::ReadAnswer(const std::string& prompt, const std::string& details,
+                                             platform::Answer empty) {
   for (;;) {
     out_ << prompt << std::flush;
     std::string line;
@@ -82,7 +91,8 @@ platform::Answer TerminalDialogs::ReadAnswer(const std::string& prompt,
     if (echoAnswers_) out_ << TerminalSafe(line) << "\n" << std::flush;
     const std::string answer = Lower(Trimmed(line));
     if (answer == "?") out_ << IndentedDetails(details);
-    if (answer.empty() || answer == "y" || answer == "yes") return platform::Answer::kYes;
+    if (answer.empty()) return empty;
+    if (answer == "y" || answer == "yes") return platform::Answer::kYes;
     if (answer == "n" || answer == "no") return platform::Answer::kNo;
   }
 }

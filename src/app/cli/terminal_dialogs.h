@@ -22,13 +22,18 @@ class TerminalDialogs : public platform::Dialogs {
 
   platform::Answer Ask(const std::string& title, const std::string& text,
                        const std::string& details) override;
+  // As Ask, but "[y/N]": an empty answer is No.
+  platform::Answer AskNoByDefault(const std::string& title, const std::string& text) override;
   void ShowMessage(const std::string& title, const std::string& text) override;
   void ShowFailureReport(const std::string& text) override;
 
   int QuestionsAsked() const { return questions_; }
 
  private:
-  platform::Answer ReadAnswer(const std::string& prompt, const std::string& details);
+  platform::Answer Answered(const std::string& prompt, const std::string& details,
+                            platform::Answer empty);
+  platform::Answer ReadAnswer(const std::string& prompt, const std::string& details,
+                              platform::Answer empty);
 
   std::istream& in_;
   std::ostream& out_;

@@ -103,7 +103,7 @@ void KeptItemsWindow::Refresh() {
   for (const keep::KeptItem& item : items_) {
     auto* row =
         new QTreeWidgetItem(list_, {KeptTimeText(item.keptTime), Q(shell::KeptDriveText(item)),
-                                    Q(item.drivePath), SizeText(item.size)});
+                                    Q(keep::KeptPathText(item)), SizeText(item.size)});
     row->setToolTip(
         2, Q(item.location.empty() ? item.drivePath : item.drivePath + "\n" + item.location));
     row->setTextAlignment(3, Qt::AlignRight | Qt::AlignVCenter);

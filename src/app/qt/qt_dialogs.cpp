@@ -28,6 +28,15 @@ platform::Answer QtDialogs::Ask(const std::string& title, const std::string& tex
   return box.exec() == QMessageBox::Yes ? platform::Answer::kYes : platform::Answer::kNo;
 }
 
+platform::Answer QtDialogs::AskNoByDefault(const std::string& title, const std::string& text) {
+  QMessageBox box(QMessageBox::NoIcon, TitleOr(title), QString(), QMessageBox::NoButton, parent_);
+  PlainText(box, text);
+  box.setStandardButtons(QMessageBox::Yes | QMessageBox::No);
+  box.setDefaultButton(QMessageBox::No);
+  box.setEscapeButton(QMessageBox::No);
+  return box.exec() == QMessageBox::Yes ? platform::Answer::kYes : platform::Answer::kNo;
+}
+
 void QtDialogs::ShowMessage(const std::string& title, const std::string& text) {
   QMessageBox box(QMessageBox::NoIcon, TitleOr(title), QString(), QMessageBox::Ok, parent_);
   PlainText(box, text);

@@ -15,6 +15,7 @@ class QtDialogs : public platform::Dialogs {
 
   platform::Answer Ask(const std::string& title, const std::string& text,
                        const std::string& details) override;
+  platform::Answer AskNoByDefault(const std::string& title, const std::string& text) override;
   void ShowMessage(const std::string& title, const std::string& text) override;
   void ShowFailureReport(const std::string& text) override;
 

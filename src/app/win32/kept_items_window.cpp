@@ -232,7 +232,7 @@ void KeptItemsWindow::Refresh() {
     line.pszText = when.data();
     SendMessageW(list_, LVM_INSERTITEMW, 0, reinterpret_cast<LPARAM>(&line));
     SetCell(list_, row, 1, Utf8ToWide(shell::KeptDriveText(item)));
-    SetCell(list_, row, 2, Utf8ToWide(item.drivePath));
+    SetCell(list_, row, 2, Utf8ToWide(keep::KeptPathText(item)));
     SetCell(list_, row, 3, SizeText(item.size));
     if (!selectedId.empty() && item.id == selectedId) {
       LVITEMW state{};

@@ -59,6 +59,12 @@ platform::Answer Win32Dialogs::Ask(const std::string& title, const std::string& 
   return button == IDYES ? platform::Answer::kYes : platform::Answer::kNo;
 }
 
+platform::Answer Win32Dialogs::AskNoByDefault(const std::string& title, const std::string& text) {
+  const int button =
+      Show(title.empty() ? applicationTitle_() : title, text, MB_YESNO | MB_DEFBUTTON2);
+  return button == IDYES ? platform::Answer::kYes : platform::Answer::kNo;
+}
+
 void Win32Dialogs::ShowMessage(const std::string& title, const std::string& text) {
   Show(title.empty() ? applicationTitle_() : title, text, MB_OK);
 }

@@ -30,6 +30,8 @@ class Win32Dialogs : public platform::Dialogs {
   // behind "Show details"; a plain message box where no task dialog can be had.
   platform::Answer Ask(const std::string& title, const std::string& text,
                        const std::string& details) override;
+  // A plain message box whose default button is No.
+  platform::Answer AskNoByDefault(const std::string& title, const std::string& text) override;
   void ShowMessage(const std::string& title, const std::string& text) override;
   void ShowFailureReport(const std::string& text) override;
 

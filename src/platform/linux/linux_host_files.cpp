@@ -5,6 +5,7 @@
 #include <ftw.h>
 #include <stdio.h>
 #include <sys/stat.h>
+#include <sys/statvfs.h>
 #include <unistd.h>
 
 #include <cerrno>
@@ -152,6 +153,16 @@ void LinuxHostFiles::Flush(const std::string& path) {
   // One call for a whole tree: its file system writes back everything and reports any write
   // it could not complete, where a call per file would make keeping a large tree slow.
   if (::syncfs(fd.Get()) != 0) ThrowErrno();
+}
+
+DiskSpace LinuxHostFiles::FreeSpace(const std::string& path) {
+  struct statvfs st {};
+  while (::statvfs(path.c_str(), &st) != 0) {
+    if (errno != EINTR) ThrowErrno();
+  }
+  const std::uint64_t block = st.f_frsize != 0 ? st.f_frsize : st.f_bsize;
+  return {static_cast<std::uint64_t>(st.f_bavail) * block,
+          static_cast<std::uint64_t>(st.f_blocks) * block};
 }
 
 }  // namespace dw::platform::linux_backend

@@ -215,4 +215,13 @@ void WindowsHostFiles::Flush(const std::string& /*path*/) {
   // system's own journal: a folder handle cannot be flushed without rights to the whole volume.
 }
 
+DiskSpace WindowsHostFiles::FreeSpace(const std::string& path) {
+  ULARGE_INTEGER available{};
+  ULARGE_INTEGER total{};
+  if (!GetDiskFreeSpaceExW(ToWin32Path(path).c_str(), &available, &total, nullptr)) {
+    ThrowLastError();
+  }
+  return {available.QuadPart, total.QuadPart};
+}
+
 }  // namespace dw::platform::windows

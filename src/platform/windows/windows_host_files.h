@@ -21,6 +21,7 @@ class WindowsHostFiles : public HostFiles {
   std::vector<std::string> List(const std::string& folder) override;
   void RemoveTree(const std::string& path) override;
   void Flush(const std::string& path) override;
+  DiskSpace FreeSpace(const std::string& path) override;
 };
 
 }  // namespace dw::platform::windows
