@@ -46,6 +46,27 @@ TEST(CliArgumentsTest, ParsesTheCommandLine) {
   EXPECT_EQ(ParseArguments({"--", "--details"}, error)->root, "--details");
 }
 
+// What cannot be undone asks with No as the default, and says so in the prompt.
+TEST(TerminalDialogsTest, AQuestionWithNoAsItsDefault) {
+  struct Case {
+    AnswerMode mode;
+    const char* input;
+    Answer answer;
+  };
+  const Case cases[] = {
+      {AnswerMode::kAsk, "\n", Answer::kNo},       {AnswerMode::kAsk, "y\n", Answer::kYes},
+      {AnswerMode::kAsk, "", Answer::kNo},         {AnswerMode::kAssumeYes, "", Answer::kYes},
+      {AnswerMode::kAssumeNo, "y\n", Answer::kNo},
+  };
+  for (const Case& c : cases) {
+    std::istringstream in(c.input);
+    std::ostringstream out, err;
+    TerminalDialogs dialogs(in, out, err, c.mode);
+    EXPECT_EQ(dialogs.AskNoByDefault("T ", "Remove it anyway, for good?"), c.answer) << c.input;
+    EXPECT_EQ(out.str().rfind("T : Remove it anyway, for good? [y/N] ", 0), 0u) << out.str();
+  }
+}
+
 TEST(TerminalDialogsTest, ReadsAnswersAndTakesTheEndOfInputAsNoForGood) {
   std::istringstream in("\nmaybe\n YES \nn\n");
   std::ostringstream out, err;
