@@ -272,5 +272,22 @@ TEST_F(RemovalRefusedTest, AFolderPartlyRemovedKeepsItsCopyMarkedSo) {
   EXPECT_EQ(ListingOrder(chosen + "/Recycler").size(), 5u);
 }
 
+// A worm-named folder that is the mount point of another file system: nothing of it is copied,
+// no attribute is written there, and it is left alone even when the user insists.
+TEST_F(KeepScanTest, AnotherFileSystemMountedOnARootFolderIsLeftAlone) {
+  MakeFolder(drive + "/Recycler");
+  dw::testing::TmpfsMount other(drive + "/Recycler", "1m");
+  if (!other.Mounted()) GTEST_SKIP() << "no tmpfs can be mounted here";
+  WriteBytes(drive + "/Recycler/other.txt", "not the drive's");
+  Attributes("Recycler", 0x16);
+  dialogs.whenScriptEnds = Answer::kYes;
+  Scan();
+  const auto messages = dialogs.Messages();
+  ASSERT_FALSE(messages.empty());
+  EXPECT_THAT(messages[0].text, HasSubstr("Another file system is mounted on Recycler"));
+  EXPECT_TRUE(!hostFiles.IsFolder(store) || hostFiles.List(store).empty());
+  EXPECT_EQ(dw::testing::ReadFile(drive + "/Recycler/other.txt"), "not the drive's");
+}
+
 }  // namespace
 }  // namespace dw::keep

@@ -330,6 +330,10 @@ void LinuxOpenedRoot::SetAttributes(const std::string& name, std::uint32_t attri
   // A link's own attributes are part of how some file systems store it (ntfs-3g keeps its
   // links as system files); changing them would damage the link, and it is removed as it is.
   if (st.IsLink()) return;
+  // The root of another file system mounted here is not the drive's to change.
+  if (st.IsFolder() && OtherMount(st, identity_)) {
+    throw PlatformError("Another file system is mounted on " + name + "; it was left alone.");
+  }
   const std::string path = ProcPath(root_.Get(), name);
   RewriteDosAttributes(
       channel_, {root_.Get(), name.c_str(), path, name, st.IsFolder(), false, st.mode}, attributes);
@@ -485,6 +489,10 @@ void LinuxOpenedRoot::Walk(const std::string& name, TreeVisitor& visitor) {
   };
 
   const Entry top = StatEntry(root_.Get(), name);
+  // A copy of another file system's root would hold nothing of the drive and restore nothing.
+  if (top.IsFolder() && OtherMount(top, identity_)) {
+    throw PlatformError("Another file system is mounted on " + name + "; it was left alone.");
+  }
   if (!visit(root_.Get(), name, "", top)) return;
   ScopedFd current = EnterFolder(root_.Get(), name, top, identity_, false);
   std::vector<Level> levels;
