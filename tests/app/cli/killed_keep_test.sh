@@ -1,0 +1,63 @@
+#!/usr/bin/env bash
+# The terminal scanner keeping and removing a folder of a few hundred files is killed with
+# SIGKILL at moments spread over its work. Afterwards every original file must be on the stick
+# with its bytes or come back from the kept items, and every kept item must restore.
+# Usage: killed_keep_test.sh PROGRAM
+set -euo pipefail
+program=$1
+work=$(mktemp -d "${TMPDIR:-/tmp}/dw-killed.XXXXXX")
+trap 'rm -rf "$work"' EXIT
+export XDG_DATA_HOME=$work/data
+
+originals=$work/originals
+mkdir -p "$originals/Recycler"
+for i in $(seq 1 300); do
+  head -c 204800 /dev/urandom >"$originals/Recycler/part$i.bin"
+done
+(cd "$originals" && find . -type f -print0 | xargs -0 sha256sum | sort -k2) >"$work/expected"
+
+# How long one whole run takes here, so that the kills fall all over it.
+cp -a "$originals" "$work/stick"
+start=$(date +%s%N)
+"$program" --assume-yes "$work/stick" >/dev/null 2>&1 || true
+whole=$(( ($(date +%s%N) - start) / 1000000 ))
+echo "one whole run: $whole ms"
+
+failed=0
+for round in 1 2 3 4 5 6 7 8 9 10; do
+  rm -rf "$work/stick" "$XDG_DATA_HOME" "$work/back"
+  cp -a "$originals" "$work/stick"
+  # Spread over the run and past its end (runs differ), with a random part so that each run of the test meets other moments.
+  delay=$(( whole * round / 7 + RANDOM % (whole / 7 + 1) ))
+  "$program" --assume-yes "$work/stick" >/dev/null 2>&1 &
+  pid=$!
+  sleep "$(printf '%d.%03d' $((delay / 1000)) $((delay % 1000)))"
+  kill -KILL "$pid" 2>/dev/null || true
+  wait "$pid" 2>/dev/null || true
+
+  mkdir -p "$work/back"
+  for id in $("$program" --kept | tail -n +2 | cut -f1); do
+    mkdir "$work/back/$id"
+    if ! "$program" --restore "$id" --to "$work/back/$id" >/dev/null; then
+      echo "round $round (killed after $delay ms): kept item $id does not restore"
+      failed=1
+    fi
+  done
+  lost=0
+  while read -r sum path; do
+    path=${path#./}
+    found=0
+    for candidate in "$work/stick/$path" "$work"/back/*/"$path"; do
+      if [ -f "$candidate" ] && [ "$(sha256sum <"$candidate" | cut -d' ' -f1)" = "$sum" ]; then
+        found=1
+        break
+      fi
+    done
+    [ $found -eq 1 ] || lost=$((lost + 1))
+  done <"$work/expected"
+  kept=$(find "$work/back" -mindepth 1 -maxdepth 1 | wc -l)
+  left=$(find "$work/stick/Recycler" -type f 2>/dev/null | wc -l)
+  echo "round $round: killed after $delay ms; $left files left on the stick, $kept kept items, $lost lost"
+  [ $lost -eq 0 ] || failed=1
+done
+exit $failed
