@@ -80,6 +80,12 @@ class OpenedRoot {
   virtual void RemoveFile(const std::string& name) = 0;
   virtual void RemoveFolderTree(const std::string& name) = 0;
 
+  // Gives a root entry a new name in the root, checked against SameVolume first; never replaces
+  // an entry that already has the new name (in any letter case the drive tells apart).
+  virtual void Rename(const std::string& /*name*/, const std::string& /*newName*/) {
+    throw PlatformError("Entries cannot be renamed on this drive.");
+  }
+
   // The first `limit` names inside a root folder and how many there are in all.
   virtual std::vector<std::string> FolderNames(const std::string& name, std::size_t limit,
                                                std::size_t& total) = 0;

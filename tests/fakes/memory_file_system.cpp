@@ -403,6 +403,17 @@ class MemoryFileSystem::HeldRoot : public platform::OpenedRoot {
     Detach(node);
   }
 
+  void Rename(const std::string& name, const std::string& newName) override {
+    fs_.Before(Op::kSetAttributes, folder_ + name);
+    CheckInPlace();
+    Node& node = Child(name);
+    fs_.CheckWritable(folder_);
+    for (const auto& child : held_->children) {
+      if (fs_.SameName(child->name, newName)) throw PlatformError("The file exists.");
+    }
+    node.name = newName;
+  }
+
   std::vector<std::string> FolderNames(const std::string& name, std::size_t limit,
                                        std::size_t& total) override {
     fs_.Before(Op::kList, folder_ + name);

@@ -8,6 +8,7 @@
 
 #include <algorithm>
 #include <cerrno>
+#include <cstdio>
 #include <optional>
 #include <string_view>
 #include <utility>
@@ -412,6 +413,23 @@ void LinuxOpenedRoot::RemoveFolderTree(const std::string& name) {
     throw PlatformError("Another file system is mounted inside " + name +
                         "; it and the folders that hold it were left alone.");
   }
+}
+
+void LinuxOpenedRoot::Rename(const std::string& name, const std::string& newName) {
+  CheckName(name);
+  CheckName(newName);
+  CheckInPlace();
+  if (::renameat2(root_.Get(), name.c_str(), root_.Get(), newName.c_str(), RENAME_NOREPLACE) == 0) {
+    return;
+  }
+  // FUSE file systems such as ntfs-3g may not take the flag: look first, then rename.
+  if (errno != EINVAL && errno != ENOSYS) ThrowErrno();
+  struct stat st {};
+  if (::fstatat(root_.Get(), newName.c_str(), &st, AT_SYMLINK_NOFOLLOW) == 0) {
+    throw ErrnoError(EEXIST);
+  }
+  if (errno != ENOENT) ThrowErrno();
+  if (::renameat(root_.Get(), name.c_str(), root_.Get(), newName.c_str()) != 0) ThrowErrno();
 }
 
 std::vector<std::string> LinuxOpenedRoot::FolderNames(const std::string& name, std::size_t limit,

@@ -235,6 +235,16 @@ void WindowsOpenedRoot::RemoveFolderTree(const std::string& name) {
   RemoveTree(place_, wide, attributes, [this] { RequireSameVolume(); });
 }
 
+void WindowsOpenedRoot::Rename(const std::string& name, const std::string& newName) {
+  const std::wstring from = Name(name);
+  const std::wstring to = Name(newName);
+  RequireSameVolume();
+  // Without MOVEFILE_REPLACE_EXISTING the move fails when the new name is taken.
+  if (!MoveFileExW(JoinName(place_.path, from).c_str(), JoinName(place_.path, to).c_str(), 0)) {
+    ThrowLastError();
+  }
+}
+
 std::vector<std::string> WindowsOpenedRoot::FolderNames(const std::string& name, std::size_t limit,
                                                         std::size_t& total) {
   const std::wstring wide = Name(name);

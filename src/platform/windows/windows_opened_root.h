@@ -25,6 +25,7 @@ class WindowsOpenedRoot : public OpenedRoot {
   EntryFacts Facts(const std::string& name) override;
   void RemoveFile(const std::string& name) override;
   void RemoveFolderTree(const std::string& name) override;
+  void Rename(const std::string& name, const std::string& newName) override;
   std::vector<std::string> FolderNames(const std::string& name, std::size_t limit,
                                        std::size_t& total) override;
   std::string ReadHead(const std::string& name, std::size_t limit) override;
