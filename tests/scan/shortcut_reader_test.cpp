@@ -272,7 +272,12 @@ TEST(ReadShortcut, BuildsTheIdListPathFromTheItemsItKnows) {
       {"no extension block",
        kVolumeC + FileEntry('\x31', "DIR\0", "") + FileEntry('\x32', shortName, ""),
        "C:\\DIR\\LONGNA~1.TXT"},
-      {"Unicode primary name", kVolumeC + FileEntry('\x36', Wide("\xDC" "ber") + Le16(0), ""),
+      {"Unicode primary name",
+       kVolumeC + FileEntry('\x36',
+                            Wide("\xDC"
+                                 "ber") +
+                                Le16(0),
+                            ""),
        "C:\\\xC3\x9C"
        "ber"},
       {"a second name before the block, found through the item's last bytes",
