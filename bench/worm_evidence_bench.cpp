@@ -1,0 +1,40 @@
+// Times the rules against shortcut worms on a root the way the VBS worms leave it: every file
+// and folder hidden, a shortcut beside each naming the script and the owner's entry, and the
+// script itself. The survey is in memory, so this is the rules' own cost per root entry.
+#include <benchmark/benchmark.h>
+
+#include <string>
+
+#include "scan/worm_evidence.h"
+
+namespace {
+
+using namespace dw::scan;
+
+RootSurvey InfectedRoot(int owners) {
+  RootSurvey survey;
+  survey.entries.push_back({"helper.vbe", false, 0x26, std::nullopt});
+  for (int i = 0; i < owners; ++i) {
+    const std::string name = "Holiday " + std::to_string(i) + (i % 10 == 0 ? "" : ".jpg");
+    survey.entries.push_back({name, i % 10 == 0, i % 10 == 0 ? 0x16u : 0x26u, std::nullopt});
+    Shortcut shortcut;
+    shortcut.readable = true;
+    shortcut.linkInfoPath = R"(C:\Windows\System32\cmd.exe)";
+    shortcut.arguments = "/c start helper.vbe&start Holiday\" \"" + name.substr(8) + "&exit";
+    survey.entries.push_back({name + ".lnk", false, 0x20, shortcut});
+  }
+  survey.exists = [](const std::vector<std::string>&) { return false; };
+  survey.readHead = [](const std::string&) { return std::string("' script"); };
+  return survey;
+}
+
+void BM_WormEvidence(benchmark::State& state) {
+  const RootSurvey survey = InfectedRoot(static_cast<int>(state.range(0)));
+  for (auto _ : state) benchmark::DoNotOptimize(FindWormEvidence(survey));
+  state.SetItemsProcessed(state.iterations() * static_cast<std::int64_t>(survey.entries.size()));
+}
+BENCHMARK(BM_WormEvidence)->Arg(1000)->Arg(10000)->Unit(benchmark::kMillisecond);
+
+}  // namespace
+
+BENCHMARK_MAIN();

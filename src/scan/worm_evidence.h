@@ -1,0 +1,65 @@
+#pragma once
+
+#include <cstddef>
+#include <string>
+#include <unordered_map>
+#include <vector>
+
+#include "scan/root_survey.h"
+
+namespace dw::scan {
+
+// What a finding is, and so what it offers: the first two are removed, the rest made visible
+// (hidden and system cleared), a blank-named folder also renamed.
+enum class FindingKind {
+  kWormShortcut,        // a root shortcut that starts a worm from this drive
+  kWormPayload,         // what a worm shortcut starts here, or the hidden root folder holding it
+  kHiddenTwin,          // the owner's entry a worm shortcut stands in for (its name less ".lnk")
+  kOpenedByWorm,        // the owner's entry a worm shortcut opens after starting the worm
+  kBlankFolder,         // a hidden folder whose name shows as nothing; gets a readable name
+  kHiddenSystemFolder,  // another hidden + system folder on a drive where a worm was found
+  kHiddenDocument,      // a document the worms' attribute values hid, not deleted but shown
+};
+
+bool IsRemoval(FindingKind kind);
+
+struct Finding {
+  FindingKind kind = FindingKind::kWormShortcut;
+  std::string name;  // the root entry's name as stored
+  bool isFolder = false;
+  std::string newName;  // kBlankFolder: the readable name it is offered
+  // The facts behind the finding, for the details of its question: lines ending in "\n",
+  // drive texts escaped (escaped_text.h).
+  std::string details;
+};
+
+// The findings about one drive root, in the order they are asked: worm shortcuts, then
+// payloads, then what is to be made visible, each group in listing order. Every entry appears
+// at most once, and nothing offered for removal is also offered to be made visible.
+class WormEvidence {
+ public:
+  WormEvidence() = default;
+  explicit WormEvidence(std::vector<Finding> findings);
+
+  const std::vector<Finding>& Findings() const { return findings_; }
+  // True when a worm shortcut was found (its payloads come only with one).
+  bool WormFound() const { return wormFound_; }
+  // The finding about the root entry of this name as stored, or nullptr.
+  const Finding* FindingFor(const std::string& name) const;
+  // True when the file is to be made visible: the older attribute rule then does not offer to
+  // delete it.
+  bool RevealInsteadOfDelete(const std::string& name) const;
+
+ private:
+  std::vector<Finding> findings_;
+  std::unordered_map<std::string, std::size_t> byName_;
+  bool wormFound_ = false;
+};
+
+// The rules against shortcut worms, applied to one look at a root. Reads the heads of the root
+// files it must judge by content (files a worm shortcut names, files with the worms' attribute
+// values) and asks `exists` only for paths inside root folders. Lets what the survey's callbacks
+// throw reach the caller.
+WormEvidence FindWormEvidence(const RootSurvey& survey);
+
+}  // namespace dw::scan

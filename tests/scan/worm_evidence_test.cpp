@@ -1,0 +1,500 @@
+#include "scan/worm_evidence.h"
+
+#include <gtest/gtest.h>
+
+#include <map>
+#include <set>
+
+#include "scan/name_folding.h"
+#include "scan/shortcut_details.h"
+#include "scan/worm_questions.h"
+
+namespace dw::scan {
+namespace {
+
+constexpr std::uint32_t kPlain = 0x20;          // archive
+constexpr std::uint32_t kHiddenSystem = 0x26;   // 38
+constexpr std::uint32_t kHiddenFolder = 0x12;   // 18: often the owner's choice
+constexpr std::uint32_t kWormFolder = 0x16;     // 22: hidden + system folder
+constexpr std::uint32_t kVisibleFolder = 0x10;  // 16
+
+constexpr const char* kCmd = R"(C:\Windows\System32\cmd.exe)";
+constexpr const char* kNbsp = "\u00A0";
+
+// A drive root in memory: its entries, the files inside its folders and the first bytes of its
+// files, with the survey's callbacks counting how often they are asked.
+class Stick {
+ public:
+  Stick& File(const std::string& name, std::uint32_t attributes, std::string head = "") {
+    entries_.push_back({name, false, attributes, std::nullopt});
+    heads_[name] = std::move(head);
+    return *this;
+  }
+  Stick& Folder(const std::string& name, std::uint32_t attributes,
+                std::vector<std::string> inside = {}) {
+    entries_.push_back({name, true, attributes | 0x10, std::nullopt});
+    for (const std::string& path : inside) {
+      std::string key;
+      AppendFolded(key, name + "\\" + path);
+      inside_.insert(key);
+    }
+    return *this;
+  }
+  Stick& Link(const std::string& name, Shortcut shortcut, std::uint32_t attributes = kPlain) {
+    entries_.push_back({name, false, attributes, std::move(shortcut)});
+    return *this;
+  }
+  Stick& Label(std::string label) {
+    label_ = std::move(label);
+    return *this;
+  }
+
+  WormEvidence Evidence() {
+    RootSurvey survey;
+    survey.entries = entries_;
+    survey.label = label_;
+    survey.exists = [this](const std::vector<std::string>& parts) {
+      ++lookups;
+      std::string key;
+      for (const std::string& part : parts) {
+        if (!key.empty()) key += '\\';
+        AppendFolded(key, part);
+      }
+      return inside_.count(key) != 0;
+    };
+    survey.readHead = [this](const std::string& name) {
+      ++headReads;
+      return heads_.at(name).substr(0, 16);
+    };
+    return FindWormEvidence(survey);
+  }
+
+  int lookups = 0;
+  int headReads = 0;
+
+ private:
+  std::vector<RootEntry> entries_;
+  std::string label_;
+  std::set<std::string> inside_;
+  std::map<std::string, std::string> heads_;
+};
+
+Shortcut Lnk(const std::string& target, const std::string& arguments = "") {
+  Shortcut shortcut;
+  shortcut.readable = true;
+  shortcut.linkInfoPath = target;
+  shortcut.idListPath = target;
+  shortcut.arguments = arguments;
+  return shortcut;
+}
+
+const char* KindName(FindingKind kind) {
+  switch (kind) {
+    case FindingKind::kWormShortcut:
+      return "shortcut";
+    case FindingKind::kWormPayload:
+      return "payload";
+    case FindingKind::kHiddenTwin:
+      return "twin";
+    case FindingKind::kOpenedByWorm:
+      return "opened";
+    case FindingKind::kBlankFolder:
+      return "blank";
+    case FindingKind::kHiddenSystemFolder:
+      return "hidden+system";
+    case FindingKind::kHiddenDocument:
+      return "document";
+  }
+  return "?";
+}
+
+// "kind name" for each finding, in asking order.
+std::vector<std::string> Summary(const WormEvidence& evidence) {
+  std::vector<std::string> lines;
+  for (const Finding& f : evidence.Findings()) {
+    lines.push_back(std::string(KindName(f.kind)) + " " + f.name + (f.isFolder ? "\\" : ""));
+  }
+  return lines;
+}
+
+using Lines = std::vector<std::string>;
+
+TEST(WormEvidence, VbsWormShortcutsTheirScriptAndTheOwnersHiddenFiles) {
+  Stick stick;
+  stick.File("helper.vbe", kHiddenSystem, "'padding\r\nSet sh = CreateObject(")
+      .File("My Report.docx", kHiddenSystem, "PK\x03\x04")
+      .Link("My Report.docx.lnk", Lnk(kCmd, R"(/c start helper.vbe&start My" "Report.docx&exit)"))
+      .Folder("Photos", kWormFolder, {"cat.jpg"})
+      .Link("Photos.lnk", Lnk(kCmd, "/c start helper.vbe&start explorer Photos&exit"))
+      .File("notes.txt", kHiddenSystem, "shopping list")
+      .Link("notes.txt.lnk", Lnk(kCmd, "/c start HELPER.VBE&start notes.txt&exit"))
+      .Folder("Music", kWormFolder)
+      .Folder("Private", kHiddenFolder)  // the owner's own hidden folder
+      .Folder("System Volume Information", kWormFolder)
+      .Folder("$RECYCLE.BIN", kWormFolder)
+      .File("desktop.ini", 0x26, "[.ShellClassInfo]");
+  const WormEvidence evidence = stick.Evidence();
+  EXPECT_EQ(Summary(evidence), (Lines{
+                                   "shortcut My Report.docx.lnk",
+                                   "shortcut Photos.lnk",
+                                   "shortcut notes.txt.lnk",
+                                   "payload helper.vbe",
+                                   "twin My Report.docx",
+                                   "twin Photos\\",
+                                   "twin notes.txt",
+                                   "hidden+system Music\\",
+                               }));
+  EXPECT_TRUE(evidence.WormFound());
+  // The attribute rule offers these files for deletion; the owner's are shown instead.
+  EXPECT_TRUE(evidence.RevealInsteadOfDelete("My Report.docx"));
+  EXPECT_TRUE(evidence.RevealInsteadOfDelete("notes.txt"));
+  EXPECT_FALSE(evidence.RevealInsteadOfDelete("helper.vbe"));
+  EXPECT_FALSE(evidence.RevealInsteadOfDelete("desktop.ini"));
+  // The script is read once, however many shortcuts name it; twins need no reading.
+  EXPECT_EQ(stick.headReads, 1);
+  EXPECT_EQ(evidence.FindingFor("helper.vbe")->details,
+            "Started by the worm shortcut: My Report.docx.lnk and 2 others\n");
+  EXPECT_EQ(evidence.FindingFor("My Report.docx.lnk")->details,
+            "Target: C:\\Windows\\System32\\cmd.exe\n"
+            "Arguments: /c start helper.vbe&start My\" \"Report.docx&exit\n"
+            "Starts on this drive: helper.vbe\n"
+            "Opens on this drive: My Report.docx\n"
+            "Stands in for: My Report.docx\n");
+  EXPECT_EQ(evidence.FindingFor("Photos")->details,
+            "Hidden behind the worm shortcut: Photos.lnk\n");
+}
+
+TEST(WormEvidence, GamarueDriveNamedShortcutItsLibraryAndTheBlankFolder) {
+  Shortcut shortcut =
+      Lnk(R"(C:\Windows\system32\rundll32.exe)", "~$WQWQ.FAT32,_ldr@16 desktop.ini RET TLB");
+  shortcut.iconLocation = R"(%SystemRoot%\system32\SHELL32.dll)";
+  shortcut.iconIndex = 7;
+  Stick stick;
+  stick.Label("KINGSTON")
+      .Folder(kNbsp, kWormFolder, {"Report.docx"})
+      .Folder("recovered FILES", kVisibleFolder)
+      .Link("KINGSTON.lnk", shortcut)
+      .File("~$WQWQ.FAT32", kHiddenSystem, "MZ\x90");
+  const WormEvidence evidence = stick.Evidence();
+  EXPECT_EQ(Summary(evidence), (Lines{
+                                   "shortcut KINGSTON.lnk",
+                                   "payload ~$WQWQ.FAT32",
+                                   std::string("blank ") + kNbsp + "\\",
+                               }));
+  const Finding& blank = *evidence.FindingFor(kNbsp);
+  EXPECT_EQ(blank.newName, "Recovered files 2");  // the first is taken, in another case
+  EXPECT_EQ(blank.details, "Name: U+00A0 (shows as blank)\nNew name: Recovered files 2\n");
+  const std::string& details = evidence.FindingFor("KINGSTON.lnk")->details;
+  EXPECT_NE(details.find("Icon: %SystemRoot%\\system32\\SHELL32.dll, index 7\n"),
+            std::string::npos);
+  EXPECT_NE(details.find("Starts on this drive: ~$WQWQ.FAT32\n"), std::string::npos);
+  EXPECT_NE(details.find("Named after the drive: KINGSTON\n"), std::string::npos);
+  EXPECT_EQ(evidence.FindingFor("~$WQWQ.FAT32")->details,
+            "Started by the worm shortcut: KINGSTON.lnk\nContent: begins like a program\n");
+}
+
+TEST(WormEvidence, PlugXRecycleBinLookalikeGoesWholeAndTheBlankFolderIsShown) {
+  Stick stick;
+  stick.Folder(kNbsp, kWormFolder, {"Thesis.docx"})
+      .Folder("RECYCLER.BIN", kWormFolder, {"files\\AvastSvc.exe", "files\\wsc.dll", "desktop.ini"})
+      .Link("USB DISK.lnk", Lnk(kCmd, R"(/q /c "RECYCLER.BIN\files\AvastSvc.exe")"));
+  const WormEvidence evidence = stick.Evidence();
+  EXPECT_EQ(Summary(evidence), (Lines{
+                                   "shortcut USB DISK.lnk",
+                                   "payload RECYCLER.BIN\\",
+                                   std::string("blank ") + kNbsp + "\\",
+                               }));
+  EXPECT_EQ(evidence.FindingFor("RECYCLER.BIN")->details,
+            "Started by the worm shortcut: USB DISK.lnk\n"
+            "Holds what it starts: RECYCLER.BIN\\files\\AvastSvc.exe\n");
+  EXPECT_EQ(stick.lookups, 1);  // the same path, named twice, is looked up once
+}
+
+TEST(WormEvidence, RaspberryRobinShortcutAndTheFileCmdReads) {
+  Stick stick;
+  stick.Link("Recovery.lnk", Lnk(kCmd, "/RCmD<qjM.chK&&exit"))
+      .File("qjM.chK", 0x22, "msiexec /q /i http")
+      .File("holiday.jpg", kPlain, "\xFF\xD8\xFF");
+  EXPECT_EQ(Summary(stick.Evidence()), (Lines{"shortcut Recovery.lnk", "payload qjM.chK"}));
+}
+
+TEST(WormEvidence, TangerineTurkeyScriptFolderUnderAnyDriveLetter) {
+  for (const char* arguments : {R"(E:\rootdir\x817994.vbs)", R"(F:\ROOTDIR\X817994.VBS)",
+                                R"("\rootdir\x817994.vbs" //B)"}) {
+    Stick stick;
+    stick.Folder("rootdir", kHiddenFolder, {"x817994.vbs"})
+        .Link("Photos.lnk", Lnk(R"(C:\Windows\System32\wscript.exe)", arguments));
+    EXPECT_EQ(Summary(stick.Evidence()), (Lines{"shortcut Photos.lnk", "payload rootdir\\"}))
+        << arguments;
+  }
+  // The same script as the shortcut's own target, with no interpreter in between.
+  Stick stick;
+  stick.Folder("rootdir", kHiddenFolder, {"x817994.vbs"})
+      .Link("Photos.lnk", Lnk(R"(E:\rootdir\x817994.vbs)"));
+  EXPECT_EQ(Summary(stick.Evidence()), (Lines{"shortcut Photos.lnk", "payload rootdir\\"}));
+}
+
+TEST(WormEvidence, DorkbotRecyclerPayloadAndTheFolderItOpens) {
+  Stick stick;
+  stick.Folder("RECYCLER", kWormFolder, {"S-1-5-21-1482476501\\winmgr.exe"})
+      .Folder("Documents", kWormFolder)
+      .Link("Documents.lnk",
+            Lnk(kCmd, R"(/c start RECYCLER\S-1-5-21-1482476501\winmgr.exe & explorer Documents)"));
+  const WormEvidence evidence = stick.Evidence();
+  EXPECT_EQ(Summary(evidence),
+            (Lines{"shortcut Documents.lnk", "payload RECYCLER\\", "twin Documents\\"}));
+}
+
+TEST(WormEvidence, LeavesWhatWindowsMacosLinuxAndOwnersLeaveAlone) {
+  Shortcut unreadable;
+  unreadable.problem = "The file is too short to be a shortcut.";
+  unreadable.arguments = "/c start tool.exe";  // never trusted from an unreadable shortcut
+  Shortcut relative = Lnk(R"(E:\tool.exe)");
+  relative.relativePath = R"(.\tool.exe)";
+  Shortcut shellPlace;
+  shellPlace.readable = true;  // This PC: an ID list with no path
+  Stick stick;
+  stick.Folder("System Volume Information", kWormFolder, {"IndexerVolumeGuid"})
+      .Folder("$RECYCLE.BIN", kWormFolder)
+      .Folder("RECYCLER", kWormFolder, {"S-1-5-21-1\\INFO2"})
+      .Folder("FOUND.000", kWormFolder, {"FILE0000.CHK"})
+      .Folder(".Trashes", kHiddenFolder)
+      .Folder(".fseventsd", kHiddenFolder)
+      .Folder(".Spotlight-V100", kHiddenFolder)
+      .Folder(".Trash-1000", kVisibleFolder)
+      .Folder("Private", kHiddenFolder)
+      .Folder("scripts", kVisibleFolder, {"other.vbs"})
+      .File(".DS_Store", 0x22, "\0\0\0\1Bud1")
+      .File("._Report.docx", 0x22, "\0\x05\x16\x07")
+      .File("Thumbs.db", kHiddenSystem, "\xD0\xCF\x11\xE0\xA1\xB1\x1A\xE1")
+      .File("desktop.ini", kHiddenSystem, "[.ShellClassInfo]")
+      .File("Report.docx", kPlain, "PK\x03\x04")
+      .File("tool.exe", kPlain, "MZ")
+      .Link("Projects.lnk", Lnk(R"(C:\Users\ann\Projects)"))
+      .Link("Tool.lnk", relative)
+      .Link("Console.lnk", Lnk(kCmd))
+      .Link("Echo.lnk", Lnk(kCmd, "/k echo hello"))
+      .Link("Backup.lnk", Lnk(R"(C:\Windows\System32\wscript.exe)", R"(D:\scripts\backup.vbs)"))
+      .Link("Broken.lnk", unreadable)
+      .Link("This PC.lnk", shellPlace);
+  const WormEvidence evidence = stick.Evidence();
+  EXPECT_EQ(Summary(evidence), Lines{});
+  EXPECT_FALSE(evidence.WormFound());
+}
+
+TEST(WormEvidence, ShowsDocumentsWithTheWormsAttributesEvenWithoutAWorm) {
+  Stick stick;
+  stick.File("Report.pdf", kHiddenSystem, "%PDF-1.4")
+      .File("song.mp3", 0x07, "ID3\x03")
+      .File("setup.exe", kHiddenSystem, "MZ")
+      .File("update.jar", kHiddenSystem, "PK\x03\x04")  // a program, whatever its content
+      .File("readme.txt", kHiddenSystem, "plain text")  // no mark: the attribute rule decides
+      .File("photo.jpg", 0x22, "\xFF\xD8\xFF")          // hidden + archive: no worm's value
+      .Folder(std::string(kNbsp) + "\u3000", kPlain)    // blank but visible
+      .Folder(" ", 0x14);  // blank and system: shown even without a worm
+  const WormEvidence evidence = stick.Evidence();
+  EXPECT_EQ(Summary(evidence), (Lines{"document Report.pdf", "document song.mp3", "blank  \\"}));
+  EXPECT_FALSE(evidence.WormFound());
+  EXPECT_TRUE(evidence.RevealInsteadOfDelete("Report.pdf"));
+  EXPECT_FALSE(evidence.RevealInsteadOfDelete("setup.exe"));
+  EXPECT_EQ(evidence.FindingFor("Report.pdf")->details, "Content: begins like a PDF document\n");
+  EXPECT_EQ(stick.headReads, 3);  // programs by their name are not read
+}
+
+TEST(WormEvidence, JudgesWhatAShortcutNamesAsPayloadOrTheOwnersFile) {
+  Stick stick;
+  stick
+      .File("a.bin", kPlain, "anything")  // named first: odd kind
+      .File("Budget.xlsx", kHiddenSystem, "PK\x03\x04")
+      .File("list.txt", 0x02, "milk")
+      .File("run.txt", kPlain, "MZ")  // a program under a document's name
+      .File("Summary.pdf", kHiddenSystem, "%PDF")
+      .Folder("Tools", kVisibleFolder, {"run.bat"})
+      .Link("Budget.lnk", Lnk(kCmd,
+                              "/c start a.bin & start Budget.xlsx & start list.txt & "
+                              "start run.txt & start Summary.pdf & start Tools\\run.bat"));
+  const WormEvidence evidence = stick.Evidence();
+  EXPECT_EQ(Summary(evidence),
+            (Lines{"shortcut Budget.lnk", "payload a.bin", "payload run.txt", "opened Budget.xlsx",
+                   "opened list.txt", "opened Summary.pdf"}));
+  EXPECT_NE(evidence.FindingFor("Budget.lnk")
+                ->details.find("Starts on this drive: Tools\\run.bat (in a visible folder, left "
+                               "alone)\n"),
+            std::string::npos);
+  EXPECT_EQ(evidence.FindingFor("Summary.pdf")->details,
+            "Opened by the worm shortcut: Budget.lnk\nContent: begins like a PDF document\n");
+}
+
+TEST(WormEvidence, TheFirstHiddenEntryNamedIsThePayloadWhateverItsName) {
+  Stick stick;
+  stick.File("Thumb.db", kHiddenSystem, "")
+      .File("notes.txt", kHiddenSystem, "")
+      .Link("Music.lnk", Lnk(kCmd, "/c start Thumb.db & start notes.txt"));
+  // "db" is no owner's kind of file here; a plain text file named later is the owner's.
+  EXPECT_EQ(Summary(stick.Evidence()),
+            (Lines{"shortcut Music.lnk", "payload Thumb.db", "opened notes.txt"}));
+
+  Stick first;
+  first.File("notes.txt", kHiddenSystem, "").Link("x.lnk", Lnk(kCmd, "/c start notes.txt"));
+  EXPECT_EQ(Summary(first.Evidence()), (Lines{"shortcut x.lnk", "payload notes.txt"}));
+
+  Stick visible;  // a visible data file named first is the owner's
+  visible.File("notes.txt", kPlain, "").Link("x.lnk", Lnk(kCmd, "/c notepad notes.txt"));
+  EXPECT_EQ(Summary(visible.Evidence()), (Lines{"shortcut x.lnk"}));
+}
+
+TEST(WormEvidence, AShortcutIntoAHiddenOrBlankFolderIsAWorms) {
+  Stick stick;
+  stick.Folder("Files", kWormFolder, {"x.exe"})
+      .Folder(kNbsp, kPlain, {"sys.exe"})
+      .Folder("Visible", kVisibleFolder, {"app.exe"})
+      .Link("A.lnk", Lnk(R"(G:\Files\x.exe)"))
+      .Link("B.lnk", Lnk(std::string(R"(G:\)") + kNbsp + R"(\sys.exe)"))
+      .Link("C.lnk", Lnk(R"(G:\Visible\app.exe)"))
+      .Link("D.lnk", Lnk(R"(G:\Files\missing.exe)"));
+  // The blank-named folder holds the owner's files: shown, never removed (and, visible, not
+  // offered at all).
+  EXPECT_EQ(Summary(stick.Evidence()),
+            (Lines{"shortcut A.lnk", "shortcut B.lnk", "payload Files\\"}));
+}
+
+TEST(WormEvidence, NeverRemovesTheOwnersFolderAPayloadHidesIn) {
+  Stick stick;
+  stick.Folder("Work", kWormFolder, {"run.exe"})
+      .Folder(kNbsp, kWormFolder, {"x.exe"})
+      .Link("Work.lnk", Lnk(kCmd, R"(/c Work\run.exe)"))
+      .Link("USB.lnk", Lnk(kCmd, std::string("/c \"") + kNbsp + "\\x.exe\""));
+  EXPECT_EQ(Summary(stick.Evidence()),
+            (Lines{"shortcut Work.lnk", "shortcut USB.lnk", "twin Work\\",
+                   std::string("blank ") + kNbsp + "\\"}));
+}
+
+TEST(WormEvidence, ShowsHiddenSystemFoldersOnlyWhereAWormWasFound) {
+  const auto build = [](Stick& stick) {
+    stick.Folder("Music", kWormFolder)
+        .Folder("Videos", 0x14)         // system without hidden: not the worms' pair
+        .Folder("Work", kHiddenFolder)  // the owner's
+        .Folder("FOUND.012", kWormFolder)
+        .Folder(".Trashes", kWormFolder);
+  };
+  Stick clean;
+  build(clean);
+  EXPECT_EQ(Summary(clean.Evidence()), Lines{});
+  Stick infected;
+  build(infected);
+  infected.File("x.vbs", kHiddenSystem, "").Link("Music.lnk", Lnk("cmd", "/c x.vbs"));
+  EXPECT_EQ(Summary(infected.Evidence()),
+            (Lines{"shortcut Music.lnk", "payload x.vbs", "twin Music\\"}));
+  infected.Folder("Old", kWormFolder);
+  EXPECT_EQ(Summary(infected.Evidence()).back(), "hidden+system Old\\");
+}
+
+TEST(WormEvidence, OffersEachEntryOnceAndNeverBothRemovedAndShown) {
+  Stick stick;
+  stick.Folder("RECYCLER.BIN", kWormFolder, {"x.exe"})
+      .File("y.vbs", kHiddenSystem, "")
+      .File("data.txt", kHiddenSystem, "")
+      // Both name the folder; data.txt is opened by one and is the other's payload; y.vbs is
+      // the first one's twin; a shortcut named in another's arguments stays a shortcut.
+      .Link("y.vbs.lnk", Lnk(kCmd, R"(/c start RECYCLER.BIN\x.exe & y.vbs & data.txt & Two.lnk)"))
+      .Link("Two.lnk", Lnk(kCmd, R"(/c y.vbs & data.txt & RECYCLER.BIN\x.exe & two.LNK)"));
+  const WormEvidence evidence = stick.Evidence();
+  EXPECT_EQ(Summary(evidence), (Lines{"shortcut y.vbs.lnk", "shortcut Two.lnk",
+                                      "payload RECYCLER.BIN\\", "payload data.txt", "twin y.vbs"}));
+  EXPECT_EQ(evidence.FindingFor("RECYCLER.BIN")->details,
+            "Started by the worm shortcut: y.vbs.lnk and 1 other\n"
+            "Holds what it starts: RECYCLER.BIN\\x.exe\n");
+  EXPECT_NE(evidence.FindingFor("y.vbs.lnk")
+                ->details.find("Starts on this drive: Two.lnk (another worm shortcut)\n"),
+            std::string::npos);
+}
+
+TEST(WormEvidence, EscapesWhatTheShortcutHoldsInItsDetails) {
+  Shortcut shortcut = Lnk(kCmd, "/c start x.vbe\r\n\x1b[2J&exit\t");
+  shortcut.workingFolder = "\u202E";
+  Stick stick;
+  stick.File("x.vbe", kHiddenSystem, "").Link("a\nb.lnk", shortcut);
+  const WormEvidence evidence = stick.Evidence();
+  const std::string& details = evidence.FindingFor("a\nb.lnk")->details;
+  EXPECT_NE(details.find("Arguments: /c start x.vbe\\r\\n\\x1b[2J&exit\\t\n"), std::string::npos);
+  EXPECT_NE(details.find("Working folder: \\u202e\n"), std::string::npos);
+  EXPECT_EQ(evidence.FindingFor("x.vbe")->details, "Started by the worm shortcut: a\\nb.lnk\n");
+}
+
+TEST(WormEvidence, LooksUpPathsInFoldersOncePerPathAndBoundedPerShortcut) {
+  Stick stick;
+  stick.Folder("data", kWormFolder, {"x.exe"});
+  for (int i = 0; i < 200; ++i) {
+    stick.Link("s" + std::to_string(i) + ".lnk", Lnk(kCmd, "/c data\\x.exe"));
+  }
+  std::string many = "/c";
+  for (int i = 0; i < 1000; ++i) many += " data\\" + std::to_string(i) + ".exe";
+  stick.Link("many.lnk", Lnk(kCmd, many + " data\\x.exe"));
+  const WormEvidence evidence = stick.Evidence();
+  EXPECT_EQ(evidence.Findings().size(), 202u);  // 200 + 1 shortcuts, 1 payload folder
+  EXPECT_EQ(stick.lookups, 1 + 16);
+}
+
+TEST(WormEvidence, AnEmptyRootHasNoFindings) {
+  Stick stick;
+  const WormEvidence evidence = stick.Evidence();
+  EXPECT_TRUE(evidence.Findings().empty());
+  EXPECT_EQ(evidence.FindingFor(""), nullptr);
+}
+
+TEST(WormShortcutDetails, ShowsEachPlaceOnceAndCutsPaddedArguments) {
+  Shortcut unreadable;
+  unreadable.problem = "The link info reaches past the end of the file.";
+  EXPECT_EQ(DescribeShortcut(unreadable),
+            "Shortcut: cannot be read (The link info reaches past the end of the file.)\n");
+  EXPECT_EQ(DescribeShortcut(Shortcut{}), "Shortcut: cannot be read (no reason given)\n");
+
+  Shortcut shellPlace;
+  shellPlace.readable = true;
+  EXPECT_EQ(DescribeShortcut(shellPlace), "Target: none (a shell place)\n");
+
+  Shortcut padded = Lnk(kCmd, std::string(399, ' ') + "\u00E9" + std::string(5000, ' ') + "\xFF");
+  padded.environmentTarget = R"(%windir%\system32\cmd.exe)";
+  padded.relativePath = R"(..\..\Windows\System32\cmd.exe)";
+  EXPECT_EQ(DescribeShortcut(padded),
+            "Target: C:\\Windows\\System32\\cmd.exe\n"
+            "Target: %windir%\\system32\\cmd.exe\n"
+            "Relative path: ..\\..\\Windows\\System32\\cmd.exe\n"
+            "Arguments: " +
+                std::string(399, ' ') + "... (5402 bytes in all)\n");
+  padded.arguments = "x\xFFy";
+  EXPECT_NE(DescribeShortcut(padded).find("Arguments: x\\xffy\n"), std::string::npos);
+}
+
+TEST(WormQuestions, AskInTheStyleOfTheOtherQuestions) {
+  const struct {
+    Finding finding;
+    const char* title;
+    const char* text;
+  } cases[] = {
+      {{FindingKind::kWormShortcut, "X.lnk", false, "", ""},
+       "RAV EVAVO REDOVER ",
+       "Worm shortcut <X.lnk> found with high risk, delete it  ?"},
+      {{FindingKind::kWormPayload, "helper.vbe", false, "", ""},
+       "RAV EVAVO REDOVER ",
+       "Worm payload <helper.vbe> found with high risk, delete it  ?"},
+      {{FindingKind::kHiddenTwin, "Report.docx", false, "", ""},
+       "HIDDEN FILE RESTORER ",
+       "<Report.docx> was hidden by a worm, make it visible again ?"},
+      {{FindingKind::kHiddenDocument, "a\rb.pdf", false, "", ""},
+       "HIDDEN FILE RESTORER ",
+       "<a\\rb.pdf> was hidden by a worm, make it visible again ?"},
+      {{FindingKind::kBlankFolder, "\u00A0 ", true, "Recovered files", ""},
+       "HIDDEN FILE RESTORER ",
+       "A hidden folder with a blank name <U+00A0 U+0020> was found, make it visible again as "
+       "\"Recovered files\" ?"},
+  };
+  for (const auto& c : cases) {
+    const WormQuestion question = QuestionFor(c.finding);
+    EXPECT_EQ(question.title, c.title);
+    EXPECT_EQ(question.text, c.text);
+  }
+}
+
+}  // namespace
+}  // namespace dw::scan
