@@ -2,18 +2,25 @@
 
 #include <exception>
 #include <memory>
+#include <set>
 #include <vector>
 
+#include "platform/attributes.h"
 #include "platform/opened_root.h"
 #include "platform/platform_error.h"
 #include "scan/date_text.h"
+#include "scan/document_magic.h"
 #include "scan/failure_report.h"
 #include "scan/file_queries.h"
 #include "scan/keep_before_removal.h"
 #include "scan/paths.h"
+#include "scan/root_survey.h"
 #include "scan/scan_history.h"
+#include "scan/shortcut_reader.h"
 #include "scan/threat_details.h"
 #include "scan/threat_rules.h"
+#include "scan/worm_evidence.h"
+#include "scan/worm_questions.h"
 
 namespace dw::scan {
 
@@ -44,13 +51,23 @@ class DriveScan {
     // 104, 106: one hold on the root serves every pass; each entry is reached through it by its
     // own name, and the drive cannot be swapped under it unnoticed.
     if (steps_.Run(104, [&] { opened_ = s_.fs.OpenRoot(root_); })) {
+      // The root as it was found decides what today's worms did, before anything is changed.
+      LookForWorms();
       FolderPass();
       for (const NamedThreat& threat : kNamedThreats) {
         if (!ended_) NamedFilePass(threat);
       }
       if (!ended_ && DrivePresent()) FilePass();  // 170
+      // Removals are all asked before anything is made visible.
+      if (!ended_) WormRemovals();
+      if (!ended_) Reveals();
     }
     Summarize();
+    if (revealed_ > 0) {
+      s_.dialogs.ShowMessage(
+          "", std::to_string(revealed_) + (revealed_ == 1 ? " hidden item is visible again."
+                                                          : " hidden items are visible again."));
+    }
   }
 
  private:
@@ -59,15 +76,110 @@ class DriveScan {
     return IsFolder(s_.fs, root_) && (opened_ == nullptr || opened_->SameVolume());
   }
 
+  // Asks about a root entry; only a Yes leads anywhere. Each entry is asked about by one rule
+  // only, the first that offers it, except where the older rules ask twice by design.
   bool Confirmed(int step, const std::string& title, const std::string& question,
-                 const std::string& name, bool isFolder) {
+                 const std::string& name, bool isFolder, bool removal = true) {
+    asked_.insert(name);
     Answer answer = Answer::kNo;
     steps_.Run(step, [&] {
       std::string details = DescribeThreat(*opened_, DrivePath(root_, name), name, isFolder);
-      if (s_.keeper != nullptr) details += "A copy will be kept; it can be restored later.\n";
+      if (const Finding* finding = evidence_.FindingFor(name)) details += finding->details;
+      if (removal && s_.keeper != nullptr) {
+        details += "A copy will be kept; it can be restored later.\n";
+      }
       answer = s_.dialogs.Ask(title, question, details);
     });
     return answer == Answer::kYes;
+  }
+
+  // One look at the root for the marks of today's shortcut worms: each root shortcut read
+  // once, within the reader's bounds.
+  void LookForWorms() {
+    steps_.Run(182, [&] {
+      RootSurvey survey;
+      for (const FolderEntry& folder : opened_->ListSubfolders()) {
+        RootEntry entry{folder.name, true, folder.attributes, std::nullopt};
+        if (!entry.attributes) {
+          try {
+            entry.attributes = opened_->GetAttributes(folder.name);
+          } catch (const std::exception&) {
+            // Unknown attributes mark nothing as hidden: the folder is then never offered.
+          }
+        }
+        survey.entries.push_back(std::move(entry));
+      }
+      for (const FolderEntry& file : opened_->ListFiles()) {
+        RootEntry entry{file.name, false, file.attributes, std::nullopt};
+        if (IsShortcutName(file.name)) {
+          try {
+            entry.shortcut = ReadShortcut(opened_->ReadHead(file.name, kMaxShortcutBytes + 1));
+          } catch (const std::exception& e) {
+            entry.shortcut.emplace();
+            entry.shortcut->problem = e.what();
+          }
+        }
+        survey.entries.push_back(std::move(entry));
+      }
+      survey.exists = [&](const std::vector<std::string>& parts) {
+        try {
+          return opened_->HasFile(parts);
+        } catch (const platform::PlatformError&) {
+          return false;  // what cannot be found is not known to be on the drive
+        }
+      };
+      survey.readHead = [&](const std::string& name) {
+        return opened_->ReadHead(name, kMagicHeadBytes);
+      };
+      evidence_ = FindWormEvidence(survey);
+    });
+  }
+
+  // Worm shortcuts and their payloads that no older rule asked about.
+  void WormRemovals() {
+    for (const Finding& finding : evidence_.Findings()) {
+      if (!IsRemoval(finding.kind) || asked_.count(finding.name) != 0) continue;
+      if (ended_ || !DrivePresent()) return;
+      const WormQuestion question = QuestionFor(finding);
+      if (!Confirmed(184, question.title, question.text, finding.name, finding.isFolder)) {
+        continue;
+      }
+      const auto remove = [&](const std::string& n) {
+        if (finding.isFolder) {
+          opened_->RemoveFolderTree(n);
+        } else {
+          opened_->RemoveFile(n);
+        }
+      };
+      removed_ |=
+          KeepClearAndRemove(question.title, {186, 188}, finding.name, finding.isFolder, remove);
+    }
+  }
+
+  // What a worm hid is brought back: hidden and system cleared, nothing else; a folder whose
+  // name shows as nothing also gets a name people can see.
+  void Reveals() {
+    for (const Finding& finding : evidence_.Findings()) {
+      if (IsRemoval(finding.kind) || asked_.count(finding.name) != 0) continue;
+      if (ended_ || !DrivePresent()) return;
+      const WormQuestion question = QuestionFor(finding);
+      if (!Confirmed(190, question.title, question.text, finding.name, finding.isFolder, false)) {
+        continue;
+      }
+      const bool shown = steps_.Run(192, [&] {
+        const std::uint32_t now = opened_->GetAttributes(finding.name);
+        opened_->SetAttributes(finding.name,
+                               now & ~(platform::attr::kHidden | platform::attr::kSystem));
+      });
+      if (!shown) {
+        if (!opened_->SameVolume()) ended_ = true;
+        continue;
+      }
+      ++revealed_;
+      if (!finding.newName.empty()) {
+        steps_.Run(194, [&] { opened_->Rename(finding.name, finding.newName); });
+      }
+    }
   }
 
   // After a Yes: keeps a copy when asked to, clears the entry's attributes, then removes it;
@@ -202,6 +314,8 @@ class DriveScan {
         return IsSuspiciousAttributeValue(*entry.attributes);
       });
       if (!suspect) continue;  // 226
+      // A worm's victim, or a document rather than a program, is made visible later instead.
+      if (evidence_.RevealInsteadOfDelete(entry.name)) continue;
       const std::string shown = DrivePath(root_, entry.name);
       if (!Confirmed(228, kMaliciousFileTitle, MaliciousFileQuestion(shown), entry.name, false)) {
         continue;
@@ -238,6 +352,9 @@ class DriveScan {
   std::unique_ptr<platform::OpenedRoot> opened_;
   bool removed_ = false;
   bool ended_ = false;  // the drive went away or was replaced under a removal
+  WormEvidence evidence_;
+  std::set<std::string> asked_;  // root entries a question was asked about
+  int revealed_ = 0;             // entries made visible again
 };
 
 }  // namespace

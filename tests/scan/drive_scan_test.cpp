@@ -409,13 +409,15 @@ TEST_F(DriveScanTest, AttributesTheDriveCannotGiveOfferAndReportNothing) {
 TEST_F(DriveScanTest, FailedListingsAndLookupsSkipWhatTheyGuard) {
   fs.AddFolder("E:\\Recycler", 16);
   fs.AddFile("E:\\Autorun.inf", 39);
-  fs.FailOn(Op::kList, "E:\\", "Input/output error", 1);
+  // The look for worms and the folder pass both fail to list the root.
+  fs.FailOn(Op::kList, "E:\\", "Input/output error", 2);
   fs.FailOn(Op::kFind, "E:\\Autorun.inf", "Input/output error");
   Scan();
   const auto reports = dialogs.Reports();
-  ASSERT_EQ(reports.size(), 2u);
-  EXPECT_EQ(reports[0].text, FailureReportText("Input/output error", "StartScanning", 108));
-  EXPECT_EQ(reports[1].text, FailureReportText("Input/output error", "StartScanning", 160));
+  ASSERT_EQ(reports.size(), 3u);
+  EXPECT_EQ(reports[0].text, FailureReportText("Input/output error", "StartScanning", 182));
+  EXPECT_EQ(reports[1].text, FailureReportText("Input/output error", "StartScanning", 108));
+  EXPECT_EQ(reports[2].text, FailureReportText("Input/output error", "StartScanning", 160));
   // The file pass lists again and still offers the file.
   EXPECT_EQ(QuestionTexts(), (std::vector<std::string>{Malicious("E:\\Autorun.inf")}));
 }
