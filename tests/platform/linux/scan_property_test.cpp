@@ -8,7 +8,6 @@
 
 #include <gtest/gtest.h>
 
-#include <chrono>
 #include <map>
 #include <random>
 #include <set>
@@ -32,8 +31,7 @@ using dw::testing::ReadFile;
 using dw::testing::ScratchFolder;
 using dw::testing::WriteFile;
 
-constexpr int kIterations = 300;
-constexpr auto kTimeBudget = std::chrono::seconds(120);
+constexpr unsigned kSeeds = 300;
 
 const std::string kRemovalLine =
     "USB was scanned on 8/31/2021 3:05:09 PM and viruses were found and removed.";
@@ -310,18 +308,14 @@ class ScanProperty : public ::testing::Test {
   ScratchFolder outside;
 };
 
+// A fixed set of seeds, so a failure names a seed that fails again; CTest's time-out bounds
+// the run.
 TEST_F(ScanProperty, RandomRootsWithRandomAnswersLoseExactlyWhatWasConfirmed) {
-  const auto start = std::chrono::steady_clock::now();
-  int done = 0;
-  for (unsigned seed = 1; seed <= kIterations; ++seed) {
+  for (unsigned seed = 1; seed <= kSeeds; ++seed) {
     SCOPED_TRACE("seed " + std::to_string(seed));
     RunOnce(seed);
     if (HasFailure()) break;
-    ++done;
-    if (std::chrono::steady_clock::now() - start > kTimeBudget) break;
   }
-  RecordProperty("iterations", done);
-  EXPECT_GE(done, 50) << "too few iterations in the time budget";
 }
 
 }  // namespace
