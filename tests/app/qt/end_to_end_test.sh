@@ -49,7 +49,7 @@ app_pid=$!
 
 main=$(timeout 30 xdotool search --sync --onlyvisible --name "^Corvantis Drive Warden Kit$" | head -1)
 [ -n "$main" ] || { cat "$work/app.log"; fail "the main window did not appear"; }
-sleep 1
+wait_watching_drives "$app_pid" || fail "the program does not watch the mount table"
 import -window "$main" "$out/end-to-end-main-window.png" || fail "no screenshot of the window"
 
 insert_stick
