@@ -22,7 +22,9 @@ TEST(NotifyRecordLayout, TheShellsStructureHasTheRecordsTexts) {
   EXPECT_EQ(sizeof data.szInfoTitle, 64u);
   EXPECT_EQ(offsetof(NOTIFYICONDATAA, dwInfoFlags) - tip, 484u - 24u);
   // Before the tip: six fields of four bytes where handles are 32 bits.
-  if (sizeof(void*) == 4) EXPECT_EQ(tip, 24u);
+  if (sizeof(void*) == 4) {
+    EXPECT_EQ(tip, 24u);
+  }
 }
 
 }  // namespace
