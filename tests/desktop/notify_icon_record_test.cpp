@@ -9,6 +9,15 @@ namespace {
 
 namespace tray = platform::tray;
 
+// Where the shell reads each field of the classic ANSI record (handles as 32 bits), written out
+// here so that a wrong offset in the code cannot move the test with it.
+constexpr std::size_t kTipAt = 24;
+constexpr std::size_t kStateAt = 152;
+constexpr std::size_t kInfoAt = 160;
+constexpr std::size_t kTimeoutAt = 416;
+constexpr std::size_t kInfoTitleAt = 420;
+constexpr std::size_t kInfoFlagsAt = 484;
+
 std::string Field(const platform::NotifyIconBytes& bytes, std::size_t offset, std::size_t width) {
   return std::string(reinterpret_cast<const char*>(bytes.data() + offset), width);
 }
@@ -42,14 +51,13 @@ TEST(NotifyIconRecordTest, TextIsFollowedByNulThenBlanksToTheFieldWidth) {
   record.szInfoTitle = "Title";
   const auto bytes = SerializeNotifyIconRecord(record, platform::Utf8ShellText());
 
-  EXPECT_EQ(Field(bytes, tray::kTipOffset, 128), std::string("Tip\0", 4) + std::string(124, ' '));
-  EXPECT_EQ(Field(bytes, tray::kInfoOffset, 256), std::string(1, '\0') + std::string(255, ' '));
-  EXPECT_EQ(Field(bytes, tray::kInfoTitleOffset, 64),
-            std::string("Title\0", 6) + std::string(58, ' '));
+  EXPECT_EQ(Field(bytes, kTipAt, 128), std::string("Tip\0", 4) + std::string(124, ' '));
+  EXPECT_EQ(Field(bytes, kInfoAt, 256), std::string(1, '\0') + std::string(255, ' '));
+  EXPECT_EQ(Field(bytes, kInfoTitleAt, 64), std::string("Title\0", 6) + std::string(58, ' '));
   // Blanks end at the field: the next field starts clean.
-  EXPECT_EQ(bytes[tray::kStateOffset], 0);
-  EXPECT_EQ(bytes[tray::kTimeoutOffset], 0);
-  EXPECT_EQ(bytes[tray::kInfoFlagsOffset], 0);
+  EXPECT_EQ(bytes[kStateAt], 0);
+  EXPECT_EQ(bytes[kTimeoutAt], 0);
+  EXPECT_EQ(bytes[kInfoFlagsAt], 0);
 }
 
 struct CutCase {
@@ -64,9 +72,9 @@ class NotifyIconRecordCutTest : public ::testing::TestWithParam<CutCase> {};
 TEST_P(NotifyIconRecordCutTest, LongTextIsCutBeforeTheNulOnACharacterBoundary) {
   const CutCase& c = GetParam();
   NotifyIconRecord record;
-  if (c.offset == tray::kTipOffset) record.szTip = c.text;
-  if (c.offset == tray::kInfoOffset) record.szInfo = c.text;
-  if (c.offset == tray::kInfoTitleOffset) record.szInfoTitle = c.text;
+  if (c.offset == kTipAt) record.szTip = c.text;
+  if (c.offset == kInfoAt) record.szInfo = c.text;
+  if (c.offset == kInfoTitleAt) record.szInfoTitle = c.text;
   const auto bytes = SerializeNotifyIconRecord(record, platform::Utf8ShellText());
 
   const std::string field = Field(bytes, c.offset, c.width);
@@ -76,9 +84,9 @@ TEST_P(NotifyIconRecordCutTest, LongTextIsCutBeforeTheNulOnACharacterBoundary) {
   EXPECT_EQ(field.substr(c.kept.size() + 1), std::string(c.width - c.kept.size() - 1, ' '));
 
   const NotifyIconRecord back = ParseNotifyIconRecord(bytes);
-  const auto& read = c.offset == tray::kTipOffset    ? back.szTip
-                     : c.offset == tray::kInfoOffset ? back.szInfo
-                                                     : back.szInfoTitle;
+  const auto& read = c.offset == kTipAt    ? back.szTip
+                     : c.offset == kInfoAt ? back.szInfo
+                                           : back.szInfoTitle;
   EXPECT_EQ(read.value_or("?"), c.kept);
 }
 
@@ -87,20 +95,20 @@ const std::string kEuro = "\xE2\x82\xAC";  // €, three bytes
 INSTANTIATE_TEST_SUITE_P(
     Fields, NotifyIconRecordCutTest,
     ::testing::Values(
-        CutCase{"tip127", tray::kTipOffset, 128, std::string(127, 'a'), std::string(127, 'a')},
-        CutCase{"tip128", tray::kTipOffset, 128, std::string(128, 'b'), std::string(127, 'b')},
-        CutCase{"tip300", tray::kTipOffset, 128, std::string(300, 'c'), std::string(127, 'c')},
-        CutCase{"tipSplitsTwoByte", tray::kTipOffset, 128, std::string(126, 'd') + kE + "x",
+        CutCase{"tip127", kTipAt, 128, std::string(127, 'a'), std::string(127, 'a')},
+        CutCase{"tip128", kTipAt, 128, std::string(128, 'b'), std::string(127, 'b')},
+        CutCase{"tip300", kTipAt, 128, std::string(300, 'c'), std::string(127, 'c')},
+        CutCase{"tipSplitsTwoByte", kTipAt, 128, std::string(126, 'd') + kE + "x",
                 std::string(126, 'd')},
-        CutCase{"tipTwoByteFitsExactly", tray::kTipOffset, 128, std::string(125, 'd') + kE + "x",
+        CutCase{"tipTwoByteFitsExactly", kTipAt, 128, std::string(125, 'd') + kE + "x",
                 std::string(125, 'd') + kE},
-        CutCase{"info255", tray::kInfoOffset, 256, std::string(255, 'e'), std::string(255, 'e')},
-        CutCase{"info256", tray::kInfoOffset, 256, std::string(256, 'f'), std::string(255, 'f')},
-        CutCase{"infoSplitsThreeByte", tray::kInfoOffset, 256, std::string(254, 'g') + kEuro,
+        CutCase{"info255", kInfoAt, 256, std::string(255, 'e'), std::string(255, 'e')},
+        CutCase{"info256", kInfoAt, 256, std::string(256, 'f'), std::string(255, 'f')},
+        CutCase{"infoSplitsThreeByte", kInfoAt, 256, std::string(254, 'g') + kEuro,
                 std::string(254, 'g')},
-        CutCase{"title63", tray::kInfoTitleOffset, 64, std::string(63, 'h'), std::string(63, 'h')},
-        CutCase{"title64", tray::kInfoTitleOffset, 64, std::string(64, 'i'), std::string(63, 'i')},
-        CutCase{"titleSplitsThreeByte", tray::kInfoTitleOffset, 64, std::string(61, 'j') + kEuro,
+        CutCase{"title63", kInfoTitleAt, 64, std::string(63, 'h'), std::string(63, 'h')},
+        CutCase{"title64", kInfoTitleAt, 64, std::string(64, 'i'), std::string(63, 'i')},
+        CutCase{"titleSplitsThreeByte", kInfoTitleAt, 64, std::string(61, 'j') + kEuro,
                 std::string(61, 'j')}),
     [](const auto& info) { return std::string(info.param.name); });
 
@@ -128,8 +136,8 @@ TEST(NotifyIconRecordTest, CutFollowsTheShellsCodePageNotUtf8) {
   record.szTip = std::string(126, 'k') + "#";  // 128 bytes once converted
   const auto bytes = SerializeNotifyIconRecord(record, DoubleByteText());
   EXPECT_EQ(ParseNotifyIconRecord(bytes).szTip.value(), std::string(126, 'k'));
-  EXPECT_EQ(bytes[tray::kTipOffset + 126], 0);
-  EXPECT_EQ(bytes[tray::kTipOffset + 127], ' ');
+  EXPECT_EQ(bytes[kTipAt + 126], 0);
+  EXPECT_EQ(bytes[kTipAt + 127], ' ');
 
   record.szTip = std::string(125, 'k') + "#";
   const auto fits = SerializeNotifyIconRecord(record, DoubleByteText());

@@ -134,6 +134,7 @@ TEST_F(History, UnreadableFileIsReportedAsStep152) {
 
 TEST_F(History, ClearAskedAndAnsweredYesDeletesFileAndItems) {
   fs.AddFile("C:\\App\\scan.log", 32, "one\r\n");
+  Load();
   list.items = {"one", "two"};
   dialogs.answers = {Answer::kYes};
   ClearLogHistory(Services(), list);
@@ -142,7 +143,7 @@ TEST_F(History, ClearAskedAndAnsweredYesDeletesFileAndItems) {
   EXPECT_EQ(dialogs.Questions()[0].text, "Are you sure you want to clear the log history?");
   EXPECT_FALSE(fs.Exists("C:\\App\\scan.log"));
   EXPECT_TRUE(list.items.empty());
-  EXPECT_EQ(list.columns, list.columns);  // the column is untouched
+  EXPECT_EQ(list.columns, (std::vector<std::string>{"Scan History"}));  // the column stays
 }
 
 TEST_F(History, ClearAnsweredNoChangesNothing) {

@@ -5,7 +5,9 @@
 
 #include <cstdlib>
 #include <filesystem>
+#include <sstream>
 #include <string>
+#include <vector>
 
 #include "platform/linux/scratch_folder.h"
 
@@ -15,7 +17,25 @@ using dw::testing::Exists;
 using dw::testing::MakeFolder;
 using dw::testing::ReadFile;
 using dw::testing::WriteFile;
+using ::testing::EndsWith;
 using ::testing::HasSubstr;
+using ::testing::StartsWith;
+
+std::vector<std::string> Lines(const std::string& text) {
+  std::vector<std::string> lines;
+  std::istringstream in(text);
+  for (std::string line; std::getline(in, line);) lines.push_back(line);
+  return lines;
+}
+
+// The first tab-separated field of each listing line after the heading.
+std::vector<std::string> Ids(const std::string& listing) {
+  std::vector<std::string> ids;
+  const std::vector<std::string> lines = Lines(listing);
+  for (std::size_t i = 1; i < lines.size(); ++i)
+    ids.push_back(lines[i].substr(0, lines[i].find('\t')));
+  return ids;
+}
 
 struct Outcome {
   int status;
@@ -52,11 +72,15 @@ TEST_F(KeptItemsCliTest, KeepListRestoreAndForget) {
 
   Outcome list = Run("--kept");
   EXPECT_EQ(list.status, 0) << list.err;
-  EXPECT_THAT(list.out, HasSubstr("ID\tKEPT\tDRIVE\tPATH\tSIZE\n"));
-  // Newest first: the named file was kept after the folder.
-  EXPECT_THAT(list.out, HasSubstr("2\t"));
-  EXPECT_THAT(list.out, HasSubstr("\t" + root + "/autorun.inf\t35 bytes\n"));
-  EXPECT_THAT(list.out, HasSubstr("\t" + root + "/Recycler\t7 bytes\n"));
+  // Newest first: the named file was kept after the folder, in the same second, so the
+  // higher id goes first.
+  const std::vector<std::string> lines = Lines(list.out);
+  ASSERT_EQ(lines.size(), 3u) << list.out;
+  EXPECT_EQ(lines[0], "ID\tKEPT\tDRIVE\tPATH\tSIZE");
+  EXPECT_THAT(lines[1], StartsWith("2\t"));
+  EXPECT_THAT(lines[1], EndsWith("\t" + root + "/autorun.inf\t35 bytes"));
+  EXPECT_THAT(lines[2], StartsWith("1\t"));
+  EXPECT_THAT(lines[2], EndsWith("\t" + root + "/Recycler\t7 bytes"));
 
   Outcome restore = Run("--restore 1");
   EXPECT_EQ(restore.status, 0) << restore.err;
@@ -80,6 +104,32 @@ TEST_F(KeptItemsCliTest, KeepListRestoreAndForget) {
   EXPECT_EQ(Run("--forget 2").status, 0);
   EXPECT_EQ(Run("--kept").out, "No items are kept.\n");
   EXPECT_EQ(Run("--kept --to x").status, 2);
+}
+
+// Items kept in the same second keep their order by id, compared as numbers (10 after 9).
+TEST_F(KeptItemsCliTest, NewestFirstAndTheHigherIdFirstWithinOneSecond) {
+  const std::string store = scratch / "data/Quillane/Corvantis Drive Warden Kit/Kept";
+  const auto keptAt = [&](const std::string& id, long long time) {
+    MakeFolder(store + "/" + id);
+    WriteFile(store + "/" + id + "/manifest.json",
+              "{\"format\":1,\"keptTime\":" + std::to_string(time) +
+                  ",\"drive\":\"E:\",\"drivePath\":\"E:\\\\worm" + id + ".exe\",\"name\":\"worm" +
+                  id +
+                  ".exe\",\"isFolder\":false,\"attributes\":32,\"size\":0,\"items\":[{"
+                  "\"kind\":\"file\",\"path\":\"\",\"size\":0,\"sha256\":\"\",\"content\":"
+                  "\"000001\"}]}");
+  };
+  MakeFolder(scratch / "data");
+  MakeFolder(scratch / "data/Quillane");
+  MakeFolder(scratch / "data/Quillane/Corvantis Drive Warden Kit");
+  MakeFolder(store);
+  keptAt("9", 1000);
+  keptAt("10", 1000);
+  keptAt("11", 500);
+  keptAt("8", 2000);
+  const Outcome list = Run("--kept");
+  EXPECT_EQ(list.status, 0) << list.err;
+  EXPECT_EQ(Ids(list.out), (std::vector<std::string>{"8", "10", "9", "11"})) << list.out;
 }
 
 // A kept name that holds control characters is listed escaped, never raw.

@@ -49,7 +49,7 @@ app_pid=$!
 
 main=$(timeout 30 xdotool search --sync --onlyvisible --name "^Corvantis Drive Warden Kit$" | head -1)
 [ -n "$main" ] || { cat "$work/app.log"; fail "the main window did not appear"; }
-sleep 1
+wait_watching_drives "$app_pid" || fail "the program does not watch the mount table"
 import -window "$main" "$out/end-to-end-main-window.png" || fail "no screenshot of the window"
 
 insert_stick
@@ -64,8 +64,9 @@ xdotool windowfocus --sync "$question" && xdotool key --clearmodifiers Return
 for _ in $(seq 100); do [ -e "$work/mnt/autorun.inf" ] || break; sleep 0.1; done
 [ -e "$work/mnt/autorun.inf" ] && fail "autorun.inf is still on the stick"
 for _ in $(seq 100); do grep -q "USB was scanned on" "$work/app/scan.log" 2>/dev/null && break; sleep 0.1; done
-grep -q "USB was scanned on .* viruses were found and removed\|USB was scanned on" "$work/app/scan.log" ||
-  fail "scan.log has no summary line"
+# The answer was Yes: the one line is the removal summary, never the no-threat one.
+grep -qx "USB was scanned on .* and viruses were found and removed\." <(tr -d '\r' <"$work/app/scan.log") ||
+  fail "scan.log has no removal summary: $(tr -d '\r' <"$work/app/scan.log" 2>/dev/null)"
 settings="$XDG_CONFIG_HOME/Quillane/Corvantis Drive Warden Kit.ini"
 # The stick's own label, from udev or, with no udev daemon, read from the stick itself.
 for _ in $(seq 50); do grep -q '^FlashDrive=WARDEN (D:)$' "$settings" 2>/dev/null && break; sleep 0.1; done

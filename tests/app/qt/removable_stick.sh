@@ -33,6 +33,20 @@ make_stick() {
   umount "$work/mnt"
 }
 
+# Waits up to 10 s until the program PID watches the mount table: it holds its mountinfo open.
+# The program reads the table once when it opens it, before its window comes up; a mount after
+# both is seen as an arrival.
+wait_watching_drives() {
+  local fd
+  for _ in $(seq 100); do
+    for fd in /proc/"$1"/fd/*; do
+      case "$(readlink "$fd" 2>/dev/null)" in */mountinfo) return 0 ;; esac
+    done
+    sleep 0.1
+  done
+  return 1
+}
+
 # The stick arrives: removable flag, then the mount.
 insert_stick() {
   local flag=/sys/block/$(basename "$stick_device")/removable

@@ -20,7 +20,7 @@ store_setting Minimized On
 first=$!
 desktop_pids+=("$first")
 wait_main_window_hidden || fail "the first copy did not start hidden"
-sleep 1
+wait_watching_drives "$first" || fail "the first copy does not watch the mount table"
 
 insert_stick
 question=$(timeout 30 xdotool search --sync --onlyvisible --name "^RAV EVAVO REDOVER $" | head -1)

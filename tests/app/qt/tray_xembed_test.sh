@@ -50,9 +50,12 @@ eval "$(xwininfo -id "$icon" | awk '/Absolute upper-left X/{print "x=" $4} /Abso
 echo "icon $icon at $x,$y size ${w}x$h"
 xdotool mousemove --sync $((x + w / 2)) $((y + h / 2))
 xdotool click 1
-sleep 1
-[ -z "$(xdotool search --onlyvisible --name "^Corvantis Drive Warden Kit$" 2>/dev/null)" ] ||
-  fail "a single click restored the window; only a double-click may"
+# Watched for a few seconds, so a restore that comes late is caught too.
+for _ in $(seq 30); do
+  [ -z "$(xdotool search --onlyvisible --name "^Corvantis Drive Warden Kit$" 2>/dev/null)" ] ||
+    fail "a single click restored the window; only a double-click may"
+  sleep 0.1
+done
 xdotool click --repeat 2 --delay 120 1
 [ -n "$(visible_main_window 10)" ] || fail "a double-click on the icon did not restore the window"
 sleep 0.5

@@ -8,9 +8,8 @@ exe=$1 work=$2
 
 rm -rf "$work"
 mkdir -p "$work/app" "$work/rescued"
-# Wine sets %LOCALAPPDATA% to the prefix's own profile folder.
-store="$WINEPREFIX/drive_c/users/$(id -un)/AppData/Local/Quillane/Corvantis Drive Warden Kit/Kept"
-rm -rf "$store"
+# A store of its own, so no other test's kept items show here.
+store=$(store_of "$work/localappdata")
 cp "$exe" "$work/app/drivewarden-scan.exe" || fail "cannot copy $exe"
 map_removable_drive W "$work/drive"
 rm -rf "$work/drive"/* 2>/dev/null
@@ -19,8 +18,8 @@ mkdir -p "$work/drive/Recycler/S-1-5-21"
 printf 'MZ inside' > "$work/drive/Recycler/S-1-5-21/inside.exe"
 printf '' > "$work/drive/Recycler/empty"
 printf 'song' > "$work/drive/song.mp3"
-scan() { (cd "$work/app" && timeout 120 wine drivewarden-scan.exe "$@" </dev/null >"$work/out" \
-  2>"$work/err"); }
+scan() { (cd "$work/app" && store_batch "$work/localappdata" drivewarden-scan.exe "$@" &&
+  timeout 120 wine cmd /c "$BATCH" </dev/null >"$work/out" 2>"$work/err"); }
 out() { tr -d '\r' <"$work/out"; }
 err() { tr -d '\r' <"$work/err"; }
 

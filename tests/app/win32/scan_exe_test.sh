@@ -18,7 +18,9 @@ mkdir "$work/drive/Recycler"
 printf 'inside' > "$work/drive/Recycler/inside.exe"
 # Hidden, system and read-only: attribute value 7, a threat of the file pass.
 wine "$probe" set-attributes 'L:\setup.exe' 7 || fail "cannot set the attributes of setup.exe"
-scan() { (cd "$work/app" && timeout 120 wine drivewarden-scan.exe "$@"); }
+# What a Yes removes is kept in a store of this test's own.
+scan() { (cd "$work/app" && store_batch "$work/localappdata" drivewarden-scan.exe "$@" &&
+  timeout 120 wine cmd /c "$BATCH"); }
 
 listed=$(scan --list | tr -d '\r')
 printf '%s\n' "$listed" | grep -q "^Removable Disk (L:)	L:	L:\\\\$" || fail "--list: $listed"

@@ -15,9 +15,17 @@ start_xvfb
 command -v import >/dev/null 2>&1 || skip "ImageMagick's import is not installed (Debian package imagemagick)"
 wine reg delete 'HKCU\Software\Quillane' /f >/dev/null 2>&1
 run_probe() { timeout 120 wine "$probe" "$@"; }
-copies() { pgrep -cx drivewarden.exe; }
+# This test's own copies: started by the full path of the program it copied, which Wine keeps
+# as the process's first argument; a drivewarden.exe of another test or user is none of them.
+app=$work/app/drivewarden.exe
+own_copies() {
+  for pid in $(pgrep -x drivewarden.exe); do
+    [ "$(tr '\0' '\n' <"/proc/$pid/cmdline" 2>/dev/null | head -n 1)" = "$app" ] && echo "$pid"
+  done
+}
+copies() { own_copies | wc -l; }
 
-(cd "$work/app" && exec wine drivewarden.exe) >"$work/app.out" 2>&1 &
+(cd "$work/app" && exec wine "$app") >"$work/app.out" 2>&1 &
 APP_PID=$!
 run_probe wait-window 90 || fail "the main window did not appear"
 sleep 2
@@ -30,7 +38,7 @@ for _ in $(seq 50); do
 done
 hidden || fail "not hidden into the tray: $(run_probe state)"
 
-(cd "$work/app" && exec wine drivewarden.exe) >"$work/second.out" 2>&1 &
+(cd "$work/app" && exec wine "$app") >"$work/second.out" 2>&1 &
 second=$!
 status=
 for _ in $(seq 300); do
@@ -46,11 +54,11 @@ kill -0 "$APP_PID" 2>/dev/null || fail "the first copy ended"
 import -display "$DISPLAY" -window root "$work/../drivewarden-single-instance.png" || fail "screenshot failed"
 
 # A copy ended outright leaves nothing behind that blocks the next start.
-pkill -KILL -x drivewarden.exe
+for pid in $(own_copies); do kill -KILL "$pid"; done
 for _ in $(seq 50); do [ "$(copies)" -eq 0 ] && break; sleep 0.2; done
 [ "$(copies)" -eq 0 ] || fail "the first copy could not be ended"
 wait "$APP_PID" 2>/dev/null
-(cd "$work/app" && exec wine drivewarden.exe) >"$work/third.out" 2>&1 &
+(cd "$work/app" && exec wine "$app") >"$work/third.out" 2>&1 &
 APP_PID=$!
 run_probe wait-window 90 || fail "the start after a crash showed no window"
 sleep 2

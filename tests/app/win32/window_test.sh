@@ -22,7 +22,18 @@ command -v import >/dev/null 2>&1 || skip "ImageMagick's import is not installed
 wine reg delete 'HKCU\Software\Quillane' /f >/dev/null 2>&1
 run_probe() { timeout 120 wine "$probe" "$@"; }
 
-(cd "$work/app" && exec wine drivewarden.exe) >"$work/app.out" 2>&1 &
+# A store of kept items of its own, seeded with two entries of 300 and 200 bytes.
+kept=$(store_of "$work/localappdata")
+seed_kept() {  # ID KEPT_TIME NAME SIZE
+  mkdir -p "$kept/$1"
+  printf '%s\n' "{\"format\":1,\"keptTime\":$2,\"drive\":\"M:\",\"drivePath\":\"M:\\\\$3\",\
+\"name\":\"$3\",\"isFolder\":false,\"attributes\":32,\"size\":$4,\"items\":[{\"kind\":\"file\",\
+\"path\":\"\",\"size\":0,\"sha256\":\"\",\"content\":\"000001\"}]}" >"$kept/$1/manifest.json"
+}
+seed_kept 1 1700000000 worm.exe 300
+seed_kept 2 1800000000 autorun.inf 200
+(cd "$work/app" && store_batch "$work/localappdata" drivewarden.exe && exec wine cmd /c "$BATCH") \
+  >"$work/app.out" 2>&1 &
 APP_PID=$!
 run_probe wait-window 90 || fail "the main window did not appear"
 sleep 2
@@ -52,13 +63,10 @@ sleep 1
 wine reg query 'HKCU\Software\Quillane\Corvantis Drive Warden Kit' /v FlashDrive 2>/dev/null |
   grep -q "Removable Disk (M:)" || fail "the arrived drive was not remembered"
 
-# The tray icon's context menu leads to the Kept Items window over the user's store.
+# The tray icon's context menu leads to the Kept Items window over the program's store.
 run_probe tray-menu 1 || fail "no menu came up on the tray icon"
 total=$(run_probe wait-kept 30 | tr -d '\r') || fail "the Kept Items window did not open"
-case "$total" in
-  "Nothing is kept." | *" kept, "*" in all.") ;;
-  *) fail "Kept Items total: [$total]" ;;
-esac
+[ "$total" = "2 items kept, 500 bytes in all." ] || fail "Kept Items total: [$total]"
 import -display "$DISPLAY" -window root "$work/../drivewarden-kept-items.png"
 
 run_probe close || fail "cannot close the window"

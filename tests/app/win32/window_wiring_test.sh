@@ -44,7 +44,9 @@ wait_probe() {
 # The entry's position in the drop-down, counted from 0.
 position_of() { probe combo | sed 1d | grep -nxF "$1" | cut -d: -f1 | awk '{print $1 - 1}'; }
 
-(cd "$work/app" && exec wine drivewarden.exe) >"$work/app.out" 2>&1 &
+# What a Yes removes is kept in a store of this test's own.
+(cd "$work/app" && store_batch "$work/localappdata" drivewarden.exe && exec wine cmd /c "$BATCH") \
+  >"$work/app.out" 2>&1 &
 APP_PID=$!
 probe wait-window 90 >/dev/null || fail "the main window did not appear"
 sleep 1
@@ -110,8 +112,11 @@ probe minimize
 wait_probe "hidden minimised" state || wait_probe "hidden normal" state ||
   fail "the first minimise did not hide the window: $(probe state)"
 probe tray-dblclick right
-sleep 1
-case "$(probe state)" in hidden*) ;; *) fail "a right double-click restored the window" ;; esac
+# Watched for a few seconds, so a restore that comes late is caught too.
+for _ in $(seq 12); do
+  case "$(probe state)" in hidden*) ;; *) fail "a right double-click restored the window" ;; esac
+  sleep 0.25
+done
 probe tray-dblclick left
 wait_probe "shown normal" state || fail "a left double-click did not restore: $(probe state)"
 # Later minimises stay on the taskbar, and the tray icon restores from there too.

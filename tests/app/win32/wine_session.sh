@@ -53,3 +53,26 @@ start_xvfb() {
   rm -f "$display_file"
   skip "no X display could be started with Xvfb"
 }
+
+# Writes FOLDER.bat, which starts PROGRAM (found in the current folder) with ARGs and
+# %LOCALAPPDATA% at FOLDER, so that a test's kept items live in a store of its own; sets BATCH to
+# its Windows path, to run as `wine cmd /c "$BATCH"`. Wine sets that variable from the prefix's
+# profile for any program started from Unix, so the batch sets it and the program inherits it;
+# the batch waits for the program and ends with its exit status. No ARG may hold a double quote.
+# Usage: store_batch FOLDER PROGRAM [ARG...]
+store_batch() {
+  mkdir -p "$1" || fail "cannot create $1"
+  batch_file=$1.bat
+  {
+    printf '@set LOCALAPPDATA=%s\r\n' "$(winepath -w "$1" 2>/dev/null | tr -d '\r')"
+    shift
+    printf '@%s' "$1"
+    shift
+    for arg in "$@"; do printf ' "%s"' "$arg"; done
+    printf '\r\n'
+  } >"$batch_file"
+  BATCH=$(winepath -w "$batch_file" 2>/dev/null | tr -d '\r')
+}
+
+# The store of kept items a program run by store_batch FOLDER uses.
+store_of() { echo "$1/Quillane/Corvantis Drive Warden Kit/Kept"; }

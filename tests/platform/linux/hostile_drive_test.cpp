@@ -3,6 +3,7 @@
 // file limit, and several spellings of one named file.
 #include <dirent.h>
 #include <fcntl.h>
+#include <sys/inotify.h>
 #include <sys/resource.h>
 #include <sys/stat.h>
 #include <unistd.h>
@@ -11,6 +12,8 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <chrono>
+#include <future>
 #include <memory>
 #include <string>
 #include <vector>
@@ -313,6 +316,35 @@ TEST_F(HostileDriveTest, EverySpellingOfANamedFileIsOffered) {
   }
   EXPECT_EQ(ReadFile(At(kept)), kept);
   EXPECT_THAT(details, ::testing::HasSubstr("Location: " + At(kept) + "\n"));
+}
+
+// A pipe named like the worm's file is asked about but never opened: opening or reading a pipe
+// nobody writes to can wait for ever. The test watches the pipe for opens; should the scan
+// still wait after a while, the test opens the pipe's other end so the scan can end.
+TEST_F(HostileDriveTest, APipeNamedAutorunInfIsNeverOpened) {
+  ASSERT_EQ(::mkfifo(At("Autorun.inf").c_str(), 0644), 0);
+  const int watch = ::inotify_init1(IN_NONBLOCK | IN_CLOEXEC);
+  ASSERT_GE(watch, 0);
+  ASSERT_GE(::inotify_add_watch(watch, At("Autorun.inf").c_str(), IN_OPEN | IN_ACCESS), 0);
+  dialogs.whenScriptEnds = Answer::kNo;
+
+  auto scan = std::async(std::launch::async, [this] { Scan(); });
+  if (scan.wait_for(std::chrono::seconds(20)) != std::future_status::ready) {
+    ADD_FAILURE() << "the scan waits on the pipe";
+    const int writer = ::open(At("Autorun.inf").c_str(), O_RDWR | O_NONBLOCK | O_CLOEXEC);
+    if (writer >= 0) ::close(writer);
+  }
+  scan.get();
+  // The scan asks nothing of an empty file's content; reading the head is refused all the same.
+  auto opened = fs->OpenRoot("E:");
+  EXPECT_THROW(opened->ReadHead("Autorun.inf", 4096), PlatformError);
+  alignas(inotify_event) char events[4096];
+  const ssize_t n = ::read(watch, events, sizeof events);
+  ::close(watch);
+  EXPECT_LT(n, 0) << "the pipe was opened or read";
+  EXPECT_EQ(QuestionTexts(), std::vector<std::string>{
+                                 "Autorun Worm <Autorun.Inf> found with high risk, delete it  ?"});
+  EXPECT_TRUE(Exists(At("Autorun.inf")));
 }
 
 }  // namespace

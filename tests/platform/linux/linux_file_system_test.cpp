@@ -8,11 +8,13 @@
 #include <unistd.h>
 
 #include <algorithm>
+#include <functional>
 #include <string>
 #include <vector>
 
 #include "platform/attributes.h"
 #include "platform/linux/scratch_folder.h"
+#include "platform/linux/unprivileged_child.h"
 #include "platform/platform_error.h"
 #include "scan/file_queries.h"
 
@@ -81,9 +83,34 @@ TEST_F(LinuxFileSystemTest, PosixAttributes) {
   EXPECT_EQ(fs.GetAttributes(dir / "folder"), attr::kDirectory);
   EXPECT_TRUE(scan::IsFolder(fs, dir.Path()));
   EXPECT_FALSE(scan::IsFolder(fs, dir / "link"));  // never followed
+}
 
-  fs.SetAttributes(dir / "locked", 0);
-  EXPECT_EQ(fs.GetAttributes(dir / "locked"), 0u);
+// Root passes every permission check, so the cases about read-only and unreadable entries run
+// in a child that dropped to an ordinary user: only there do the refusals the code works around
+// happen at all.
+class LinuxFileSystemAsUserTest : public ::testing::Test {
+ protected:
+  // Runs `body` as the ordinary user, once the scratch folder is that user's own.
+  std::string AsUser(const std::function<std::string()>& body) {
+    dw::testing::HandToUnprivilegedUser(dir.Path());
+    return dw::testing::AsUnprivilegedUser(body);
+  }
+
+  ScratchFolder dir{dw::testing::ScratchBaseForAnyUser()};
+};
+
+TEST_F(LinuxFileSystemAsUserTest, ReadOnlyIsClearedByItsOwner) {
+  WriteFile(dir / "locked");
+  ::chmod((dir / "locked").c_str(), 0444);
+  EXPECT_EQ(AsUser([&] {
+              LinuxFileSystem fs;
+              fs.SetAttributes(dir / "locked", 0);
+              return std::to_string(fs.GetAttributes(dir / "locked"));
+            }),
+            "0");
+  struct stat st {};
+  ASSERT_EQ(::stat((dir / "locked").c_str(), &st), 0);
+  EXPECT_NE(st.st_mode & S_IWUSR, 0u);
 }
 
 TEST_F(LinuxFileSystemTest, DosAttribXattrIsReadAndClearedInPlace) {
@@ -118,21 +145,28 @@ TEST_F(LinuxFileSystemTest, NamedFilesAreFoundWhateverTheirCase) {
   EXPECT_EQ(fs.FindFile(dir.Path() + "/", "Autorun.inf"), "Autorun.inf");
 }
 
-TEST_F(LinuxFileSystemTest, RemovedFilesIncludeReadOnlyOnesAndLinksGoAsLinks) {
+TEST_F(LinuxFileSystemAsUserTest, RemovedFilesIncludeReadOnlyOnesAndLinksGoAsLinks) {
   ScratchFolder outside;
   WriteFile(outside / "victim");
   WriteFile(dir / "locked");
   ::chmod((dir / "locked").c_str(), 0444);
   MakeLink(outside / "victim", dir / "Autorun.inf");
 
-  fs.RemoveFile(dir / "locked");
-  fs.RemoveFile(dir / "Autorun.inf");
+  EXPECT_EQ(AsUser([&] {
+              LinuxFileSystem fs;
+              fs.RemoveFile(dir / "locked");
+              fs.RemoveFile(dir / "Autorun.inf");
+              return std::string("removed");
+            }),
+            "removed");
   EXPECT_FALSE(Exists(dir / "locked"));
   EXPECT_FALSE(Exists(dir / "Autorun.inf"));
   EXPECT_TRUE(Exists(outside / "victim"));
 }
 
-TEST_F(LinuxFileSystemTest, FolderTreeGoesWithReadOnlyContentButNeverFollowsLinks) {
+// Read-only folders, and folders their owner may not even list or enter, are opened up on the
+// way down: they are about to be emptied.
+TEST_F(LinuxFileSystemAsUserTest, FolderTreeGoesWithLockedContentButNeverFollowsLinks) {
   ScratchFolder outside;
   WriteFile(outside / "keep.txt");
   MakeFolder(outside / "keepdir");
@@ -142,21 +176,42 @@ TEST_F(LinuxFileSystemTest, FolderTreeGoesWithReadOnlyContentButNeverFollowsLink
   MakeFolder(tree);
   MakeFolder(tree + "/S-1-5-21");
   WriteFile(tree + "/S-1-5-21/worm.exe");
-  ::chmod((tree + "/S-1-5-21/worm.exe").c_str(), 0444);
-  ::chmod((tree + "/S-1-5-21").c_str(), 0555);
+  MakeFolder(tree + "/unreadable");
+  WriteFile(tree + "/unreadable/worm.exe");
+  MakeFolder(tree + "/closed");
+  WriteFile(tree + "/closed/worm.exe");
   MakeLink(outside / "keep.txt", tree + "/file-link");
   MakeLink(outside / "keepdir", tree + "/folder-link");
+  MakeLink(outside / "keepdir", dir / "System");
+  dw::testing::HandToUnprivilegedUser(dir.Path());
+  ::chmod((tree + "/S-1-5-21/worm.exe").c_str(), 0444);
+  ::chmod((tree + "/S-1-5-21").c_str(), 0555);
+  ::chmod((tree + "/unreadable").c_str(), 0300);
+  ::chmod((tree + "/closed").c_str(), 0000);
 
-  fs.RemoveFolderTree(tree);
+  EXPECT_EQ(AsUser([&] {
+              LinuxFileSystem fs;
+              fs.RemoveFolderTree(tree);
+              // A link named like the folder is removed as a link.
+              fs.RemoveFolderTree(dir / "System");
+              return std::string("removed");
+            }),
+            "removed");
   EXPECT_FALSE(Exists(tree));
+  EXPECT_FALSE(Exists(dir / "System"));
   EXPECT_TRUE(Exists(outside / "keep.txt"));
   EXPECT_TRUE(Exists(outside / "keepdir/inner.txt"));
+}
 
-  // A link named like the folder is removed as a link.
-  MakeLink(outside / "keepdir", dir / "System");
-  fs.RemoveFolderTree(dir / "System");
-  EXPECT_FALSE(Exists(dir / "System"));
-  EXPECT_TRUE(Exists(outside / "keepdir/inner.txt"));
+TEST_F(LinuxFileSystemAsUserTest, RefusedPermissionCarriesTheSystemsDescription) {
+  WriteFile(dir / "secret.log");
+  ::chmod((dir / "secret.log").c_str(), 0000);
+  EXPECT_EQ(AsUser([&] {
+              LinuxFileSystem fs;
+              fs.ReadWholeText(dir / "secret.log");
+              return std::string("read");
+            }),
+            "exception: Permission denied");
 }
 
 TEST_F(LinuxFileSystemTest, AnotherMountInsideATreeIsNeverEntered) {

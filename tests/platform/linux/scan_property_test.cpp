@@ -8,7 +8,7 @@
 
 #include <gtest/gtest.h>
 
-#include <chrono>
+#include <algorithm>
 #include <map>
 #include <random>
 #include <set>
@@ -21,7 +21,6 @@
 #include "platform/linux/linux_file_system.h"
 #include "platform/linux/scratch_folder.h"
 #include "scan/drive_scan.h"
-#include "scan/threat_rules.h"
 
 namespace dw::platform::linux_backend {
 namespace {
@@ -32,8 +31,7 @@ using dw::testing::ReadFile;
 using dw::testing::ScratchFolder;
 using dw::testing::WriteFile;
 
-constexpr int kIterations = 300;
-constexpr auto kTimeBudget = std::chrono::seconds(120);
+constexpr unsigned kSeeds = 300;
 
 const std::string kRemovalLine =
     "USB was scanned on 8/31/2021 3:05:09 PM and viruses were found and removed.";
@@ -137,8 +135,32 @@ std::string NameInDetails(const std::string& details) {
   return name;
 }
 
+// The planted names that match a rule's name are ASCII: compared letter by letter here.
 bool SameIgnoringCase(const std::string& a, const std::string& b) {
-  return OpenedRoot::SameNameIgnoringCase(a, b);
+  const auto lower = [](char c) { return c >= 'A' && c <= 'Z' ? static_cast<char>(c + 32) : c; };
+  return a.size() == b.size() && std::equal(a.begin(), a.end(), b.begin(),
+                                            [&](char x, char y) { return lower(x) == lower(y); });
+}
+
+// The test's own statement of the rules, so that a wrong rule in the code cannot move the
+// expectation with it. The named files, in the order their passes ask:
+const std::vector<std::string> kThreatNames = {"Recycler.exe", "System.exe", "Purger.exe",
+                                               "Autorun.inf"};
+
+// The attribute words the worms leave: read-only+hidden (3), hidden+system (6),
+// read-only+hidden+system (7) and the last two with archive (38, 39), whatever else is set
+// beyond read-only, hidden, system, directory and archive (0x37).
+bool WormAttributes(std::uint32_t value) {
+  switch (value & 0x37) {
+    case 3:
+    case 6:
+    case 7:
+    case 38:
+    case 39:
+      return true;
+    default:
+      return false;
+  }
 }
 
 struct Planted {
@@ -239,10 +261,10 @@ class ScanProperty : public ::testing::Test {
         folders.insert(name);
       }
     }
-    for (const auto& threat : scan::kNamedThreats) {
+    for (const std::string& threat : kThreatNames) {
       for (const auto& [name, entry] : planted) {
-        if (entry.kind != Planted::kFolder && SameIgnoringCase(name, threat.fileName)) {
-          named.push_back(threat.fileName);
+        if (entry.kind != Planted::kFolder && SameIgnoringCase(name, threat)) {
+          named.push_back(threat);
         }
       }
     }
@@ -257,7 +279,7 @@ class ScanProperty : public ::testing::Test {
         continue;
       }
       const auto value = static_cast<std::uint32_t>(std::stoul(entry.attributes, nullptr, 16));
-      if (scan::IsSuspiciousAttributeValue(value) && takenByName.count(name) == 0) {
+      if (WormAttributes(value) && takenByName.count(name) == 0) {
         files.insert(name);
       }
     }
@@ -271,8 +293,8 @@ class ScanProperty : public ::testing::Test {
         askedFolders.insert(name);
         EXPECT_EQ(questions[i].text, "Folder <" + name + "> found with high risk, delete it  ?");
       } else if (i < folders.size() + named.size()) {
-        for (const auto& threat : scan::kNamedThreats) {
-          if (SameIgnoringCase(name, threat.fileName)) askedNamed.push_back(threat.fileName);
+        for (const std::string& threat : kThreatNames) {
+          if (SameIgnoringCase(name, threat)) askedNamed.push_back(threat);
         }
       } else {
         askedFiles.insert(name);
@@ -310,18 +332,14 @@ class ScanProperty : public ::testing::Test {
   ScratchFolder outside;
 };
 
+// A fixed set of seeds, so a failure names a seed that fails again; CTest's time-out bounds
+// the run.
 TEST_F(ScanProperty, RandomRootsWithRandomAnswersLoseExactlyWhatWasConfirmed) {
-  const auto start = std::chrono::steady_clock::now();
-  int done = 0;
-  for (unsigned seed = 1; seed <= kIterations; ++seed) {
+  for (unsigned seed = 1; seed <= kSeeds; ++seed) {
     SCOPED_TRACE("seed " + std::to_string(seed));
     RunOnce(seed);
     if (HasFailure()) break;
-    ++done;
-    if (std::chrono::steady_clock::now() - start > kTimeBudget) break;
   }
-  RecordProperty("iterations", done);
-  EXPECT_GE(done, 50) << "too few iterations in the time budget";
 }
 
 }  // namespace

@@ -26,9 +26,11 @@ std::string Quoted(const std::string& s) {
 
 }  // namespace
 
-ScratchFolder::ScratchFolder() {
-  std::string pattern = std::string(DW_SCRATCH_DIR) + "/scratch-XXXXXX";
-  std::filesystem::create_directories(DW_SCRATCH_DIR);
+ScratchFolder::ScratchFolder() : ScratchFolder(DW_SCRATCH_DIR) {}
+
+ScratchFolder::ScratchFolder(const std::string& base) {
+  std::string pattern = base + "/scratch-XXXXXX";
+  std::filesystem::create_directories(base);
   if (::mkdtemp(pattern.data()) == nullptr) throw std::runtime_error("mkdtemp failed");
   path_ = pattern;
 }

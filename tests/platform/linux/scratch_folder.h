@@ -9,6 +9,8 @@ namespace dw::testing {
 class ScratchFolder {
  public:
   ScratchFolder();
+  // One inside `base` in place of the build tree's scratch folder.
+  explicit ScratchFolder(const std::string& base);
   ~ScratchFolder();
   ScratchFolder(const ScratchFolder&) = delete;
   ScratchFolder& operator=(const ScratchFolder&) = delete;
