@@ -226,6 +226,8 @@ TEST_F(KeptStoreGuardTest, TheDriveVanishingDuringTheWalkSaysSo) {
   WriteBytes(drive + "/Recycler/b.exe", "b");
   WriteBytes(drive + "/Recycler/c.exe", "c");
   VanishingRoot vanishing(drive);
+  // The keep measures the entry first (four items), then copies it: gone midway through the copy.
+  vanishing.itemsBeforeVanishing = 4 + 2;
   Keeper keeper(Services());
   try {
     keeper.Keep(vanishing, "E:", "Recycler", "E:\\Recycler", true);
