@@ -99,8 +99,9 @@ class CopyingVisitor : public platform::TreeVisitor {
     if (extents) {
       // A file that grew since it was measured is as long as its last run.
       std::uint64_t length = static_cast<std::uint64_t>(std::max<std::int64_t>(size, 0));
-      if (!extents->empty())
+      if (!extents->empty()) {
         length = std::max(length, extents->back().offset + extents->back().length);
+      }
       if (!ExtentsFit(*extents, length)) {
         throw DriveReadError{noted.path, "the drive told of data runs that do not fit the file"};
       }
