@@ -1,8 +1,11 @@
 #include "keep/keeper.h"
 
+#include <algorithm>
 #include <chrono>
+#include <cstdint>
 #include <exception>
 #include <memory>
+#include <optional>
 #include <vector>
 
 #include "keep/manifest.h"
@@ -72,35 +75,75 @@ class CopyingVisitor : public platform::TreeVisitor {
     if (noted.kind == ManifestItem::Kind::kFile) {
       if (content == nullptr) throw PlatformError("A file came without its content.");
       noted.content = ContentName(++files_);
-      CopyContent(*content, s_.files.Join(incoming_, noted.content), noted);
+      CopyContent(*content, item.size, s_.files.Join(incoming_, noted.content), noted);
       manifest_.item.size += noted.size;
     }
     manifest_.items.push_back(std::move(noted));
   }
 
  private:
-  void CopyContent(platform::ContentReader& content, const std::string& storePath,
-                   ManifestItem& noted) {
+  // The file's bytes, or only its data runs when it has holes: a sparse file of 2 GB holding a
+  // few blocks costs a few blocks in the store and as much reading.
+  void CopyContent(platform::ContentReader& content, std::int64_t size,
+                   const std::string& storePath, ManifestItem& noted) {
+    std::optional<std::vector<platform::DataExtent>> extents;
+    try {
+      extents = content.DataExtents();
+    } catch (const std::exception& e) {
+      throw DriveReadError{noted.path, e.what()};
+    }
     std::unique_ptr<platform::FileWriter> writer;
     IntoStore([&] { writer = s_.files.CreateFile(storePath, true); });
     s_.sha256.Reset();  // a copy that stopped midway left its bytes in the shared hash
-    std::uint64_t offset = 0;
-    for (;;) {
+    stored_ = 0;
+    if (extents) {
+      // A file that grew since it was measured is as long as its last run.
+      std::uint64_t length = static_cast<std::uint64_t>(std::max<std::int64_t>(size, 0));
+      if (!extents->empty()) {
+        length = std::max(length, extents->back().offset + extents->back().length);
+      }
+      if (!ExtentsFit(*extents, length)) {
+        throw DriveReadError{noted.path, "the drive told of data runs that do not fit the file"};
+      }
+      for (const platform::DataExtent& extent : *extents) {
+        try {
+          content.SeekTo(extent.offset);
+        } catch (const std::exception& e) {
+          throw DriveReadError{noted.path, e.what()};
+        }
+        if (CopyRun(content, *writer, extent.length, noted) != extent.length) {
+          throw DriveReadError{noted.path, "it became shorter while it was being read"};
+        }
+      }
+      noted.size = static_cast<std::int64_t>(length);
+      noted.extents = std::move(extents);
+    } else {
+      noted.size = static_cast<std::int64_t>(CopyRun(content, *writer, UINT64_MAX, noted));
+    }
+    IntoStore([&] { writer->Finish(); });
+    noted.sha256 = HexDigest(s_.sha256.Finish());
+  }
+
+  // Copies up to `most` bytes from where the reader stands to the end of the stored content;
+  // returns how many there were.
+  std::uint64_t CopyRun(platform::ContentReader& content, platform::FileWriter& writer,
+                        std::uint64_t most, const ManifestItem& noted) {
+    std::uint64_t copied = 0;
+    while (copied < most) {
       std::size_t n = 0;
       try {
-        n = content.Read(buffer_.data(), buffer_.size());
+        n = content.Read(buffer_.data(), std::min<std::uint64_t>(buffer_.size(), most - copied));
       } catch (const std::exception& e) {
         throw DriveReadError{noted.path, e.what()};
       }
       if (n == 0) break;
       s_.sha256.Update(buffer_.data(), n);
-      Scramble(buffer_.data(), n, offset);
-      IntoStore([&] { writer->Write(buffer_.data(), n); });
-      offset += n;
+      Scramble(buffer_.data(), n, stored_);
+      IntoStore([&] { writer.Write(buffer_.data(), n); });
+      stored_ += n;
+      copied += n;
     }
-    IntoStore([&] { writer->Finish(); });
-    noted.size = static_cast<std::int64_t>(offset);
-    noted.sha256 = HexDigest(s_.sha256.Finish());
+    return copied;
   }
 
   const StoreServices& s_;
@@ -108,19 +151,31 @@ class CopyingVisitor : public platform::TreeVisitor {
   Manifest& manifest_;
   std::vector<char> buffer_;
   std::size_t files_ = 0;
+  std::uint64_t stored_ = 0;  // bytes of the current file in the store so far
 };
 
-// Adds up what a walk meets, reading no content: what a copy of the entry will need.
+// Counts what a walk meets and, when asked, adds up what a copy of the entry will need without
+// reading any content: the data runs of a file with holes, the whole length of any other.
 class SizingVisitor : public platform::TreeVisitor {
  public:
-  void Visit(const platform::TreeItem& item, platform::ContentReader*) override {
+  explicit SizingVisitor(bool measureData) : measureData_(measureData) {}
+
+  void Visit(const platform::TreeItem& item, platform::ContentReader* content) override {
     ++items;
-    if (item.kind == platform::TreeItem::Kind::kFile && item.size > 0) {
-      bytes += static_cast<std::uint64_t>(item.size);
+    if (!measureData_ || item.kind != platform::TreeItem::Kind::kFile) return;
+    if (content != nullptr) {
+      if (const auto extents = content->DataExtents()) {
+        for (const platform::DataExtent& extent : *extents) bytes += extent.length;
+        return;
+      }
     }
+    if (item.size > 0) bytes += static_cast<std::uint64_t>(item.size);
   }
   std::uint64_t bytes = 0;
   std::size_t items = 0;
+
+ private:
+  bool measureData_;
 };
 
 std::int64_t Now(const StoreServices& s) {
@@ -205,7 +260,7 @@ void Keeper::Keep(platform::OpenedRoot& opened, const std::string& root, const s
   lastId_.clear();
   // A first look at the entry, so that a copy that would not fit is refused before anything
   // is written.
-  SizingVisitor sizing;
+  SizingVisitor sizing(true);
   try {
     opened.Walk(name, sizing);
   } catch (const std::exception& e) {
@@ -289,7 +344,7 @@ void Keeper::Keep(platform::OpenedRoot& opened, const std::string& root, const s
 void Keeper::RemovalFailed(platform::OpenedRoot& opened, const std::string& name) {
   if (lastId_.empty() || !opened.SameVolume()) return;
   // What is left of the entry now; a walk that fails finds it gone.
-  SizingVisitor left;
+  SizingVisitor left(false);
   try {
     opened.Walk(name, left);
   } catch (const std::exception&) {

@@ -70,6 +70,43 @@ struct DamagedCopy {
   std::string path;
 };
 
+// The stored bytes read back are the ones recorded: as many and with the same hash.
+bool Matches(const ManifestItem& item, const std::pair<std::string, std::int64_t>& read) {
+  return read.first == item.sha256 && read.second >= 0 &&
+         static_cast<std::uint64_t>(read.second) == StoredLength(item);
+}
+
+// Puts the stored runs of a file with holes each at its own place; what lies between is never
+// written and stays a hole.
+class RunWriter {
+ public:
+  RunWriter(platform::FileWriter& writer, const std::vector<platform::DataExtent>& extents,
+            const std::string& path)
+      : writer_(writer), extents_(extents), path_(path) {}
+
+  void operator()(const char* data, std::size_t size) {
+    while (size > 0) {
+      if (left_ == 0) {
+        if (next_ == extents_.size()) throw DamagedCopy{path_};  // more bytes than runs
+        writer_.SeekTo(extents_[next_].offset);
+        left_ = extents_[next_++].length;
+      }
+      const auto piece = static_cast<std::size_t>(std::min<std::uint64_t>(size, left_));
+      writer_.Write(data, piece);
+      data += piece;
+      size -= piece;
+      left_ -= piece;
+    }
+  }
+
+ private:
+  platform::FileWriter& writer_;
+  const std::vector<platform::DataExtent>& extents_;
+  const std::string& path_;
+  std::size_t next_ = 0;
+  std::uint64_t left_ = 0;
+};
+
 }  // namespace
 
 std::string KeptStore::EntryFolder(const std::string& id) {
@@ -133,7 +170,7 @@ void KeptStore::Verify(const std::string& entryFolder, const Manifest& manifest)
     } catch (const std::exception&) {
       throw DamagedCopy{item.path};
     }
-    if (read.first != item.sha256 || read.second != item.size) throw DamagedCopy{item.path};
+    if (!Matches(item, read)) throw DamagedCopy{item.path};
   }
 }
 
@@ -162,11 +199,16 @@ void KeptStore::Build(const std::string& entryFolder, const Manifest& manifest,
         break;
       case ManifestItem::Kind::kFile: {
         const auto writer = s_.files.CreateFile(path, false);
-        const auto read =
-            ReadBack(s_, s_.files.Join(entryFolder, item.content),
-                     [&](const char* data, std::size_t n) { writer->Write(data, n); });
+        const std::string stored = s_.files.Join(entryFolder, item.content);
+        const auto read = item.extents
+                              ? ReadBack(s_, stored, RunWriter{*writer, *item.extents, item.path})
+                              : ReadBack(s_, stored, [&](const char* data, std::size_t n) {
+                                  writer->Write(data, n);
+                                });
+        // The length past the last run, and any holes, stay holes.
+        if (item.extents) writer->SetSize(static_cast<std::uint64_t>(item.size));
         writer->Finish();
-        if (read.first != item.sha256 || read.second != item.size) throw DamagedCopy{item.path};
+        if (!Matches(item, read)) throw DamagedCopy{item.path};
         s_.files.SetLastWrite(path, item.lastWrite);
         break;
       }

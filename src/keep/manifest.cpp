@@ -111,7 +111,50 @@ ManifestItem::Kind KindOf(const std::string& name) {
   return ManifestItem::Kind::kOther;
 }
 
+json ExtentsJson(const std::vector<platform::DataExtent>& extents) {
+  json runs = json::array();
+  for (const platform::DataExtent& extent : extents) runs.push_back({extent.offset, extent.length});
+  return runs;
+}
+
+std::vector<platform::DataExtent> ParseExtents(const json& runs, std::int64_t size) {
+  const char* bad = "The manifest holds a file whose data runs cannot be restored.";
+  if (!runs.is_array() || runs.size() > platform::kMostDataExtents || size < 0) {
+    throw platform::PlatformError(bad);
+  }
+  std::vector<platform::DataExtent> extents;
+  for (const json& run : runs) {
+    if (!run.is_array() || run.size() != 2 || !run[0].is_number_unsigned() ||
+        !run[1].is_number_unsigned()) {
+      throw platform::PlatformError(bad);
+    }
+    extents.push_back({run[0].get<std::uint64_t>(), run[1].get<std::uint64_t>()});
+  }
+  if (!ExtentsFit(extents, static_cast<std::uint64_t>(size))) throw platform::PlatformError(bad);
+  return extents;
+}
+
 }  // namespace
+
+bool ExtentsFit(const std::vector<platform::DataExtent>& extents, std::uint64_t size) {
+  if (extents.size() > platform::kMostDataExtents) return false;
+  std::uint64_t end = 0;
+  for (const platform::DataExtent& extent : extents) {
+    if (extent.length == 0 || extent.offset < end || extent.length > size ||
+        extent.offset > size - extent.length) {
+      return false;
+    }
+    end = extent.offset + extent.length;
+  }
+  return true;
+}
+
+std::uint64_t StoredLength(const ManifestItem& item) {
+  if (!item.extents) return static_cast<std::uint64_t>(item.size);
+  std::uint64_t length = 0;
+  for (const platform::DataExtent& extent : *item.extents) length += extent.length;
+  return length;
+}
 
 std::string ManifestJson(const Manifest& manifest) {
   const KeptItem& kept = manifest.item;
@@ -138,6 +181,7 @@ std::string ManifestJson(const Manifest& manifest) {
       i["size"] = item.size;
       i["sha256"] = item.sha256;
       i["content"] = item.content;
+      if (item.extents) i["extents"] = ExtentsJson(*item.extents);
     }
     if (item.kind == ManifestItem::Kind::kLink) PutText(i, "target", item.target);
     items.push_back(std::move(i));
@@ -174,6 +218,9 @@ Manifest ParseManifest(const std::string& text) {
         item.size = i.at("size").get<std::int64_t>();
         item.sha256 = i.at("sha256").get<std::string>();
         item.content = i.at("content").get<std::string>();
+        if (const auto runs = i.find("extents"); runs != i.end()) {
+          item.extents = ParseExtents(*runs, item.size);
+        }
       }
       if (item.kind == ManifestItem::Kind::kLink) item.target = GetText(i, "target");
       manifest.items.push_back(std::move(item));

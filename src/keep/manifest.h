@@ -6,6 +6,7 @@
 #include <vector>
 
 #include "keep/kept_items.h"
+#include "platform/opened_root.h"
 
 namespace dw::keep {
 
@@ -15,12 +16,25 @@ struct ManifestItem {
   Kind kind = Kind::kFile;
   std::string path;  // relative to the entry, parts joined with "/"
   std::optional<std::uint32_t> attributes;
-  std::int64_t size = 0;       // files
+  std::int64_t size = 0;       // files: the length, holes included
   std::int64_t lastWrite = 0;  // seconds since the Unix epoch
   std::string target;          // links: the target text
-  std::string sha256;          // files: lower-case hex of the original bytes
-  std::string content;         // files: the numbered name its bytes are stored under
+  // Files: lower-case hex of the stored bytes, turned back: the original bytes, or for a file
+  // with holes its data runs one after the other (the holes are known zeros).
+  std::string sha256;
+  std::string content;  // files: the numbered name its bytes are stored under
+  // Files with holes: where each stored run goes, in order and apart, all within `size`. The
+  // stored content is these runs one after the other; absent for a file stored whole.
+  std::optional<std::vector<platform::DataExtent>> extents;
 };
+
+// How many bytes a file's content holds in the store: its data runs, or its whole length.
+std::uint64_t StoredLength(const ManifestItem& item);
+
+// Whether data runs can describe a file of `size` bytes: in order and apart, none empty, all
+// within the file, and no more than a keep records. A manifest changed by hand could otherwise
+// make a restore write anywhere or for ever.
+bool ExtentsFit(const std::vector<platform::DataExtent>& extents, std::uint64_t size);
 
 // What the store records about one kept entry, beside its content.
 struct Manifest {

@@ -9,11 +9,16 @@
 
 namespace dw::platform {
 
-// A new file being written front to back.
+// A new file being written front to back, or with holes left where nothing is written.
 class FileWriter {
  public:
   virtual ~FileWriter() = default;
   virtual void Write(const char* data, std::size_t size) = 0;
+  // The next Write goes `offset` bytes from the file's start. What is skipped becomes a hole
+  // where the file system keeps holes, and zeros elsewhere.
+  virtual void SeekTo(std::uint64_t offset) = 0;
+  // Cuts or extends the file to `size` bytes; an extension is a hole as a skip is.
+  virtual void SetSize(std::uint64_t size) = 0;
   // Closes the file; a write the disk could not take fails here, or at the latest in
   // HostFiles::Flush.
   virtual void Finish() = 0;

@@ -5,6 +5,7 @@
 #include <filesystem>
 #include <fstream>
 #include <functional>
+#include <optional>
 #include <sstream>
 #include <vector>
 
@@ -48,6 +49,13 @@ class StreamReader : public platform::ContentReader {
     if (fail_) goodBytes_ -= n;
     return n;
   }
+  std::optional<std::vector<platform::DataExtent>> DataExtents() override { return runs; }
+  void SeekTo(std::uint64_t offset) override {
+    in_.clear();
+    in_.seekg(static_cast<std::streamoff>(offset));
+  }
+
+  std::optional<std::vector<platform::DataExtent>> runs;
 
  private:
   std::ifstream in_;
@@ -111,6 +119,9 @@ void FolderRoot::WalkAt(const std::string& path, const std::string& relative,
     item.kind = platform::TreeItem::Kind::kFile;
     item.size = sizesUnknown ? 0 : static_cast<std::int64_t>(fs::file_size(PathOf(path)));
     StreamReader reader(path, relative == failingFile && !failingFile.empty(), failure, failAfter);
+    if (const auto runs = dataRuns.find(relative); runs != dataRuns.end()) {
+      reader.runs = runs->second;
+    }
     visitor.Visit(item, &reader);
     if (!present) throw platform::PlatformError("No such device");
   } else {

@@ -3,6 +3,7 @@
 #include <functional>
 #include <map>
 #include <string>
+#include <vector>
 
 #include "platform/opened_root.h"
 
@@ -24,6 +25,9 @@ class FolderRoot : public platform::OpenedRoot {
   bool sizesUnknown = false;
   // Attribute words by root entry name; others have none.
   std::map<std::string, std::uint32_t> attributes;
+  // Data runs the drive tells of, by a file's path relative to the walked entry ("" for the
+  // entry itself); such a file is read run by run, as one with holes.
+  std::map<std::string, std::vector<platform::DataExtent>> dataRuns;
 
   bool SameVolume() override { return present; }
   std::vector<platform::FolderEntry> ListSubfolders() override { return {}; }

@@ -366,9 +366,9 @@ TEST(ManifestTest, NamesThatAreNotUtf8SurviveTheRoundTrip) {
   manifest.item.drive = "E:";
   manifest.item.drivePath = "E:\\\xff\xfe";
   manifest.name = std::string("\xff\xfe", 2);
-  manifest.items.push_back({ManifestItem::Kind::kFolder, "", 22u, 0, 7, "", "", ""});
+  manifest.items.push_back({ManifestItem::Kind::kFolder, "", 22u, 0, 7, "", "", "", std::nullopt});
   manifest.items.push_back(
-      {ManifestItem::Kind::kLink, "l\xc3\x28", std::nullopt, 0, 8, "\x80", "", ""});
+      {ManifestItem::Kind::kLink, "l\xc3\x28", std::nullopt, 0, 8, "\x80", "", "", std::nullopt});
   const Manifest back = ParseManifest(ManifestJson(manifest));
   EXPECT_EQ(back.name, manifest.name);
   EXPECT_EQ(back.item.drivePath, manifest.item.drivePath);

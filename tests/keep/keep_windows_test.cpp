@@ -117,5 +117,24 @@ TEST_F(KeepWindowsTest, AMissingDriveAsksForAFolder) {
   EXPECT_EQ(ReadBytes(scratch + "\\chosen\\photo.jpg"), "owner's photo");
 }
 
+// A file whose drive tells where its data lies is stored as those runs only and written back
+// with each run in its place, the rest zeros (holes where the file system keeps them).
+TEST_F(KeepWindowsTest, AFileWithHolesComesBackWithTheSameBytes) {
+  std::string bytes((3 << 20) + 17, '\0');
+  bytes.replace(0, 9, "[autorun]");
+  bytes.replace((2 << 20) + 5, 5000, std::string(5000, 'd'));
+  WriteBytes(drive + "\\Autorun.inf", bytes);
+  FolderRoot root(drive);
+  root.dataRuns[""] = {{0, 4096}, {2 << 20, 8192}};
+  Keeper keeper(Services());
+  keeper.Keep(root, "Q:", "Autorun.inf", "Q:\\Autorun.inf", false);
+  root.RemoveFile("Autorun.inf");
+  EXPECT_EQ(std::filesystem::file_size(store + "\\" + keeper.LastId() + "\\000001"), 12288u);
+
+  KeptStore kept(Services());
+  ASSERT_EQ(kept.Restore(keeper.LastId(), scratch + "\\chosen"), RestoreOutcome::kRestored);
+  EXPECT_TRUE(ReadBytes(scratch + "\\chosen\\Autorun.inf") == bytes);
+}
+
 }  // namespace
 }  // namespace dw::keep

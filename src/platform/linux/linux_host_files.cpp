@@ -31,6 +31,12 @@ class FdWriter : public FileWriter {
       size -= static_cast<std::size_t>(n);
     }
   }
+  void SeekTo(std::uint64_t offset) override {
+    if (::lseek(fd_.Get(), static_cast<off_t>(offset), SEEK_SET) < 0) ThrowErrno();
+  }
+  void SetSize(std::uint64_t size) override {
+    if (::ftruncate(fd_.Get(), static_cast<off_t>(size)) != 0) ThrowErrno();
+  }
   void Finish() override {
     // close() is where some file systems report a write that did not fit.
     if (::close(fd_.Release()) != 0) ThrowErrno();

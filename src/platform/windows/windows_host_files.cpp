@@ -1,6 +1,7 @@
 #include "platform/windows/windows_host_files.h"
 
 #include <windows.h>
+#include <winioctl.h>
 // <windows.h> maps CreateFile to CreateFileW; the interface's method keeps its own name.
 #undef CreateFile
 
@@ -48,6 +49,19 @@ class HandleWriter : public FileWriter {
       size -= written;
     }
   }
+  void SeekTo(std::uint64_t offset) override {
+    MakeSparse();
+    LARGE_INTEGER to{};
+    to.QuadPart = static_cast<LONGLONG>(offset);
+    if (!SetFilePointerEx(handle_.Get(), to, nullptr, FILE_BEGIN)) ThrowLastError();
+  }
+  void SetSize(std::uint64_t size) override {
+    MakeSparse();
+    LARGE_INTEGER to{};
+    to.QuadPart = static_cast<LONGLONG>(size);
+    if (!SetFilePointerEx(handle_.Get(), to, nullptr, FILE_BEGIN)) ThrowLastError();
+    if (!SetEndOfFile(handle_.Get())) ThrowLastError();
+  }
   void Finish() override {
     // Without rights to the whole volume, a file is flushed on its own, while still open.
     if (!FlushFileBuffers(handle_.Get())) ThrowLastError();
@@ -55,7 +69,17 @@ class HandleWriter : public FileWriter {
   }
 
  private:
+  // Skipped ranges stay holes only in a file marked sparse. A file system without sparse files
+  // (FAT, exFAT) refuses the mark and writes zeros there instead: the same bytes, more room.
+  void MakeSparse() {
+    if (sparse_) return;
+    sparse_ = true;
+    DWORD returned = 0;
+    DeviceIoControl(handle_.Get(), FSCTL_SET_SPARSE, nullptr, 0, nullptr, 0, &returned, nullptr);
+  }
+
   Handle handle_;
+  bool sparse_ = false;
 };
 
 class HandleReader : public FileReader {

@@ -4,7 +4,10 @@
 #include <winioctl.h>
 
 #include <algorithm>
+#include <cstdint>
 #include <cstring>
+#include <optional>
+#include <vector>
 
 #include "platform/platform_error.h"
 #include "platform/windows/entry_access.h"
@@ -100,24 +103,84 @@ std::string LinkTarget(const std::wstring& path) {
   return EntryNameToUtf8(text);
 }
 
-// The bytes of one file met by a walk, opened at the first read.
+// The bytes of one file met by a walk, opened at the first use.
 class EntryReader : public ContentReader {
  public:
-  EntryReader(const FolderPlace& folder, const std::wstring& name) : folder_(folder), name_(name) {}
+  EntryReader(const FolderPlace& folder, const std::wstring& name, DWORD attributes)
+      : folder_(folder), name_(name), attributes_(attributes) {}
 
   std::size_t Read(char* buffer, std::size_t size) override {
-    if (!file_) {
-      file_ = OpenEntry(folder_, name_, FILE_READ_DATA | FILE_READ_ATTRIBUTES | SYNCHRONIZE);
-    }
     DWORD read = 0;
     const DWORD chunk = static_cast<DWORD>(std::min<std::size_t>(size, 1u << 20));
-    if (!ReadFile(file_.get(), buffer, chunk, &read, nullptr)) ThrowLastError();
+    if (!ReadFile(File(), buffer, chunk, &read, nullptr)) ThrowLastError();
     return read;
   }
 
+  std::optional<std::vector<DataExtent>> DataExtents() override {
+    // Only a file marked sparse has holes; any other is read whole without asking.
+    if ((attributes_ & FILE_ATTRIBUTE_SPARSE_FILE) == 0) return std::nullopt;
+    LARGE_INTEGER length{};
+    if (!GetFileSizeEx(File(), &length)) ThrowLastError();
+    const auto size = static_cast<std::uint64_t>(length.QuadPart);
+    std::vector<DataExtent> extents;
+    std::uint64_t held = 0;
+    std::uint64_t next = 0;
+    std::vector<FILE_ALLOCATED_RANGE_BUFFER> ranges(512);
+    while (next < size) {
+      FILE_ALLOCATED_RANGE_BUFFER query{};
+      query.FileOffset.QuadPart = static_cast<LONGLONG>(next);
+      query.Length.QuadPart = static_cast<LONGLONG>(size - next);
+      DWORD bytes = 0;
+      const bool all =
+          DeviceIoControl(File(), FSCTL_QUERY_ALLOCATED_RANGES, &query, sizeof query, ranges.data(),
+                          static_cast<DWORD>(ranges.size() * sizeof ranges[0]), &bytes, nullptr);
+      if (!all && GetLastError() != ERROR_MORE_DATA) {
+        const DWORD error = GetLastError();
+        // A file system that cannot tell: read it whole.
+        if (error == ERROR_INVALID_FUNCTION || error == ERROR_NOT_SUPPORTED) return std::nullopt;
+        ThrowError(error);
+      }
+      const std::size_t count = bytes / sizeof ranges[0];
+      for (std::size_t i = 0; i < count; ++i) {
+        const auto offset = static_cast<std::uint64_t>(ranges[i].FileOffset.QuadPart);
+        const auto stored = static_cast<std::uint64_t>(ranges[i].Length.QuadPart);
+        // Answers that do not move forward cannot be trusted: read it whole.
+        if (offset < next || stored == 0 || ranges[i].Length.QuadPart < 0) return std::nullopt;
+        if (offset >= size) break;
+        const std::uint64_t end = std::min(size, offset + stored);
+        if (!extents.empty() && extents.back().offset + extents.back().length == offset) {
+          extents.back().length += end - offset;  // ranges that touch make one run
+        } else {
+          if (extents.size() == kMostDataExtents) return std::nullopt;
+          extents.push_back({offset, end - offset});
+        }
+        held += end - offset;
+        next = end;
+      }
+      if (all) break;
+      if (count == 0) return std::nullopt;
+    }
+    if (held == size) return std::nullopt;
+    return extents;
+  }
+
+  void SeekTo(std::uint64_t offset) override {
+    LARGE_INTEGER to{};
+    to.QuadPart = static_cast<LONGLONG>(offset);
+    if (!SetFilePointerEx(File(), to, nullptr, FILE_BEGIN)) ThrowLastError();
+  }
+
  private:
+  HANDLE File() {
+    if (!file_) {
+      file_ = OpenEntry(folder_, name_, FILE_READ_DATA | FILE_READ_ATTRIBUTES | SYNCHRONIZE);
+    }
+    return file_.get();
+  }
+
   const FolderPlace& folder_;
   const std::wstring& name_;
+  DWORD attributes_;
   FileHandle file_;
 };
 
@@ -303,7 +366,7 @@ void WindowsOpenedRoot::Walk(const std::string& name, TreeVisitor& visitor) {
     item.lastWrite = entry.lastWrite;
     if (item.kind == TreeItem::Kind::kFile) {
       item.size = entry.size;
-      EntryReader content(folder, entry.name);
+      EntryReader content(folder, entry.name, entry.attributes);
       visitor.Visit(item, &content);
       return;
     }
