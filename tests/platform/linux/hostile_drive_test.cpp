@@ -202,11 +202,15 @@ TEST_F(HostileDriveTest, MountsInsideAThreatFolderAreNeverEntered) {
 
   dialogs.whenScriptEnds = Answer::kYes;
   Scan();
+  // The whole System mount is refused at its attribute clear already, and again at removal.
   const auto reports = ReportTexts();
-  ASSERT_EQ(reports.size(), 2u);
-  EXPECT_THAT(reports[0] + reports[1], ::testing::HasSubstr("at line 118"));
-  EXPECT_THAT(reports[0] + reports[1], ::testing::HasSubstr("at line 126"));
-  EXPECT_THAT(reports[0] + reports[1], ::testing::HasSubstr("mounted"));
+  ASSERT_EQ(reports.size(), 3u);
+  EXPECT_THAT(reports[0], ::testing::HasSubstr("at line 118"));
+  EXPECT_THAT(reports[1], ::testing::HasSubstr("at line 124"));
+  EXPECT_THAT(reports[2], ::testing::HasSubstr("at line 126"));
+  for (const std::string& report : reports) {
+    EXPECT_THAT(report, ::testing::HasSubstr("mounted"));
+  }
   EXPECT_EQ(ReadFile(precious + "/thesis.docx"), "work");
   EXPECT_FALSE(Exists(At("Recycler/worm.exe")));
   EXPECT_FALSE(Exists(At("Recycler/S-1-5/worm.exe")));
