@@ -1,6 +1,8 @@
 #pragma once
 
 #include <cstdint>
+#include <map>
+#include <ostream>
 #include <string>
 #include <vector>
 
@@ -49,5 +51,30 @@ WormStick WormStickNamed(const std::string& name);
 
 // The root name of an entry path ("Photos/beach.jpg" gives "Photos").
 std::string RootPart(const std::string& path);
+
+// One entry of a stick's tree as the tests compare it: its kind, its attribute word (as the
+// drive keeps it, folder bit and all, or 0 where it keeps none) and a file's bytes.
+struct TreeNode {
+  bool isFolder = false;
+  std::uint32_t attributes = 0;
+  std::string bytes;
+  bool operator==(const TreeNode&) const = default;
+};
+// Every entry below a root, by path with parts separated by "/".
+using StickTree = std::map<std::string, TreeNode>;
+
+inline std::ostream& operator<<(std::ostream& out, const TreeNode& node) {
+  return out << (node.isFolder ? "folder" : "file") << " 0x" << std::hex << node.attributes
+             << std::dec << " " << node.bytes.size() << " bytes";
+}
+
+// The tree a stick is planted as (attribute words without the folder bit).
+StickTree PlantedTree(const WormStick& stick);
+// What a scan answering Yes to everything leaves of `before`, the stick as a drive holds it: no
+// worm entry, the owner's root entries without hidden and system (a blank-named one under its
+// new name), everything else as it was.
+StickTree TreeAfterYes(const StickTree& before, const WormStick& stick);
+// The part of a tree at one root entry, without attributes, as a restore brings it back.
+StickTree ContentAt(const StickTree& tree, const std::string& rootName);
 
 }  // namespace dw::fakes

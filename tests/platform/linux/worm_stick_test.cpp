@@ -34,9 +34,10 @@ namespace stdfs = std::filesystem;
 using dw::testing::ReadFile;
 using fakes::StickRole;
 using fakes::WormStick;
-using platform::Answer;
 
 constexpr std::uint32_t kHiddenSystem = 0x06;
+using platform::Answer;
+
 constexpr std::uint32_t kFolderBit = 0x10;
 
 // The attribute word ntfs-3g keeps for an entry.
@@ -50,26 +51,11 @@ std::uint32_t NtfsAttributes(const std::string& path) {
          be[3];
 }
 
-// One entry of a tree as compared: its kind, its attribute word where the drive keeps one, and
-// a file's bytes.
-struct Node {
-  bool isFolder = false;
-  std::uint32_t attributes = 0;
-  std::string bytes;
-  bool operator==(const Node&) const = default;
-};
-using Tree = std::map<std::string, Node>;  // by path below the top, parts separated by "/"
-
-std::ostream& operator<<(std::ostream& out, const Node& node) {
-  return out << (node.isFolder ? "folder" : "file") << " 0x" << std::hex << node.attributes
-             << std::dec << " " << node.bytes.size() << " bytes";
-}
-
-Tree TreeOf(const std::string& top, bool ntfs) {
-  Tree tree;
+fakes::StickTree TreeOf(const std::string& top, bool ntfs) {
+  fakes::StickTree tree;
   for (const auto& item : stdfs::recursive_directory_iterator(top)) {
     const std::string path = item.path().string();
-    Node node;
+    fakes::TreeNode node;
     node.isFolder = item.is_directory();
     if (ntfs) node.attributes = NtfsAttributes(path);
     if (!node.isFolder) node.bytes = ReadFile(path);
@@ -78,38 +64,8 @@ Tree TreeOf(const std::string& top, bool ntfs) {
   return tree;
 }
 
-// The part of a tree at one root entry, without attributes (the store restores none).
-Tree ContentAt(const Tree& tree, const std::string& rootName) {
-  Tree part;
-  for (const auto& [path, node] : tree) {
-    if (fakes::RootPart(path) == rootName) part[path] = {node.isFolder, 0, node.bytes};
-  }
-  return part;
-}
-
-// What a Yes to everything must leave: no worm entry, the owner's root entries without hidden
-// and system (a blank-named one under its new name), everything else exactly as it was.
-Tree AfterYes(const Tree& before, const WormStick& stick) {
-  std::map<std::string, StickRole> roles;
-  for (const auto& entry : stick.entries) roles[fakes::RootPart(entry.path)] = entry.role;
-  Tree after;
-  for (const auto& [path, node] : before) {
-    const std::string root = fakes::RootPart(path);
-    const StickRole role = roles.at(root);
-    if (role == StickRole::kWorm) continue;
-    Node left = node;
-    std::string at = path;
-    if (role == StickRole::kOwners) {
-      at = stick.NameAfterYes(root) + path.substr(root.size());
-      if (path == root) left.attributes &= ~kHiddenSystem;
-    }
-    after[at] = left;
-  }
-  return after;
-}
-
 // The archive bit of an entry: ntfs-3g sets it on a renamed entry, marking it for the next backup.
-Tree WithoutArchiveAt(Tree tree, const std::string& path) {
+fakes::StickTree WithoutArchiveAt(fakes::StickTree tree, const std::string& path) {
   if (const auto it = tree.find(path); it != tree.end()) it->second.attributes &= ~0x20u;
   return tree;
 }
@@ -189,7 +145,7 @@ TEST_F(WormStickTest, NoChangesNothingAndYesRemovesOnlyTheWormRestorably) {
     SCOPED_TRACE(stick.family);
     Empty();
     Plant(stick);
-    const Tree before = TreeOf(root, true);
+    const fakes::StickTree before = TreeOf(root, true);
     const std::vector<std::string> worm = stick.RootNames(StickRole::kWorm);
 
     Scan(Answer::kNo);
@@ -205,7 +161,7 @@ TEST_F(WormStickTest, NoChangesNothingAndYesRemovesOnlyTheWormRestorably) {
     Scan(Answer::kYes);
     EXPECT_TRUE(dialogs.Reports().empty()) << dialogs.Reports()[0].text;
     EXPECT_EQ(WithoutArchiveAt(TreeOf(root, true), stick.newName),
-              WithoutArchiveAt(AfterYes(before, stick), stick.newName));
+              WithoutArchiveAt(fakes::TreeAfterYes(before, stick), stick.newName));
     int hidden = 0;
     for (const std::string& name : stick.RootNames(StickRole::kOwners)) {
       hidden += (before.at(name).attributes & kHiddenSystem) != 0;
@@ -228,7 +184,8 @@ TEST_F(WormStickTest, NoChangesNothingAndYesRemovesOnlyTheWormRestorably) {
       const std::string name = item.drivePath.substr(item.drivePath.rfind('/') + 1);
       keptNames.insert(name);
       EXPECT_EQ(kept.Restore(item.id, chosen), RestoreOutcome::kRestored) << name;
-      EXPECT_EQ(ContentAt(TreeOf(chosen, false), name), ContentAt(before, name)) << name;
+      EXPECT_EQ(fakes::ContentAt(TreeOf(chosen, false), name), fakes::ContentAt(before, name))
+          << name;
     }
     EXPECT_EQ(keptNames, std::set<std::string>(worm.begin(), worm.end()));
   }
