@@ -109,7 +109,10 @@ class DriveScan {
         }
         survey.entries.push_back(std::move(entry));
       }
-      for (const FolderEntry& file : opened_->ListFiles()) {
+      const std::vector<FolderEntry> files = opened_->ListFiles();
+      // A root of many files would otherwise move every entry read so far at each growth.
+      survey.entries.reserve(survey.entries.size() + files.size());
+      for (const FolderEntry& file : files) {
         RootEntry entry{file.name, false, file.attributes, std::nullopt};
         if (IsShortcutName(file.name)) {
           try {

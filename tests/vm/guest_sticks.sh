@@ -38,7 +38,8 @@ fill_stick() {
   done
 }
 
-# scan_stick NAME FS LAYOUT OPTIONS
+# scan_stick NAME FS LAYOUT OPTIONS ANSWER: the user's scan keeps what it removes in a store of
+# the stick's own, /tmp/kept-NAME.
 scan_stick() {
   dev=$(disk "$1") || return 0
   dir=/media/user/$1
@@ -55,7 +56,9 @@ scan_stick() {
     echo "@@ exfat-attributes $served"
     fill_stick "$dir" "$3" "$served"
   fi
-  su user -c "/bin/drivewarden-scan --assume-yes --details $dir" </dev/null >/tmp/$1.out 2>&1
+  mkdir -p "/tmp/kept-$1" && chown 1000:1000 "/tmp/kept-$1"
+  su user -c "XDG_DATA_HOME=/tmp/kept-$1 /bin/drivewarden-scan --assume-$5 --details $dir" \
+    </dev/null >/tmp/$1.out 2>&1
   echo "@@ $1 rc=$?"
   sed "s/^/@@ $1| /" /tmp/$1.out
   if [ "$2" = exfat ]; then
@@ -65,4 +68,23 @@ scan_stick() {
     done
   fi
   umount "$dir" || echo "@@ $1 umount failed"
+}
+
+# Restores every item the scan of stick NAME kept into /tmp/restored-NAME, as the user would with
+# --restore ID --to FOLDER, and prints what came back: "d PATH" or "f MD5 PATH".
+restore_kept() {
+  to=/tmp/restored-$1
+  mkdir -p "$to" && chown 1000:1000 "$to"
+  su user -c "XDG_DATA_HOME=/tmp/kept-$1 /bin/drivewarden-scan --kept" </dev/null | sed 1d |
+    cut -f1 | while read -r id; do
+      su user -c "XDG_DATA_HOME=/tmp/kept-$1 /bin/drivewarden-scan --restore $id --to $to" \
+        </dev/null >/dev/null 2>&1 || echo "@@ $1 restore $id failed"
+    done
+  (cd "$to" && find . -mindepth 1 | sort | while IFS= read -r entry; do
+    if [ -d "$entry" ]; then
+      echo "@@ $1 restored d ${entry#./}"
+    else
+      echo "@@ $1 restored f $(md5sum <"$entry" | cut -d' ' -f1) ${entry#./}"
+    fi
+  done)
 }

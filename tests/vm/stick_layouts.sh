@@ -1,6 +1,8 @@
 # The sticks of the VM tests and what a scan answering Yes to everything must leave on them.
 # A layout line is: d|f PATH ATTRIBUTE-VALUE (d a folder, f a file; the value without the folder
 # bit). Expectations take KNOWN (yes when the drive's attributes can be read) and the file system.
+# The sticks of today's shortcut worms are written by write_worm_stick with their own lists of
+# what is left; only their questions are here.
 
 # Everything a worm leaves, every suspicious value and the near misses beside them.
 layout_worm() {
@@ -72,6 +74,17 @@ expected_questions_cases() {
     'Autorun Worm <Autorun.Inf>'
 }
 expected_questions_lower() { :; }
+# The sticks of today's shortcut worms (written by write_worm_stick) are asked the same whatever
+# the answers: the older rule asks about the hidden script first.
+expected_questions_vbs() {
+  printf '%s\n' 'Malicious file helper.vbe' 'Worm shortcut <My Report.docx.lnk>' \
+    'Worm shortcut <Photos.lnk>' 'Worm shortcut <notes.txt.lnk>'
+  printf '<%s> was hidden by a worm, make it visible again\n' 'My Report.docx' Photos notes.txt
+}
+expected_questions_gamarue() {
+  printf '%s\n' 'Malicious file ~$WQWQ.FAT32' 'Worm shortcut <KINGSTON.lnk>' \
+    'A hidden folder with a blank name <U+2003> was found, make it visible again as "Recovered files"'
+}
 
 # Every removal the user confirmed that went through counts as viruses found and removed.
 expected_caption() {

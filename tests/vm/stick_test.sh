@@ -2,11 +2,15 @@
 # Scans worm-infected sticks on a real kernel's vfat and exfat drivers: FAT16 and FAT32 images
 # are made with mkfs.vfat and filled with mtools, exFAT images are made with mkfs.exfat and filled
 # inside the guest. Each stick is mounted as a desktop automounter mounts it for an ordinary user
-# and scanned by that user with every question answered Yes. Afterwards the images are read back
-# on the host with mtools and checked by fsck.
-#   stick_test.sh KERNEL_CACHE SERIES SCANNER WORKDIR     (SERIES: 6.1 or 6.12)
+# and scanned by that user with every question answered Yes (or, where a stick says so, No).
+# Afterwards the images are read back on the host with mtools and checked by fsck. The sticks of
+# today's shortcut worms are written by WRITER (write_worm_stick) from the tests' own families,
+# and what a Yes removed is restored from the user's kept items in the guest and compared.
+#   stick_test.sh KERNEL_CACHE SERIES SCANNER WORKDIR WRITER     (SERIES: 6.1 or 6.12)
 set -euo pipefail
-cache=$1 series=$2 scanner=$3 work=$4
+cache=$1 series=$2 scanner=$3 work=$4 writer=$5
+# Names on the sticks are UTF-8; mtools turns them into FAT long names by the locale.
+export LC_ALL=C.UTF-8
 here=$(cd "$(dirname "$0")" && pwd)
 . "$here/vm_lib.sh"
 . "$here/stick_layouts.sh"
@@ -22,12 +26,17 @@ fail() {
   failures=$((failures + 1))
 }
 
-# Sticks: NAME FILE-SYSTEM LAYOUT. Names are disk serials and mount folders in the guest.
+# Sticks: NAME FILE-SYSTEM LAYOUT [ANSWER]. Names are disk serials and mount folders in the
+# guest; ANSWER is yes unless given.
 sticks=(
   "W16 fat16 worm" "C16 fat16 cases" "D16 fat16 lower"
   "W32 fat32 worm" "C32 fat32 cases" "D32 fat32 lower"
   "WEX exfat worm" "CEX exfat cases" "DEX exfat lower"
+  "V32 fat32 vbs" "V32N fat32 vbs no" "G32 fat32 gamarue" "G32N fat32 gamarue no"
 )
+# The layouts write_worm_stick makes; each is written once into $work/gen-LAYOUT.
+generated_layouts="vbs gamarue"
+generated() { case " $generated_layouts " in *" $1 "*) return 0 ;; esac; return 1; }
 
 # mattrib flags for an attribute value: +x for each bit that is set, -x for each that is not.
 mattrib_flags() {
@@ -59,6 +68,48 @@ make_fat_stick() {
   done < <(layout_$layout)
 }
 
+# A written worm stick on a FAT32 image: every entry with its bytes, then every attribute value.
+make_generated_stick() {
+  local image=$1 layout=$2 label=$3 gen=$work/gen-$2 kind value path
+  truncate -s 40M "$image" && mkfs.vfat -F 32 -n "$label" "$image" >/dev/null
+  while read -r kind value path; do
+    if [ "$kind" = d ]; then
+      mmd -D s -i "$image" "::/$path" </dev/null
+    else
+      mcopy -D s -i "$image" "$gen/files/$path" "::/$path" </dev/null
+    fi
+  done <"$gen/layout"
+  while read -r kind value path; do
+    # shellcheck disable=SC2046
+    mattrib -i "$image" $(mattrib_flags "$value") "::/$path" </dev/null
+  done <"$gen/layout"
+}
+
+# Every entry of a FAT image as "path value" lines, sorted.
+fat_tree() {
+  mattrib -/ -i "$1" '::/' | while IFS= read -r line; do
+    local letters=${line%%::/*} path=${line#*::/} value=0
+    [ -n "$path" ] || continue
+    case $letters in *A*) value=$((value + 32)) ;; esac
+    case $letters in *S*) value=$((value + 4)) ;; esac
+    case $letters in *H*) value=$((value + 2)) ;; esac
+    case $letters in *R*) value=$((value + 1)) ;; esac
+    echo "$path $value"
+  done | sort
+}
+
+# What a restore of the removed entries must bring back: "d PATH" and "f MD5 PATH", sorted.
+removed_entries() {
+  local gen=$work/gen-$1 kind path
+  while read -r kind path; do
+    if [ "$kind" = d ]; then
+      echo "d $path"
+    else
+      echo "f $(md5sum <"$gen/files/$path" | cut -d' ' -f1) $path"
+    fi
+  done <"$gen/worm" | sort
+}
+
 # The root of a FAT image as "name value" lines, sorted, read with mtools: mattrib prints the
 # letters A, S, H and R of each entry before its "::/" path.
 fat_root() {
@@ -85,19 +136,27 @@ mount_options() {
   declare -f layout_worm layout_cases layout_lower
   cat "$here/guest_sticks.sh"
   for stick in "${sticks[@]}"; do
-    read -r name fs layout <<<"$stick"
-    echo "scan_stick $name $fs $layout $(mount_options "$fs")"
+    read -r name fs layout answer <<<"$stick"
+    echo "scan_stick $name $fs $layout $(mount_options "$fs") ${answer:-yes}"
+    if generated "$layout" && [ "${answer:-yes}" = yes ]; then echo "restore_kept $name"; fi
   done
 } >"$work/case.sh"
 
+for layout in $generated_layouts; do
+  "$writer" "$layout" "$work/gen-$layout"
+done
 disks=()
 for stick in "${sticks[@]}"; do
-  read -r name fs layout <<<"$stick"
+  read -r name fs layout answer <<<"$stick"
   image="$work/$name.img"
-  case $fs in
-    exfat) truncate -s 16M "$image" && mkfs.exfat -L "$name" "$image" >/dev/null ;;
-    *) make_fat_stick "$image" "$fs" "$layout" "$name" ;;
-  esac
+  if generated "$layout"; then
+    make_generated_stick "$image" "$layout" "$name"
+  else
+    case $fs in
+      exfat) truncate -s 16M "$image" && mkfs.exfat -L "$name" "$image" >/dev/null ;;
+      *) make_fat_stick "$image" "$fs" "$layout" "$name" ;;
+    esac
+  fi
   disks+=("$name=$image")
 done
 
@@ -117,25 +176,52 @@ if [ "$series" = 6.1 ]; then
   [ "$exfat_attributes" = unserved ] || fail "6.1 was expected not to serve attributes on exfat"
 fi
 
+# A written worm stick after its scan: every entry's attribute value and bytes as expected for
+# the answer, and (after a Yes) everything removed back from the kept items, byte for byte.
+check_generated_stick() {
+  local name=$1 layout=$2 answer=$3 image=$4 gen=$work/gen-$2
+  fat_tree "$image" >"$work/$name.tree"
+  sort "$gen/tree-$answer" >"$work/$name.tree.expected"
+  diff -u "$work/$name.tree.expected" "$work/$name.tree" >"$work/$name.treediff" ||
+    { fail "$name: names or attribute values differ"; cat "$work/$name.treediff"; }
+  rm -rf "$work/$name.copy" && mkdir "$work/$name.copy"
+  mcopy -s -n -i "$image" '::/*' "$work/$name.copy/" </dev/null
+  local bytes=after
+  [ "$answer" = yes ] || bytes=files
+  diff -r "$gen/$bytes" "$work/$name.copy" >"$work/$name.bytesdiff" ||
+    { fail "$name: the bytes left differ"; cat "$work/$name.bytesdiff"; }
+  if [ "$answer" = yes ]; then
+    sed -n "s/^@@ $name restored //p" "$work/console.txt" | sort >"$work/$name.restored"
+    removed_entries "$layout" >"$work/$name.restored.expected"
+    grep "^@@ $name restore .* failed" "$work/console.txt" && fail "$name: a restore failed"
+    diff -u "$work/$name.restored.expected" "$work/$name.restored" >"$work/$name.restorediff" ||
+      { fail "$name: the kept items do not restore what was removed"; cat "$work/$name.restorediff"; }
+  fi
+  fsck.vfat -n "$image" >"$work/$name.fsck" 2>&1 || { fail "$name: fsck.vfat found damage"; cat "$work/$name.fsck"; }
+}
+
 for stick in "${sticks[@]}"; do
-  read -r name fs layout <<<"$stick"
+  read -r name fs layout answer <<<"$stick"
+  answer=${answer:-yes}
   image="$work/$name.img"
   sed -n "s/^@@ $name| //p" "$work/console.txt" >"$work/$name.out"
-  echo "--- $name ($fs, $layout): scanner output"
+  echo "--- $name ($fs, $layout, answering $answer): scanner output"
   cat "$work/$name.out"
   rc=$(sed -n "s/^@@ $name rc=//p" "$work/console.txt")
   known=yes
   [ "$fs" = exfat ] && [ "$exfat_attributes" != served ] && known=no
 
   # The questions asked, with the paths of malicious files cut to their names.
-  sed -n 's/^\(RAV EVAVO REDOVER\|VIRUS FILE REMOVER\) : \(.*\) found .*/\2/p' "$work/$name.out" |
+  sed -n -e 's/^\(RAV EVAVO REDOVER\|VIRUS FILE REMOVER\) : \(.*\) found .*/\2/p' \
+    -e 's/^HIDDEN FILE RESTORER : \(.*\) ? \[Y\/n\] [yn]$/\1/p' "$work/$name.out" |
     sed 's|^Malicious file .*/|Malicious file |' | sort >"$work/$name.asked"
   expected_questions_$layout "$known" "$fs" | sort >"$work/$name.asked.expected"
   diff -u "$work/$name.asked.expected" "$work/$name.asked" >"$work/$name.diff" ||
     { fail "$name: questions differ"; cat "$work/$name.diff"; }
 
-  expected_caption "$(grep -c . "$work/$name.asked.expected" || true)" "/media/user/$name" \
-    >"$work/$name.caption"
+  removals=$(grep -c . "$work/$name.asked.expected" || true)
+  [ "$answer" = yes ] || removals=0
+  expected_caption "$removals" "/media/user/$name" >"$work/$name.caption"
   grep -qxF "$(cat "$work/$name.caption")" "$work/$name.out" ||
     fail "$name: caption '$(cat "$work/$name.caption")' not shown"
   notes=$(grep -c '^Attributes could not be read on this drive' "$work/$name.out" || true)
@@ -161,7 +247,10 @@ for stick in "${sticks[@]}"; do
   [ "$rc" = "$expected_rc" ] || fail "$name: exit status $rc, expected $expected_rc"
 
   # What is left, read back by independent tools.
-  if [ "$fs" = exfat ]; then
+  if generated "$layout"; then
+    check_generated_stick "$name" "$layout" "$answer" "$image"
+    continue
+  elif [ "$fs" = exfat ]; then
     sed -n "s/^@@ $name left //p" "$work/console.txt" | sort >"$work/$name.left"
     fsck.exfat -n "$image" >"$work/$name.fsck" 2>&1 || { fail "$name: fsck.exfat found damage"; cat "$work/$name.fsck"; }
   else
