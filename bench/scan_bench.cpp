@@ -25,6 +25,9 @@ class NoDialogs : public platform::Dialogs {
   platform::Answer Ask(const std::string&, const std::string&, const std::string&) override {
     return platform::Answer::kNo;
   }
+  platform::Answer AskNoByDefault(const std::string&, const std::string&) override {
+    return platform::Answer::kNo;
+  }
   void ShowMessage(const std::string&, const std::string&) override {}
   void ShowFailureReport(const std::string&) override {}
 };
