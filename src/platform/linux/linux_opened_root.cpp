@@ -2,13 +2,17 @@
 
 #include <dirent.h>
 #include <fcntl.h>
+#include <linux/msdos_fs.h>
+#include <sys/ioctl.h>
 #include <sys/stat.h>
+#include <sys/statfs.h>
 #include <sys/sysmacros.h>
 #include <unistd.h>
 
 #include <algorithm>
 #include <cerrno>
 #include <cstdio>
+#include <cstring>
 #include <optional>
 #include <string_view>
 #include <utility>
@@ -20,6 +24,10 @@ namespace dw::platform::linux_backend {
 namespace {
 
 constexpr int kFolderFlags = O_RDONLY | O_DIRECTORY | O_NOFOLLOW | O_CLOEXEC;
+
+// The mount id that is never given to another mount (Linux 6.8); older kernels ignore the
+// request and give the one that a later mount may get again.
+constexpr unsigned kStatxMountIdUnique = 0x4000;
 
 // What statx tells about an entry, links not followed.
 struct Entry {
@@ -35,7 +43,8 @@ struct Entry {
 Entry StatAt(int dirFd, const char* name, int flags) {
   struct statx sx {};
   if (::statx(dirFd, name, flags | AT_NO_AUTOMOUNT,
-              STATX_TYPE | STATX_MODE | STATX_INO | STATX_SIZE | STATX_MTIME | STATX_MNT_ID,
+              STATX_TYPE | STATX_MODE | STATX_INO | STATX_SIZE | STATX_MTIME | STATX_MNT_ID |
+                  kStatxMountIdUnique,
               &sx) != 0) {
     ThrowErrno();
   }
@@ -43,7 +52,7 @@ Entry StatAt(int dirFd, const char* name, int flags) {
   entry.mode = sx.stx_mode;
   entry.identity.device = makedev(sx.stx_dev_major, sx.stx_dev_minor);
   entry.identity.inode = sx.stx_ino;
-  entry.identity.mountIdKnown = (sx.stx_mask & STATX_MNT_ID) != 0;
+  entry.identity.mountIdKnown = (sx.stx_mask & (STATX_MNT_ID | kStatxMountIdUnique)) != 0;
   entry.identity.mountId = sx.stx_mnt_id;
   entry.mountRoot = (sx.stx_attributes_mask & STATX_ATTR_MOUNT_ROOT) != 0 &&
                     (sx.stx_attributes & STATX_ATTR_MOUNT_ROOT) != 0;
@@ -148,6 +157,24 @@ std::vector<Listed> Snapshot(int folderFd) {
     entries.push_back({std::string(name), type});
   });
   return entries;
+}
+
+// What the file system under an open folder says of its volume beyond the device: its id (from
+// the volume's UUID on ext4, btrfs and xfs) and, on FAT, the volume serial number. Another stick
+// mounted from the same device, where the mount id may be given again, differs here.
+VolumeMark MarkOf(int fd) {
+  VolumeMark mark;
+  struct statfs info {};
+  if (::fstatfs(fd, &info) == 0) {
+    int id[2] = {};
+    static_assert(sizeof id == sizeof info.f_fsid);
+    std::memcpy(id, &info.f_fsid, sizeof id);
+    mark.fsid = static_cast<std::uint64_t>(static_cast<unsigned>(id[0])) << 32 |
+                static_cast<unsigned>(id[1]);
+  }
+  std::uint32_t serial = 0;
+  if (::ioctl(fd, FAT_IOCTL_GET_VOLUME_ID, &serial) == 0) mark.serial = serial;
+  return mark;
 }
 
 std::optional<std::uint32_t> AttributesOf(AttributeChannel channel, int dirFd,
@@ -277,6 +304,7 @@ LinuxOpenedRoot::LinuxOpenedRoot(std::string hostPath) : hostPath_(std::move(hos
   root_ = ScopedFd(::open(hostPath_.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC));
   if (!root_.Valid()) ThrowErrno();
   identity_ = StatFd(root_.Get()).identity;
+  mark_ = MarkOf(root_.Get());
   channel_ = ChannelForFd(root_.Get());
 }
 
@@ -362,7 +390,7 @@ void LinuxOpenedRoot::Retake() {
   if (!again.Valid()) throw PlatformError(kDriveReplaced);
   bool same = false;
   try {
-    same = StatFd(again.Get()).identity.SameAs(identity_);
+    same = StatFd(again.Get()).identity.SameAs(identity_) && MarkOf(again.Get()) == mark_;
   } catch (const PlatformError&) {
     // What cannot be told apart from another volume is treated as one.
   }

@@ -3,6 +3,7 @@
 #include <sys/types.h>
 
 #include <cstdint>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -20,6 +21,13 @@ struct FolderIdentity {
   std::uint64_t mountId = 0;
   bool mountIdKnown = false;  // kernels before 5.8 do not give it
   bool SameAs(const FolderIdentity& other) const;
+};
+
+// What else tells one volume from another when both come from the same device.
+struct VolumeMark {
+  std::uint64_t fsid = 0;
+  std::optional<std::uint32_t> serial;  // FAT's volume serial number
+  bool operator==(const VolumeMark&) const = default;
 };
 
 // A drive root held open through its directory descriptor. Every entry is reached with
@@ -40,7 +48,7 @@ class LinuxOpenedRoot : public OpenedRoot {
   // channel once per entry, relative to the held descriptor where the channel allows it.
   std::vector<ListedEntry> ListEntries() override;
   // Closes the root's descriptor, so a plain umount succeeds meanwhile; Retake opens the mount
-  // folder again and accepts it only with the same device, inode and mount id.
+  // folder again and accepts it only with the same device, inode, mount id and volume mark.
   void Release() override;
   void Retake() override;
   std::uint32_t GetAttributes(const std::string& name) override;
@@ -68,6 +76,7 @@ class LinuxOpenedRoot : public OpenedRoot {
   std::string hostPath_;
   ScopedFd root_;
   FolderIdentity identity_;
+  VolumeMark mark_;
   AttributeChannel channel_;
 };
 
