@@ -167,7 +167,7 @@ void WindowsOpenedRoot::Retake() {
   place_ = std::move(place);
 }
 
-HANDLE WindowsOpenedRoot::Held() const {
+void* WindowsOpenedRoot::Held() const {
   if (!handle_) throw PlatformError(kDriveReplaced);
   return handle_.get();
 }

@@ -57,7 +57,7 @@ class WindowsOpenedRoot : public OpenedRoot {
   std::wstring PathOf(const std::string& name) const;
   void RequireSameVolume();
   // The held root's handle; throws kDriveReplaced while it is let go.
-  HANDLE Held() const;
+  void* Held() const;
 
   std::string display_;  // the root as given, without a trailing "\"
   FolderPlace place_;
