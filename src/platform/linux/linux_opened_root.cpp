@@ -162,7 +162,7 @@ std::vector<Listed> Snapshot(int folderFd) {
 // What the file system under an open folder says of its volume beyond the device: its id (from
 // the volume's UUID on ext4, btrfs and xfs) and, on FAT, the volume serial number. Another stick
 // mounted from the same device, where the mount id may be given again, differs here.
-VolumeMark MarkOf(int fd) {
+VolumeMark MarkOf(int fd, AttributeChannel channel) {
   VolumeMark mark;
   struct statfs info {};
   if (::fstatfs(fd, &info) == 0) {
@@ -173,7 +173,10 @@ VolumeMark MarkOf(int fd) {
                 static_cast<unsigned>(id[1]);
   }
   std::uint32_t serial = 0;
-  if (::ioctl(fd, FAT_IOCTL_GET_VOLUME_ID, &serial) == 0) mark.serial = serial;
+  if (channel == AttributeChannel::kFatIoctl &&
+      ::ioctl(fd, FAT_IOCTL_GET_VOLUME_ID, &serial) == 0) {
+    mark.serial = serial;
+  }
   return mark;
 }
 
@@ -304,8 +307,8 @@ LinuxOpenedRoot::LinuxOpenedRoot(std::string hostPath) : hostPath_(std::move(hos
   root_ = ScopedFd(::open(hostPath_.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC));
   if (!root_.Valid()) ThrowErrno();
   identity_ = StatFd(root_.Get()).identity;
-  mark_ = MarkOf(root_.Get());
   channel_ = ChannelForFd(root_.Get());
+  mark_ = MarkOf(root_.Get(), channel_);
 }
 
 bool LinuxOpenedRoot::SameVolume() {
@@ -390,7 +393,7 @@ void LinuxOpenedRoot::Retake() {
   if (!again.Valid()) throw PlatformError(kDriveReplaced);
   bool same = false;
   try {
-    same = StatFd(again.Get()).identity.SameAs(identity_) && MarkOf(again.Get()) == mark_;
+    same = StatFd(again.Get()).identity.SameAs(identity_) && MarkOf(again.Get(), channel_) == mark_;
   } catch (const PlatformError&) {
     // What cannot be told apart from another volume is treated as one.
   }
