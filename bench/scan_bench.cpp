@@ -1,7 +1,5 @@
 // Times a scan that answers No to everything on a root of plain files on the local disk, against
 // the floor for that work: one listing of the folder and the cheapest attribute read per entry.
-// Then the same on a root of 10,000 files of which 1,000 are shortcuts, whose floor also reads
-// each shortcut once.
 #include <benchmark/benchmark.h>
 #include <dirent.h>
 #include <fcntl.h>
@@ -14,6 +12,7 @@
 #include <filesystem>
 #include <map>
 #include <string>
+#include <string_view>
 
 #include "fakes/shortcut_writer.h"
 #include "platform/linux/linux_file_system.h"
@@ -74,6 +73,37 @@ std::string RootOf(int count) {
   return root;
 }
 
+void WriteWhole(const std::string& path, const std::string& bytes) {
+  const int fd = ::open(path.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0644);
+  if (fd < 0) return;
+  if (::write(fd, bytes.data(), bytes.size()) < 0) std::perror(path.c_str());
+  ::close(fd);
+}
+
+// A root of `count` entries as a shortcut worm leaves it: one in ten a shortcut that starts the
+// worm's script and then the owner's file of its name, the script itself, and plain files.
+std::string WormRootOf(int count) {
+  const std::string root = std::string(DW_BENCH_DIR) + "/worm-root-" + std::to_string(count);
+  if (std::filesystem::exists(root + "/done")) return root;
+  std::filesystem::remove_all(root);
+  std::filesystem::create_directories(root);
+  WriteWhole(root + "/helper.vbe", "' script");
+  for (int i = 1; i < count; ++i) {
+    const std::string name = "Holiday " + std::to_string(i) + ".jpg";
+    if (i % 10 != 0) {
+      WriteWhole(root + "/" + name, "");
+      continue;
+    }
+    dw::fakes::ShortcutSpec spec;
+    spec.idListPath = R"(C:\Windows\System32\cmd.exe)";
+    spec.linkInfoPath = spec.idListPath;
+    spec.arguments = "/c start helper.vbe&start \"" + name + "\"&exit";
+    WriteWhole(root + "/" + name + ".lnk", dw::fakes::WriteShortcut(spec));
+  }
+  WriteWhole(root + "/done", "");
+  return root;
+}
+
 void BM_ScanAnsweringNo(benchmark::State& state) {
   const std::string root = RootOf(static_cast<int>(state.range(0)));
   platform::linux_backend::LinuxFileSystem fs;
@@ -83,6 +113,48 @@ void BM_ScanAnsweringNo(benchmark::State& state) {
   NullHistory history;
   const scan::ScanServices services{fs, dialogs, clock, "/dev/null"};
   for (auto _ : state) scan::StartScanning(services, caption, history, root);
+  state.SetItemsProcessed(state.iterations() * state.range(0));
+}
+
+// The same on a root of shortcut worms: every root shortcut is read once, and each worm
+// shortcut and the script are asked about.
+void BM_WormScanAnsweringNo(benchmark::State& state) {
+  const std::string root = WormRootOf(static_cast<int>(state.range(0)));
+  platform::linux_backend::LinuxFileSystem fs;
+  NoDialogs dialogs;
+  StillClock clock;
+  NullCaption caption;
+  NullHistory history;
+  const scan::ScanServices services{fs, dialogs, clock, "/dev/null"};
+  for (auto _ : state) scan::StartScanning(services, caption, history, root);
+  state.SetItemsProcessed(state.iterations() * state.range(0));
+}
+
+// Its floor: the listing with the xattr and the inode per entry, and each shortcut read whole.
+void BM_WormFloor(benchmark::State& state) {
+  const std::string root = WormRootOf(static_cast<int>(state.range(0)));
+  char bytes[4096];
+  for (auto _ : state) {
+    DIR* dir = ::opendir(root.c_str());
+    std::size_t found = 0;
+    char value[64];
+    while (const dirent* d = ::readdir(dir)) {
+      const std::string path = root + "/" + d->d_name;
+      if (::lgetxattr(path.c_str(), "user.DOSATTRIB", value, sizeof value) > 0) ++found;
+      struct stat st {};
+      if (::fstatat(::dirfd(dir), d->d_name, &st, AT_SYMLINK_NOFOLLOW) == 0) found += st.st_nlink;
+      const std::string_view name(d->d_name);
+      if (name.size() > 4 && name.substr(name.size() - 4) == ".lnk") {
+        const int fd = ::openat(::dirfd(dir), d->d_name, O_RDONLY | O_CLOEXEC);
+        if (fd >= 0) {
+          found += static_cast<std::size_t>(::read(fd, bytes, sizeof bytes));
+          ::close(fd);
+        }
+      }
+    }
+    ::closedir(dir);
+    benchmark::DoNotOptimize(found);
+  }
   state.SetItemsProcessed(state.iterations() * state.range(0));
 }
 
@@ -128,159 +200,49 @@ void BM_FloorWithXattr(benchmark::State& state) {
 BENCHMARK(BM_ScanAnsweringNo)->Arg(10000)->Arg(60000)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_Floor)->Arg(10000)->Arg(60000)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_FloorWithXattr)->Arg(10000)->Arg(60000)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_WormScanAnsweringNo)->Arg(10000)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_WormFloor)->Arg(10000)->Unit(benchmark::kMillisecond);
 
-void WriteBytes(const std::string& path, const std::string& bytes) {
-  const int fd = ::open(path.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0644);
-  if (fd < 0) return;
-  if (::write(fd, bytes.data(), bytes.size()) != static_cast<ssize_t>(bytes.size())) {
-    std::perror(path.c_str());
-  }
-  ::close(fd);
-}
-
-// Hidden + system + archive, kept as Samba keeps it; a disk without user xattrs just shows all.
-void HideAsAWormDoes(const std::string& path) {
-  ::lsetxattr(path.c_str(), "user.DOSATTRIB", "0x26", 4, 0);
-}
-
-std::string Shortcut(const std::string& target, const std::string& arguments) {
-  dw::fakes::ShortcutSpec spec;
-  spec.idListPath = target;
-  spec.linkInfoPath = target;
-  spec.arguments = arguments;
-  spec.iconLocation = "%SystemRoot%\\System32\\SHELL32.dll";
-  return dw::fakes::WriteShortcut(spec);
-}
-
-constexpr int kShortcutRootFiles = 10000;
-constexpr int kShortcuts = 1000;
-constexpr int kWormShortcuts = 10;
-
-// 10,000 files: 990 shortcuts of the owner's (to folders and programs on C:, to the command
-// prompt alone), 10 a VBS worm left, each beside the owner's document it hid, its script, and
-// plain documents for the rest. Made once under the build folder.
-std::string ShortcutRoot() {
-  const std::string root = std::string(DW_BENCH_DIR) + "/shortcut-root";
-  if (std::filesystem::exists(root + "/done")) return root;
-  std::filesystem::remove_all(root);
-  std::filesystem::create_directories(root);
-  int files = 0;
-  WriteBytes(root + "/helper.vbe", "#@~^ encoded script");
-  HideAsAWormDoes(root + "/helper.vbe");
-  ++files;
-  for (int i = 0; i < kWormShortcuts; ++i) {
-    const std::string name = "report" + std::to_string(i) + ".docx";
-    WriteBytes(root + "/" + name, "PK\x03\x04 the owner's document");
-    HideAsAWormDoes(root + "/" + name);
-    WriteBytes(root + "/" + name + ".lnk", Shortcut("C:\\Windows\\system32\\cmd.exe",
-                                                    "/c start helper.vbe&start " + name + "&exit"));
-    files += 2;
-  }
-  for (int i = kWormShortcuts; i < kShortcuts; ++i) {
-    const std::string n = std::to_string(i);
-    const std::string target = i % 3 == 0   ? "C:\\Users\\ann\\Projects\\Project " + n
-                               : i % 3 == 1 ? "C:\\Program Files\\Tool " + n + "\\tool.exe"
-                                            : "C:\\Windows\\System32\\cmd.exe";
-    WriteBytes(root + "/Shortcut " + n + ".lnk", Shortcut(target, ""));
-    ++files;
-  }
-  for (int i = 0; files < kShortcutRootFiles; ++i, ++files) {
-    WriteBytes(root + "/document" + std::to_string(i) + ".pdf", "%PDF-1.7");
-  }
-  WriteBytes(root + "/done", "");
-  return root;
-}
-
-void BM_ShortcutRootScanAnsweringNo(benchmark::State& state) {
-  const std::string root = ShortcutRoot();
-  platform::linux_backend::LinuxFileSystem fs;
-  NoDialogs dialogs;
-  StillClock clock;
-  NullCaption caption;
-  NullHistory history;
-  const scan::ScanServices services{fs, dialogs, clock, "/dev/null"};
-  for (auto _ : state) scan::StartScanning(services, caption, history, root);
-  state.SetItemsProcessed(state.iterations() * kShortcutRootFiles);
-}
-
-// Its floor: one listing; per entry its DOS attribute xattr, and its inode where there is none
-// (for the read-only bit); each shortcut opened and read once.
-void BM_ShortcutRootFloor(benchmark::State& state) {
-  const std::string root = ShortcutRoot();
-  std::string buffer(64 * 1024, '\0');
-  for (auto _ : state) {
-    DIR* dir = ::opendir(root.c_str());
-    std::size_t seen = 0;
-    char value[64];
-    while (const dirent* d = ::readdir(dir)) {
-      const std::string name = d->d_name;
-      if (::lgetxattr((root + "/" + name).c_str(), "user.DOSATTRIB", value, sizeof value) > 0) {
-        ++seen;
-      } else {
-        struct stat st {};
-        if (::fstatat(::dirfd(dir), d->d_name, &st, AT_SYMLINK_NOFOLLOW) == 0) seen += st.st_nlink;
-      }
-      if (name.size() > 4 && name.compare(name.size() - 4, 4, ".lnk") == 0) {
-        const int fd = ::openat(::dirfd(dir), d->d_name, O_RDONLY | O_NOFOLLOW | O_CLOEXEC);
-        if (fd >= 0) {
-          ssize_t n = 0;
-          while ((n = ::read(fd, buffer.data(), buffer.size())) > 0)
-            seen += static_cast<std::size_t>(n);
-          ::close(fd);
-        }
-      }
-    }
-    ::closedir(dir);
-    benchmark::DoNotOptimize(seen);
-  }
-  state.SetItemsProcessed(state.iterations() * kShortcutRootFiles);
-}
-
-BENCHMARK(BM_ShortcutRootScanAnsweringNo)->Unit(benchmark::kMillisecond);
-BENCHMARK(BM_ShortcutRootFloor)->Unit(benchmark::kMillisecond);
-
-// Prints the usual table, then each scan's ratio to its floors.
+// Prints the usual table, then each scan's ratio to its floors, in wall time and in CPU time:
+// on a machine shared with other work the wall times of two runs can differ by half, while the
+// CPU each spends stays put.
 class RatioReporter : public benchmark::ConsoleReporter {
  public:
   void ReportRuns(const std::vector<Run>& runs) override {
     for (const Run& run : runs) {
       if (run.run_type == Run::RT_Iteration) {
-        times_[run.benchmark_name()] = run.GetAdjustedRealTime();
-        cpuTimes_[run.benchmark_name()] = run.GetAdjustedCPUTime();
+        times_[run.benchmark_name()] = {run.GetAdjustedRealTime(), run.GetAdjustedCPUTime()};
       }
     }
     ConsoleReporter::ReportRuns(runs);
   }
   void PrintRatios() const {
     for (const char* size : {"10000", "60000"}) {
-      const auto scan = times_.find(std::string("BM_ScanAnsweringNo/") + size);
-      const auto floor = times_.find(std::string("BM_Floor/") + size);
-      const auto xfloor = times_.find(std::string("BM_FloorWithXattr/") + size);
-      if (scan == times_.end() || floor == times_.end()) continue;
-      std::printf("%s files: scan %.2f ms, floor %.2f ms, ratio %.2f", size, scan->second,
-                  floor->second, scan->second / floor->second);
-      if (xfloor != times_.end()) {
-        std::printf("; floor with xattr %.2f ms, ratio %.2f", xfloor->second,
-                    scan->second / xfloor->second);
-      }
-      std::printf("\n");
+      const std::string scan = std::string("BM_ScanAnsweringNo/") + size;
+      PrintRatio(std::string(size) + " files, to the floor", scan, std::string("BM_Floor/") + size);
+      PrintRatio(std::string(size) + " files, to the floor with xattr", scan,
+                 std::string("BM_FloorWithXattr/") + size);
     }
-    const auto scan = times_.find("BM_ShortcutRootScanAnsweringNo");
-    const auto floor = times_.find("BM_ShortcutRootFloor");
-    if (scan != times_.end() && floor != times_.end()) {
-      // CPU time too: on a busy machine the wall-clock times also hold the waits for a core.
-      const double scanCpu = cpuTimes_.at(scan->first), floorCpu = cpuTimes_.at(floor->first);
-      std::printf(
-          "10000 files, 1000 of them shortcuts: scan %.2f ms, floor %.2f ms, ratio %.2f; CPU "
-          "time %.2f ms against %.2f ms, ratio %.2f\n",
-          scan->second, floor->second, scan->second / floor->second, scanCpu, floorCpu,
-          scanCpu / floorCpu);
-    }
+    PrintRatio("10000 entries with 1000 worm shortcuts, to their floor",
+               "BM_WormScanAnsweringNo/10000", "BM_WormFloor/10000");
   }
 
  private:
-  std::map<std::string, double> times_;
-  std::map<std::string, double> cpuTimes_;
+  struct Times {
+    double wall;
+    double cpu;
+  };
+  void PrintRatio(const std::string& what, const std::string& scan,
+                  const std::string& floor) const {
+    const auto s = times_.find(scan);
+    const auto f = times_.find(floor);
+    if (s == times_.end() || f == times_.end()) return;
+    std::printf("%s: wall %.2f / %.2f ms = %.2f; CPU %.2f / %.2f ms = %.2f\n", what.c_str(),
+                s->second.wall, f->second.wall, s->second.wall / f->second.wall, s->second.cpu,
+                f->second.cpu, s->second.cpu / f->second.cpu);
+  }
+
+  std::map<std::string, Times> times_;
 };
 
 }  // namespace

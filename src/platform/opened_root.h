@@ -4,6 +4,7 @@
 #include <cstdint>
 #include <optional>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "platform/file_system.h"
@@ -69,6 +70,16 @@ struct EntryFacts {
   std::int64_t lastWrite = 0;
 };
 
+// One entry of the root as one listing saw it, with what the scan's rules decide from.
+struct ListedEntry {
+  std::string name;       // as stored on the drive, no path
+  bool isFolder = false;  // a folder of the drive; a link to one is not
+  // The attribute word, all bits. Empty when the drive cannot tell (attributeError empty) or
+  // when reading it failed (attributeError holds the platform's description).
+  std::optional<std::uint32_t> attributes;
+  std::string attributeError;
+};
+
 // Why a write to a held root was refused: the drive it was opened on is gone, or another one
 // now sits where it was.
 inline constexpr const char* kDriveReplaced =
@@ -91,6 +102,48 @@ class OpenedRoot {
   // Every file (not folder) of the root whose name equals `name` with letter case ignored, in
   // listing order; on a case-sensitive drive there may be several spellings.
   virtual std::vector<std::string> FindFiles(const std::string& name) = 0;
+
+  // Every entry of the root, folders and files, each with its attributes, from one listing in
+  // the order the drive gives. Throws PlatformError when the root cannot be listed; an entry
+  // whose attributes cannot be read carries the reason instead. This fallback composes it from
+  // the calls above (folders first).
+  virtual std::vector<ListedEntry> ListEntries() {
+    std::vector<ListedEntry> entries;
+    for (FolderEntry& folder : ListSubfolders()) {
+      ListedEntry& entry = entries.emplace_back();
+      entry.name = std::move(folder.name);
+      entry.isFolder = true;
+      entry.attributes = folder.attributes;
+      entry.attributeError = std::move(folder.attributeError);
+      if (entry.attributes || !entry.attributeError.empty()) continue;
+      try {
+        entry.attributes = GetAttributes(entry.name);
+      } catch (const PlatformError& error) {
+        entry.attributeError = error.what();
+      }
+    }
+    for (FolderEntry& file : ListFiles()) {
+      ListedEntry& entry = entries.emplace_back();
+      entry.name = std::move(file.name);
+      entry.attributes = file.attributes;
+      entry.attributeError = std::move(file.attributeError);
+    }
+    return entries;
+  }
+  // Whether the listed name `listed` is the one the drive's owner reaches by `wanted`, as
+  // FindFiles matches names.
+  virtual bool NameMatches(const std::string& listed, const std::string& wanted) const {
+    return SameNameIgnoringCase(listed, wanted);
+  }
+
+  // Lets go of the root so that the drive can be ejected while the user is asked something;
+  // nothing may be reached through the root until Retake. Retake holds it again, and throws
+  // PlatformError with kDriveReplaced when the root is gone or is another volume now. The
+  // fallback holds nothing, so it only checks.
+  virtual void Release() {}
+  virtual void Retake() {
+    if (!SameVolume()) throw PlatformError(kDriveReplaced);
+  }
 
   virtual std::uint32_t GetAttributes(const std::string& name) = 0;
   virtual void SetAttributes(const std::string& name, std::uint32_t attributes) = 0;

@@ -1,8 +1,11 @@
 #include "scan/drive_scan.h"
 
+#include <cstddef>
 #include <exception>
 #include <memory>
 #include <set>
+#include <unordered_map>
+#include <utility>
 #include <vector>
 
 #include "platform/attributes.h"
@@ -27,7 +30,6 @@ namespace dw::scan {
 namespace {
 
 using platform::Answer;
-using platform::FolderEntry;
 
 // The steps that clear an entry's attributes and remove it.
 struct RemovalSteps {
@@ -49,8 +51,9 @@ class DriveScan {
     removed_ = false;                                          // 100
     if (TrimBlanks(root_).empty() || !DrivePresent()) return;  // 102
     // 104, 106: one hold on the root serves every pass; each entry is reached through it by its
-    // own name, and the drive cannot be swapped under it unnoticed.
-    if (steps_.Run(104, [&] { opened_ = s_.fs.OpenRoot(root_); })) {
+    // own name, and the drive cannot be swapped under it unnoticed. 108: one listing of the
+    // root serves every pass; without it there is nothing to look at.
+    if (steps_.Run(104, [&] { opened_ = s_.fs.OpenRoot(root_); }) && Survey()) {
       // The root as it was found decides what today's worms did, before anything is changed.
       LookForWorms();
       FolderPass();
@@ -73,68 +76,95 @@ class DriveScan {
  private:
   // The drive is there and is still the one the scan started on.
   bool DrivePresent() {
-    return IsFolder(s_.fs, root_) && (opened_ == nullptr || opened_->SameVolume());
+    return !lost_ && IsFolder(s_.fs, root_) && (opened_ == nullptr || opened_->SameVolume());
+  }
+
+  // The one look at the root that every pass reads: the entries in listing order, each with
+  // its attributes. A listing that fails is told with the folder pass's step, the first that
+  // lists, and leaves every pass with nothing to go through.
+  bool Survey() {
+    std::vector<platform::ListedEntry> listed;
+    if (!steps_.Run(108, [&] { listed = opened_->ListEntries(); })) return false;
+    survey_.entries.reserve(listed.size());
+    for (platform::ListedEntry& entry : listed) {
+      if (!entry.attributeError.empty()) {
+        attributeErrors_.emplace(survey_.entries.size(), std::move(entry.attributeError));
+      }
+      survey_.entries.push_back(
+          {std::move(entry.name), entry.isFolder, entry.attributes, std::nullopt});
+    }
+    gone_.assign(survey_.entries.size(), false);
+    return true;
+  }
+
+  // Asks with the root let go, so the drive can be ejected while the user decides; the root is
+  // held again after the answer, and a drive that went away or was replaced meanwhile is lost
+  // to the scan: nothing more is done on it.
+  template <class Ask>
+  Answer AskLettingGo(Ask ask) {
+    opened_->Release();
+    Answer answer = Answer::kNo;
+    try {
+      answer = ask();
+    } catch (const std::exception&) {
+      TakeBack();
+      throw;
+    }
+    TakeBack();
+    return answer;
+  }
+  void TakeBack() {
+    try {
+      opened_->Retake();
+    } catch (const platform::PlatformError&) {
+      lost_ = true;  // told with the removal a Yes asked for, as for any replaced drive
+    }
   }
 
   // Asks about a root entry; only a Yes leads anywhere. Each entry is asked about by one rule
   // only, the first that offers it, except where the older rules ask twice by design.
+  // A drive lost while it was asked ends the scan; after a Yes that is told by the removal.
   bool Confirmed(int step, const std::string& title, const std::string& question,
                  const std::string& name, bool isFolder, bool removal = true) {
     asked_.insert(name);
     Answer answer = Answer::kNo;
     steps_.Run(step, [&] {
+      // The details read the entry, so they are composed while the root is still held.
       std::string details = DescribeThreat(*opened_, DrivePath(root_, name), name, isFolder);
       if (const Finding* finding = evidence_.FindingFor(name)) details += finding->details;
       if (removal && s_.keeper != nullptr) {
         details += "A copy will be kept; it can be restored later.\n";
       }
-      answer = s_.dialogs.Ask(title, question, details);
+      answer = AskLettingGo([&] { return s_.dialogs.Ask(title, question, details); });
     });
+    if (lost_ && answer != Answer::kYes) ended_ = true;
     return answer == Answer::kYes;
   }
 
-  // One look at the root for the marks of today's shortcut worms: each root shortcut read
-  // once, within the reader's bounds.
+  // The survey read for the marks of today's shortcut worms: each root shortcut read once,
+  // within the reader's bounds.
   void LookForWorms() {
     steps_.Run(182, [&] {
-      RootSurvey survey;
-      for (const FolderEntry& folder : opened_->ListSubfolders()) {
-        RootEntry entry{folder.name, true, folder.attributes, std::nullopt};
-        if (!entry.attributes) {
-          try {
-            entry.attributes = opened_->GetAttributes(folder.name);
-          } catch (const std::exception&) {
-            // Unknown attributes mark nothing as hidden: the folder is then never offered.
-          }
+      for (RootEntry& entry : survey_.entries) {
+        if (entry.isFolder || !IsShortcutName(entry.name)) continue;
+        try {
+          entry.shortcut = ReadShortcut(opened_->ReadHead(entry.name, kMaxShortcutBytes + 1));
+        } catch (const std::exception& e) {
+          entry.shortcut.emplace();
+          entry.shortcut->problem = e.what();
         }
-        survey.entries.push_back(std::move(entry));
       }
-      const std::vector<FolderEntry> files = opened_->ListFiles();
-      // A root of many files would otherwise move every entry read so far at each growth.
-      survey.entries.reserve(survey.entries.size() + files.size());
-      for (const FolderEntry& file : files) {
-        RootEntry entry{file.name, false, file.attributes, std::nullopt};
-        if (IsShortcutName(file.name)) {
-          try {
-            entry.shortcut = ReadShortcut(opened_->ReadHead(file.name, kMaxShortcutBytes + 1));
-          } catch (const std::exception& e) {
-            entry.shortcut.emplace();
-            entry.shortcut->problem = e.what();
-          }
-        }
-        survey.entries.push_back(std::move(entry));
-      }
-      survey.exists = [&](const std::vector<std::string>& parts) {
+      survey_.exists = [&](const std::vector<std::string>& parts) {
         try {
           return opened_->HasFile(parts);
         } catch (const platform::PlatformError&) {
           return false;  // what cannot be found is not known to be on the drive
         }
       };
-      survey.readHead = [&](const std::string& name) {
+      survey_.readHead = [&](const std::string& name) {
         return opened_->ReadHead(name, kMagicHeadBytes);
       };
-      evidence_ = FindWormEvidence(survey);
+      evidence_ = FindWormEvidence(survey_);
     });
   }
 
@@ -169,6 +199,7 @@ class DriveScan {
       if (!Confirmed(190, question.title, question.text, finding.name, finding.isFolder, false)) {
         continue;
       }
+      if (lost_) return DriveLost(192);
       const bool shown = steps_.Run(192, [&] {
         const std::uint32_t now = opened_->GetAttributes(finding.name);
         opened_->SetAttributes(finding.name,
@@ -192,13 +223,13 @@ class DriveScan {
   template <class Remove>
   bool KeepClearAndRemove(const std::string& title, RemovalSteps steps, const std::string& name,
                           bool isFolder, Remove remove) {
-    if (!opened_->SameVolume()) {  // while the question waited
-      steps_.Report(steps.remove, platform::kDriveReplaced);
-      ended_ = true;
+    if (lost_ || !opened_->SameVolume()) {  // while the question waited
+      DriveLost(steps.remove);
       return false;
     }
     const Copy copy = Kept(title, name, isFolder);
-    if (copy == Copy::kNone) return false;
+    if (copy == Copy::kLost) DriveLost(steps.remove);
+    if (copy == Copy::kNone || copy == Copy::kLost) return false;
     const bool cleared = steps_.Run(steps.clear, [&] { opened_->SetAttributes(name, 0); });
     if (!cleared && !opened_->SameVolume()) {
       // Gone before its removal began: the drive still holds all of it.
@@ -212,6 +243,11 @@ class DriveScan {
       if (!opened_->SameVolume()) ended_ = true;
     }
     return gone;
+  }
+
+  void DriveLost(int step) {
+    steps_.Report(step, platform::kDriveReplaced);
+    ended_ = true;
   }
 
   // The store's record of a copy brought in line with what the drive still holds; a failure
@@ -229,6 +265,7 @@ class DriveScan {
     kKept,      // a copy is in the store
     kNotAsked,  // no store of kept items, or the user chose to remove it without a copy
     kNone,      // no copy could be made: the entry stays
+    kLost,      // the drive went away or was replaced while the user was asked about removing it
   };
 
   Copy Kept(const std::string& title, const std::string& name, bool isFolder) {
@@ -241,22 +278,28 @@ class DriveScan {
     } catch (const std::exception& e) {
       reason = e.what();
     }
-    s_.dialogs.ShowMessage("", shown + ": " + reason + " It was not removed.");
-    // A drive that went away has nothing left to decide about.
-    if (!opened_->SameVolume()) return Copy::kNone;
-    // An entry that can never be kept (a worm folder holding one unreadable file) would
-    // otherwise stay on the stick for good.
-    if (!reason.empty() && reason.back() == '.') reason.pop_back();
-    const platform::Answer answer =
-        s_.dialogs.AskNoByDefault(title, "No copy of " + shown + " can be kept (" + reason +
-                                             "). Remove it anyway, for good?");
-    return answer == platform::Answer::kYes ? Copy::kNotAsked : Copy::kNone;
+    bool asked = false;
+    const platform::Answer answer = AskLettingGo([&] {
+      s_.dialogs.ShowMessage("", shown + ": " + reason + " It was not removed.");
+      // A drive that went away has nothing left to decide about.
+      if (!opened_->SameVolume()) return Answer::kNo;
+      // An entry that can never be kept (a worm folder holding one unreadable file) would
+      // otherwise stay on the stick for good.
+      if (!reason.empty() && reason.back() == '.') reason.pop_back();
+      asked = true;
+      return s_.dialogs.AskNoByDefault(title, "No copy of " + shown + " can be kept (" + reason +
+                                                  "). Remove it anyway, for good?");
+    });
+    if (answer != Answer::kYes) {
+      if (lost_ || !asked) ended_ = true;
+      return Copy::kNone;
+    }
+    return lost_ ? Copy::kLost : Copy::kNotAsked;
   }
 
   void FolderPass() {
-    std::vector<FolderEntry> folders;
-    if (!steps_.Run(108, [&] { folders = opened_->ListSubfolders(); })) return;
-    for (const FolderEntry& entry : folders) {
+    for (const RootEntry& entry : survey_.entries) {
+      if (!entry.isFolder) continue;
       const bool recycler = entry.name == kRecyclerFolder;
       if (!recycler && entry.name != kSystemFolder) continue;
       // The drive's presence is asked before anything would be done with an entry; for the
@@ -276,44 +319,54 @@ class DriveScan {
   }
 
   // A case-sensitive drive can hold several spellings of the name; each is offered in turn
-  // with the same question.
+  // with the same question. They are the survey's files of that name, letter case ignored as
+  // the drive's owner would find them.
   void NamedFilePass(const NamedThreat& threat) {
     const int n = threat.firstStep;
-    std::vector<std::string> spellings;
+    std::vector<std::size_t> spellings;
     if (!steps_.Test(n, [&] {
           // A drive that went away holds no files, even where the held root still reads.
           if (!DrivePresent()) return false;
-          spellings = opened_->FindFiles(threat.fileName);
+          for (std::size_t i = 0; i < survey_.entries.size(); ++i) {
+            const RootEntry& entry = survey_.entries[i];
+            if (!entry.isFolder && !gone_[i] && opened_->NameMatches(entry.name, threat.fileName)) {
+              spellings.push_back(i);
+            }
+          }
           return !spellings.empty();
         })) {
       return;
     }
     bool first = true;
-    for (const std::string& name : spellings) {
+    for (const std::size_t i : spellings) {
+      const std::string& name = survey_.entries[i].name;
       if (ended_ || (!first && !DrivePresent())) return;
       first = false;
       if (!Confirmed(n + 2, kFolderTitle, HighRiskQuestion(threat.promptHead), name, false)) {
         continue;
       }
-      steps_.Run(n + 4, [&] { opened_->GetAttributes(name); });
-      removed_ |= KeepClearAndRemove(kFolderTitle, {n + 6, n + 8}, name, false,
-                                     [&](const std::string& e) { opened_->RemoveFile(e); });
+      if (!lost_) steps_.Run(n + 4, [&] { opened_->GetAttributes(name); });
+      gone_[i] = KeepClearAndRemove(kFolderTitle, {n + 6, n + 8}, name, false,
+                                    [&](const std::string& e) { opened_->RemoveFile(e); });
+      removed_ |= gone_[i];
     }
   }
 
+  // The survey's files, less those the named-file steps removed.
   void FilePass() {
-    std::vector<FolderEntry> files;
-    if (!steps_.Run(172, [&] { files = opened_->ListFiles(); })) return;
-    for (const FolderEntry& entry : files) {
+    for (std::size_t i = 0; i < survey_.entries.size(); ++i) {
+      const RootEntry& entry = survey_.entries[i];
+      if (entry.isFolder || gone_[i]) continue;
+      const auto error = attributeErrors_.find(i);
       // As in the folder pass, presence matters only for an entry that leads to a question or
       // a report: the attributes were read with the listing.
       const bool plain = entry.attributes && !IsSuspiciousAttributeValue(*entry.attributes);
       // Attributes the drive cannot give at all (empty, no error) are no reason to offer a file.
-      const bool unknown = !entry.attributes && entry.attributeError.empty();
+      const bool unknown = !entry.attributes && error == attributeErrors_.end();
       if (plain || unknown) continue;
       if (ended_ || !DrivePresent()) return;       // 174
       const bool suspect = steps_.Test(178, [&] {  // 176, 178, 180
-        if (!entry.attributes) throw platform::PlatformError(entry.attributeError);
+        if (!entry.attributes) throw platform::PlatformError(error->second);
         return IsSuspiciousAttributeValue(*entry.attributes);
       });
       if (!suspect) continue;  // 226
@@ -355,6 +408,10 @@ class DriveScan {
   std::unique_ptr<platform::OpenedRoot> opened_;
   bool removed_ = false;
   bool ended_ = false;  // the drive went away or was replaced under a removal
+  bool lost_ = false;   // the drive went away or was replaced while a question waited
+  RootSurvey survey_;   // the one listing of the root, in its order
+  std::unordered_map<std::size_t, std::string> attributeErrors_;  // by survey index
+  std::vector<bool> gone_;  // by survey index: removed by the named-file steps
   WormEvidence evidence_;
   std::set<std::string> asked_;  // root entries a question was asked about
   int revealed_ = 0;             // entries made visible again

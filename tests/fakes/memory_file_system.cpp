@@ -333,26 +333,63 @@ void MemoryFileSystem::AppendLine(const std::string& path, const std::string& li
 class MemoryFileSystem::HeldRoot : public platform::OpenedRoot {
  public:
   HeldRoot(MemoryFileSystem& fs, std::string root, std::shared_ptr<Node> held)
-      : fs_(fs), root_(std::move(root)), held_(std::move(held)) {
+      : fs_(fs), root_(std::move(root)), held_(std::move(held)), opened_(held_) {
     const bool driveStyle = root_.size() >= 2 && root_[1] == ':';
     separator_ = driveStyle || root_.find('\\') != std::string::npos ? '\\' : '/';
     folder_ = root_ + separator_;
+    ++fs_.heldRoots_;
+  }
+  ~HeldRoot() override {
+    if (held_ != nullptr) --fs_.heldRoots_;
   }
 
-  bool SameVolume() override { return fs_.FindShared(root_) == held_; }
+  // The drive opened is still the one at the root; a drive let go is told by whether its
+  // tree still lives, so one that was pulled is never taken for the one now in its place.
+  bool SameVolume() override {
+    const std::shared_ptr<Node> now = fs_.FindShared(root_);
+    return now != nullptr && now == opened_.lock();
+  }
+
+  void Release() override {
+    if (held_ == nullptr) return;
+    held_.reset();
+    --fs_.heldRoots_;
+  }
+  void Retake() override {
+    if (held_ != nullptr) return;
+    if (!SameVolume()) throw PlatformError(platform::kDriveReplaced);
+    held_ = opened_.lock();
+    ++fs_.heldRoots_;
+  }
 
   std::vector<platform::FolderEntry> ListSubfolders() override {
     fs_.Before(Op::kList, folder_);
-    return fs_.ListNode(*held_, folder_, true);
+    return fs_.ListNode(Held(), folder_, true);
   }
   std::vector<platform::FolderEntry> ListFiles() override {
     fs_.Before(Op::kList, folder_);
-    return fs_.ListNode(*held_, folder_, false);
+    return fs_.ListNode(Held(), folder_, false);
+  }
+  std::vector<platform::ListedEntry> ListEntries() override {
+    fs_.Before(Op::kList, folder_);
+    std::vector<platform::ListedEntry> entries;
+    for (const auto& child : Held().children) {
+      platform::ListedEntry& entry = entries.emplace_back();
+      entry.name = child->name;
+      entry.isFolder = child->folder && !child->link;
+      entry.attributes = child->attributes;
+      const auto failure = fs_.failures_.find({Op::kGetAttributes, folder_ + child->name});
+      if (failure != fs_.failures_.end() && failure->second.remaining != 0) {
+        entry.attributes.reset();
+        entry.attributeError = failure->second.message;
+      }
+    }
+    return entries;
   }
   std::vector<std::string> FindFiles(const std::string& name) override {
     fs_.Before(Op::kFind, folder_ + name);
     std::vector<std::string> found;
-    for (const auto& child : held_->children) {
+    for (const auto& child : Held().children) {
       if (!(child->folder && !child->link) && SameNameIgnoringCase(child->name, name)) {
         found.push_back(child->name);
       }
@@ -408,7 +445,7 @@ class MemoryFileSystem::HeldRoot : public platform::OpenedRoot {
     CheckInPlace();
     Node& node = Child(name);
     fs_.CheckWritable(folder_);
-    for (const auto& child : held_->children) {
+    for (const auto& child : Held().children) {
       if (fs_.SameName(child->name, newName)) throw PlatformError("The file exists.");
     }
     node.name = newName;
@@ -438,7 +475,7 @@ class MemoryFileSystem::HeldRoot : public platform::OpenedRoot {
     WalkNode(Child(name), "", visitor);
   }
   bool HasFile(const std::vector<std::string>& parts) override {
-    const Node* node = held_.get();
+    const Node* node = &Held();
     for (const std::string& part : parts) {
       if (!node->folder || node->link) return false;
       const Node* next = nullptr;
@@ -472,8 +509,13 @@ class MemoryFileSystem::HeldRoot : public platform::OpenedRoot {
     std::size_t at_ = 0;
   };
 
+  // What is reached through the root while it is held; nothing is while it is let go.
+  Node& Held() const {
+    if (held_ == nullptr) throw PlatformError(platform::kDriveReplaced);
+    return *held_;
+  }
   Node& Child(const std::string& name) const {
-    for (const auto& child : held_->children) {
+    for (const auto& child : Held().children) {
       if (child->name == name) return *child;
     }
     throw PlatformError("Path not found");
@@ -482,7 +524,7 @@ class MemoryFileSystem::HeldRoot : public platform::OpenedRoot {
     if (!SameVolume()) throw PlatformError(platform::kDriveReplaced);
   }
   void Detach(const Node& node) {
-    auto& kids = held_->children;
+    auto& kids = Held().children;
     kids.erase(std::find_if(kids.begin(), kids.end(),
                             [&](const auto& child) { return child.get() == &node; }));
   }
@@ -512,7 +554,8 @@ class MemoryFileSystem::HeldRoot : public platform::OpenedRoot {
 
   MemoryFileSystem& fs_;
   std::string root_;
-  std::shared_ptr<Node> held_;
+  std::shared_ptr<Node> held_;  // empty while let go
+  std::weak_ptr<Node> opened_;  // the drive it was opened on
   char separator_ = '\\';
   std::string folder_;
 };

@@ -67,6 +67,8 @@ class MemoryFileSystem : public platform::FileSystem {
   std::string ContentOf(const std::string& path) const;
   std::vector<std::string> Names(const std::string& folder) const;
   int OperationCount(Op op) const;
+  // How many roots are held open now (OpenRoot, not yet let go or released).
+  int HeldRoots() const { return heldRoots_; }
 
   // platform::FileSystem
   std::unique_ptr<platform::OpenedRoot> OpenRoot(const std::string& root) override;
@@ -120,6 +122,7 @@ class MemoryFileSystem : public platform::FileSystem {
   std::set<std::string> writeProtected_;
   std::map<std::pair<Op, std::string>, Failure> failures_;
   std::map<Op, int> counts_;
+  int heldRoots_ = 0;
 };
 
 }  // namespace dw::fakes

@@ -214,7 +214,7 @@ TEST_F(DriveScanTest, DriveVanishingDuringAQuestionEndsTheScan) {
     dialogs.onShow = [&](const auto&) { fs.RemoveDrive("E:"); };
     dialogs.answers = {answer};
     Scan();
-    // The held root still reads the vanished drive; nothing more is asked about it all the same.
+    // The drive was let go while it was asked about; nothing more is asked about it.
     ASSERT_EQ(dialogs.Questions().size(), 1u);
     std::vector<std::string> reports;
     for (const auto& box : dialogs.Reports()) reports.push_back(box.text);
@@ -406,20 +406,75 @@ TEST_F(DriveScanTest, AttributesTheDriveCannotGiveOfferAndReportNothing) {
   EXPECT_TRUE(fs.Exists("E:\\a.txt"));
 }
 
-TEST_F(DriveScanTest, FailedListingsAndLookupsSkipWhatTheyGuard) {
+// Every pass reads one listing of the root; when it cannot be had, that is told once, with the
+// folder pass's step (the first that lists), and nothing is offered on a root not seen.
+TEST_F(DriveScanTest, FailedListingIsToldOnceAndLeavesNothingToOffer) {
   fs.AddFolder("E:\\Recycler", 16);
   fs.AddFile("E:\\Autorun.inf", 39);
-  // The look for worms and the folder pass both fail to list the root.
-  fs.FailOn(Op::kList, "E:\\", "Input/output error", 2);
-  fs.FailOn(Op::kFind, "E:\\Autorun.inf", "Input/output error");
+  fs.AddFile("E:\\Open.lnk", 0x20, "L");
+  fs.FailOn(Op::kList, "E:\\", "Input/output error", 1);
   Scan();
   const auto reports = dialogs.Reports();
-  ASSERT_EQ(reports.size(), 3u);
-  EXPECT_EQ(reports[0].text, FailureReportText("Input/output error", "StartScanning", 182));
-  EXPECT_EQ(reports[1].text, FailureReportText("Input/output error", "StartScanning", 108));
-  EXPECT_EQ(reports[2].text, FailureReportText("Input/output error", "StartScanning", 160));
-  // The file pass lists again and still offers the file.
-  EXPECT_EQ(QuestionTexts(), (std::vector<std::string>{Malicious("E:\\Autorun.inf")}));
+  ASSERT_EQ(reports.size(), 1u);
+  EXPECT_EQ(reports[0].text, FailureReportText("Input/output error", "StartScanning", 108));
+  EXPECT_TRUE(dialogs.Questions().empty());
+  EXPECT_EQ(fs.OperationCount(Op::kList), 1);
+  ExpectNoThreatSummary();
+}
+
+// One listing serves the folder pass, every spelling of every named file and the file pass; a
+// named file removed at its own question is not offered again by the file pass.
+TEST_F(DriveScanTest, TheRootIsListedOnceForEveryPassAndEveryName) {
+  fs.caseSensitive = true;
+  fs.AddFile("E:\\x.dat", 6);
+  fs.AddFolder("E:\\System", 16);
+  fs.AddFile("E:\\recycler.EXE", 32);
+  fs.AddFolder("E:\\Recycler", 16);
+  fs.AddFile("E:\\AUTORUN.INF", 39);
+  fs.AddFile("E:\\purger.exe", 7);
+  fs.AddFile("E:\\autorun.inf", 39);
+  int rootListings = 0;
+  fs.beforeOperation = [&](Op op, const std::string& path) {
+    if (op == Op::kList && path == "E:\\") ++rootListings;
+  };
+  // No to all but the first spelling of Autorun.inf.
+  dialogs.answers = {Answer::kNo, Answer::kNo, Answer::kNo, Answer::kNo, Answer::kYes};
+  Scan();
+  EXPECT_EQ(rootListings, 1);
+  EXPECT_EQ(fs.OperationCount(Op::kFind), 0);
+  const std::string autorun = HighRisk("Autorun Worm <Autorun.Inf>");
+  EXPECT_EQ(
+      QuestionTexts(),
+      (std::vector<std::string>{
+          HighRisk("Folder <System>"), HighRisk("Folder <Recycler>"),
+          HighRisk("Threat <Recycler.exe>"), HighRisk("High Risk <Purger.exe>"), autorun, autorun,
+          Malicious("E:\\x.dat"), Malicious("E:\\purger.exe"), Malicious("E:\\autorun.inf")}));
+  EXPECT_EQ(dialogs.Questions()[4].details.rfind("Path: E:\\AUTORUN.INF\n", 0), 0u);
+  EXPECT_FALSE(fs.Exists("E:\\AUTORUN.INF"));
+  EXPECT_TRUE(fs.Exists("E:\\autorun.inf"));
+}
+
+// The drive is let go while every question waits, so that it can be ejected meanwhile, and is
+// held again for what the answer asks; at the end nothing holds it.
+TEST_F(DriveScanTest, TheRootIsLetGoWhileEveryQuestionWaits) {
+  fs.AddFolder("E:\\Recycler", 16 | 6);
+  fs.AddFile("E:\\Autorun.inf", 39);
+  fs.AddFile("E:\\a.txt", 38);
+  RecordingKeeper keeper;
+  keeper.failFor = "a.txt";
+  std::vector<int> held;
+  dialogs.onShow = [&](const auto&) { held.push_back(fs.HeldRoots()); };
+  dialogs.whenScriptEnds = Answer::kYes;
+  ScanServices services{fs, dialogs, clock, "C:\\App\\scan.log"};
+  services.keeper = &keeper;
+  StartScanning(services, caption, list, "E:");
+  // Recycler, Autorun.inf, a.txt, the message that it cannot be kept and the question whether
+  // to remove it all the same.
+  EXPECT_EQ(held, std::vector<int>(5, 0));
+  EXPECT_EQ(fs.Names("E:\\"), std::vector<std::string>{});
+  EXPECT_EQ(fs.HeldRoots(), 0);
+  EXPECT_TRUE(dialogs.Reports().empty());
+  ExpectRemovalSummary();
 }
 
 TEST_F(DriveScanTest, FailedHistoryAppendIsReportedAndTheItemStillAdded) {

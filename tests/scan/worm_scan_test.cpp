@@ -84,10 +84,10 @@ TEST_F(WormScanTest, YesToAllRemovesTheWormAndBringsBackWhatItHid) {
                          "risk, delete it  ?",
                          "RAV EVAVO REDOVER |Worm shortcut <Photos.lnk> found with high risk, "
                          "delete it  ?",
-                         "HIDDEN FILE RESTORER |<Photos> was hidden by a worm, make it visible "
-                         "again ?",
                          "HIDDEN FILE RESTORER |<Report.docx> was hidden by a worm, make it "
                          "visible again ?",
+                         "HIDDEN FILE RESTORER |<Photos> was hidden by a worm, make it visible "
+                         "again ?",
                      }));
   EXPECT_EQ(Sorted(fs.Names("E:\\")),
             (std::vector<std::string>{"Notes.lnk", "Photos", "Report.docx", "private"}));

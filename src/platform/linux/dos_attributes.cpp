@@ -6,9 +6,13 @@
 #include <sys/ioctl.h>
 #include <sys/stat.h>
 #include <sys/statfs.h>
+#include <sys/syscall.h>
 #include <sys/xattr.h>
+#include <unistd.h>
 
+#include <atomic>
 #include <cerrno>
+#include <cstdint>
 
 #include "platform/attributes.h"
 #include "platform/linux/dos_attributes_samba.h"
@@ -38,6 +42,31 @@ bool Absent(int code) {
 std::uint32_t WithType(std::uint32_t value, const EntryRef& e) {
   value &= ~attr::kDirectory;
   return e.directory ? value | attr::kDirectory : value;
+}
+
+// getxattrat (Linux 6.13) reads an entry's xattr relative to its folder's descriptor, without
+// walking a path again; a kernel without it says ENOSYS once and the path serves from then on.
+// The path through /proc/self/fd leaves the fast lookup, which makes it several times dearer on a
+// long listing.
+constexpr long kGetxattrat = 464;  // one number on every architecture since such calls were unified
+struct XattrArgs {
+  std::uint64_t value;
+  std::uint32_t size;
+  std::uint32_t flags;
+};
+std::atomic<bool> noGetxattrat{false};
+
+ssize_t GetXattr(const EntryRef& e, const char* name, void* value, std::size_t size) {
+  if (!noGetxattrat.load(std::memory_order_relaxed)) {
+    XattrArgs args{reinterpret_cast<std::uintptr_t>(value), static_cast<std::uint32_t>(size), 0};
+    const long n =
+        ::syscall(kGetxattrat, e.dirFd, e.at, AT_SYMLINK_NOFOLLOW, name, &args, sizeof args);
+    // A sandbox may refuse calls it does not know with EPERM, which for an xattr also means
+    // "not on this kind of entry": the path decides.
+    if (n >= 0 || (errno != ENOSYS && errno != EPERM)) return n;
+    if (errno == ENOSYS) noGetxattrat.store(true, std::memory_order_relaxed);
+  }
+  return ::lgetxattr(e.path.c_str(), name, value, size);
 }
 
 mode_t ModeOf(EntryRef& e) {
@@ -77,7 +106,7 @@ int ReadFat(const EntryRef& e, std::uint32_t& value) {
 
 int ReadNtfs(const EntryRef& e, std::uint32_t& value) {
   unsigned char be[4] = {};
-  const ssize_t n = ::lgetxattr(e.path.c_str(), kNtfsAttribXattr, be, sizeof be);
+  const ssize_t n = GetXattr(e, kNtfsAttribXattr, be, sizeof be);
   if (n < 0) {
     if (Unsupported(errno) || Absent(errno)) return errno;
     ThrowErrno();
@@ -91,12 +120,12 @@ int ReadNtfs(const EntryRef& e, std::uint32_t& value) {
 // The raw value, or the errno that says why there is none.
 int ReadDosAttribValue(const EntryRef& e, std::string& raw) {
   char buffer[256];
-  ssize_t n = ::lgetxattr(e.path.c_str(), kDosAttribXattr, buffer, sizeof buffer);
+  ssize_t n = GetXattr(e, kDosAttribXattr, buffer, sizeof buffer);
   if (n < 0 && errno == ERANGE) {
-    const ssize_t size = ::lgetxattr(e.path.c_str(), kDosAttribXattr, nullptr, 0);
+    const ssize_t size = GetXattr(e, kDosAttribXattr, nullptr, 0);
     if (size < 0) ThrowErrno();
     raw.resize(static_cast<std::size_t>(size));
-    n = ::lgetxattr(e.path.c_str(), kDosAttribXattr, raw.data(), raw.size());
+    n = GetXattr(e, kDosAttribXattr, raw.data(), raw.size());
     if (n >= 0) raw.resize(static_cast<std::size_t>(n));
   } else if (n >= 0) {
     raw.assign(buffer, static_cast<std::size_t>(n));

@@ -2,13 +2,17 @@
 
 #include <dirent.h>
 #include <fcntl.h>
+#include <linux/msdos_fs.h>
+#include <sys/ioctl.h>
 #include <sys/stat.h>
+#include <sys/statfs.h>
 #include <sys/sysmacros.h>
 #include <unistd.h>
 
 #include <algorithm>
 #include <cerrno>
 #include <cstdio>
+#include <cstring>
 #include <optional>
 #include <string_view>
 #include <utility>
@@ -20,6 +24,10 @@ namespace dw::platform::linux_backend {
 namespace {
 
 constexpr int kFolderFlags = O_RDONLY | O_DIRECTORY | O_NOFOLLOW | O_CLOEXEC;
+
+// The mount id that is never given to another mount (Linux 6.8); older kernels ignore the
+// request and give the one that a later mount may get again.
+constexpr unsigned kStatxMountIdUnique = 0x4000;
 
 // What statx tells about an entry, links not followed.
 struct Entry {
@@ -35,7 +43,8 @@ struct Entry {
 Entry StatAt(int dirFd, const char* name, int flags) {
   struct statx sx {};
   if (::statx(dirFd, name, flags | AT_NO_AUTOMOUNT,
-              STATX_TYPE | STATX_MODE | STATX_INO | STATX_SIZE | STATX_MTIME | STATX_MNT_ID,
+              STATX_TYPE | STATX_MODE | STATX_INO | STATX_SIZE | STATX_MTIME | STATX_MNT_ID |
+                  kStatxMountIdUnique,
               &sx) != 0) {
     ThrowErrno();
   }
@@ -43,7 +52,7 @@ Entry StatAt(int dirFd, const char* name, int flags) {
   entry.mode = sx.stx_mode;
   entry.identity.device = makedev(sx.stx_dev_major, sx.stx_dev_minor);
   entry.identity.inode = sx.stx_ino;
-  entry.identity.mountIdKnown = (sx.stx_mask & STATX_MNT_ID) != 0;
+  entry.identity.mountIdKnown = (sx.stx_mask & (STATX_MNT_ID | kStatxMountIdUnique)) != 0;
   entry.identity.mountId = sx.stx_mnt_id;
   entry.mountRoot = (sx.stx_attributes_mask & STATX_ATTR_MOUNT_ROOT) != 0 &&
                     (sx.stx_attributes & STATX_ATTR_MOUNT_ROOT) != 0;
@@ -73,6 +82,23 @@ void CheckName(const std::string& name) {
 std::string ProcPath(int dirFd, const std::string& name) {
   return "/proc/self/fd/" + std::to_string(dirFd) + "/" + name;
 }
+
+// The same for every entry of one listing: the folder's part is made once and each entry's
+// name put in place of the one before, so a long listing builds no string per entry.
+class ProcNames {
+ public:
+  explicit ProcNames(int dirFd)
+      : path_("/proc/self/fd/" + std::to_string(dirFd) + "/"), prefix_(path_.size()) {}
+  const std::string& Of(std::string_view name) {
+    path_.resize(prefix_);
+    path_.append(name);
+    return path_;
+  }
+
+ private:
+  std::string path_;
+  std::size_t prefix_;
+};
 
 char FoldAscii(char c) {
   return c >= 'A' && c <= 'Z' ? static_cast<char>(c - 'A' + 'a') : c;
@@ -131,6 +157,27 @@ std::vector<Listed> Snapshot(int folderFd) {
     entries.push_back({std::string(name), type});
   });
   return entries;
+}
+
+// What the file system under an open folder says of its volume beyond the device: its id (from
+// the volume's UUID on ext4, btrfs and xfs) and, on FAT, the volume serial number. Another stick
+// mounted from the same device, where the mount id may be given again, differs here.
+VolumeMark MarkOf(int fd, AttributeChannel channel) {
+  VolumeMark mark;
+  struct statfs info {};
+  if (::fstatfs(fd, &info) == 0) {
+    int id[2] = {};
+    static_assert(sizeof id == sizeof info.f_fsid);
+    std::memcpy(id, &info.f_fsid, sizeof id);
+    mark.fsid = static_cast<std::uint64_t>(static_cast<unsigned>(id[0])) << 32 |
+                static_cast<unsigned>(id[1]);
+  }
+  std::uint32_t serial = 0;
+  if (channel == AttributeChannel::kFatIoctl &&
+      ::ioctl(fd, FAT_IOCTL_GET_VOLUME_ID, &serial) == 0) {
+    mark.serial = serial;
+  }
+  return mark;
 }
 
 std::optional<std::uint32_t> AttributesOf(AttributeChannel channel, int dirFd,
@@ -309,6 +356,7 @@ LinuxOpenedRoot::LinuxOpenedRoot(std::string hostPath) : hostPath_(std::move(hos
   if (!root_.Valid()) ThrowErrno();
   identity_ = StatFd(root_.Get()).identity;
   channel_ = ChannelForFd(root_.Get());
+  mark_ = MarkOf(root_.Get(), channel_);
 }
 
 bool LinuxOpenedRoot::SameVolume() {
@@ -326,7 +374,7 @@ void LinuxOpenedRoot::CheckInPlace() {
 
 std::vector<FolderEntry> LinuxOpenedRoot::ListSubfolders() {
   std::vector<FolderEntry> folders;
-  EachEntry(root_.Get(), [&](std::string_view name, unsigned char type) {
+  EachEntry(RootFd(), [&](std::string_view name, unsigned char type) {
     if (type == DT_DIR) folders.push_back({std::string(name), std::nullopt, {}});
   });
   return folders;
@@ -335,12 +383,13 @@ std::vector<FolderEntry> LinuxOpenedRoot::ListSubfolders() {
 std::vector<FolderEntry> LinuxOpenedRoot::ListFiles() {
   AttributeChannel channel = channel_;
   std::vector<FolderEntry> files;
-  const int fd = root_.Get();
+  const int fd = RootFd();
+  ProcNames paths(fd);
   EachEntry(fd, [&](std::string_view name, unsigned char type) {
     if (type == DT_DIR) return;
     FolderEntry entry{std::string(name), std::nullopt, {}};
     try {
-      const std::string path = ProcPath(fd, entry.name);
+      const std::string& path = paths.Of(name);
       const AttributeReading reading = ReadDosAttributes(
           channel, {fd, entry.name.c_str(), path, entry.name, false, type == DT_LNK, {}});
       // Unknown attributes stay empty, without an error: there is nothing to report.
@@ -355,9 +404,59 @@ std::vector<FolderEntry> LinuxOpenedRoot::ListFiles() {
   return files;
 }
 
+std::vector<ListedEntry> LinuxOpenedRoot::ListEntries() {
+  AttributeChannel channel = channel_;
+  std::vector<ListedEntry> entries;
+  const int fd = RootFd();
+  ProcNames paths(fd);
+  EachEntry(fd, [&](std::string_view name, unsigned char type) {
+    ListedEntry& entry = entries.emplace_back();
+    entry.name.assign(name);
+    entry.isFolder = type == DT_DIR;
+    if (channel == AttributeChannel::kNone) return;  // the drive cannot tell; nothing to ask
+    try {
+      const AttributeReading reading = ReadDosAttributes(
+          channel,
+          {fd, entry.name.c_str(), paths.Of(name), entry.name, entry.isFolder, type == DT_LNK, {}});
+      // Unknown attributes stay empty, without an error: there is nothing to report.
+      if (reading.servedBy != AttributeChannel::kNone) entry.attributes = reading.value;
+      // A channel the whole file system lacks is not tried again for the next entries.
+      if (reading.startUnsupported) channel = NextChannel(channel);
+    } catch (const PlatformError& error) {
+      entry.attributeError = error.what();
+    }
+  });
+  return entries;
+}
+
+void LinuxOpenedRoot::Release() {
+  root_.Reset();
+}
+
+void LinuxOpenedRoot::Retake() {
+  if (root_.Valid()) return;
+  // The mount folder again: a stick pulled meanwhile leaves the folder beneath it, another
+  // stick mounted there has another mount id (and device), and both are refused.
+  ScopedFd again(::open(hostPath_.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC));
+  if (!again.Valid()) throw PlatformError(kDriveReplaced);
+  bool same = false;
+  try {
+    same = StatFd(again.Get()).identity.SameAs(identity_) && MarkOf(again.Get(), channel_) == mark_;
+  } catch (const PlatformError&) {
+    // What cannot be told apart from another volume is treated as one.
+  }
+  if (!same) throw PlatformError(kDriveReplaced);
+  root_ = std::move(again);
+}
+
+int LinuxOpenedRoot::RootFd() const {
+  if (!root_.Valid()) throw PlatformError(kDriveReplaced);
+  return root_.Get();
+}
+
 std::vector<std::string> LinuxOpenedRoot::FindFiles(const std::string& name) {
   std::vector<std::string> found;
-  EachEntry(root_.Get(), [&](std::string_view entry, unsigned char type) {
+  EachEntry(RootFd(), [&](std::string_view entry, unsigned char type) {
     if (type != DT_DIR && EqualIgnoringAsciiCase(entry, name)) found.emplace_back(entry);
   });
   return found;
@@ -365,9 +464,9 @@ std::vector<std::string> LinuxOpenedRoot::FindFiles(const std::string& name) {
 
 std::uint32_t LinuxOpenedRoot::GetAttributes(const std::string& name) {
   CheckName(name);
-  const Entry entry = StatEntry(root_.Get(), name);
-  const std::string path = ProcPath(root_.Get(), name);
-  return ReadDosAttributes(channel_, {root_.Get(), name.c_str(), path, name, entry.IsFolder(),
+  const Entry entry = StatEntry(RootFd(), name);
+  const std::string path = ProcPath(RootFd(), name);
+  return ReadDosAttributes(channel_, {RootFd(), name.c_str(), path, name, entry.IsFolder(),
                                       entry.IsLink(), entry.mode})
       .value;
 }
@@ -375,7 +474,7 @@ std::uint32_t LinuxOpenedRoot::GetAttributes(const std::string& name) {
 void LinuxOpenedRoot::SetAttributes(const std::string& name, std::uint32_t attributes) {
   CheckName(name);
   CheckInPlace();
-  const Entry st = StatEntry(root_.Get(), name);
+  const Entry st = StatEntry(RootFd(), name);
   // A link's own attributes are part of how some file systems store it (ntfs-3g keeps its
   // links as system files); changing them would damage the link, and it is removed as it is.
   if (st.IsLink()) return;
@@ -383,18 +482,18 @@ void LinuxOpenedRoot::SetAttributes(const std::string& name, std::uint32_t attri
   if (st.IsFolder() && OtherMount(st, identity_)) {
     throw PlatformError("Another file system is mounted on " + name + "; it was left alone.");
   }
-  const std::string path = ProcPath(root_.Get(), name);
+  const std::string path = ProcPath(RootFd(), name);
   RewriteDosAttributes(
-      channel_, {root_.Get(), name.c_str(), path, name, st.IsFolder(), false, st.mode}, attributes);
+      channel_, {RootFd(), name.c_str(), path, name, st.IsFolder(), false, st.mode}, attributes);
 }
 
 EntryFacts LinuxOpenedRoot::Facts(const std::string& name) {
   CheckName(name);
-  const Entry entry = StatEntry(root_.Get(), name);
+  const Entry entry = StatEntry(RootFd(), name);
   EntryFacts facts;
   facts.isFolder = entry.IsFolder();
   facts.isLink = entry.IsLink();
-  facts.attributes = AttributesOf(channel_, root_.Get(), name, entry);
+  facts.attributes = AttributesOf(channel_, RootFd(), name, entry);
   facts.size = entry.size;
   facts.lastWrite = entry.lastWrite;
   return facts;
@@ -403,9 +502,9 @@ EntryFacts LinuxOpenedRoot::Facts(const std::string& name) {
 void LinuxOpenedRoot::RemoveFile(const std::string& name) {
   CheckName(name);
   CheckInPlace();
-  const Entry entry = StatEntry(root_.Get(), name);
+  const Entry entry = StatEntry(RootFd(), name);
   if (entry.IsFolder()) throw ErrnoError(EISDIR);
-  UnlinkForced(root_.Get(), name, entry.mode);
+  UnlinkForced(RootFd(), name, entry.mode);
 }
 
 // Depth first with the current folder's descriptor only: the names still to do at each level
@@ -413,12 +512,12 @@ void LinuxOpenedRoot::RemoveFile(const std::string& name) {
 void LinuxOpenedRoot::RemoveFolderTree(const std::string& name) {
   CheckName(name);
   CheckInPlace();
-  const Entry top = StatEntry(root_.Get(), name);
-  if (!top.IsFolder()) return UnlinkForced(root_.Get(), name, top.mode);
+  const Entry top = StatEntry(RootFd(), name);
+  if (!top.IsFolder()) return UnlinkForced(RootFd(), name, top.mode);
   if (OtherMount(top, identity_)) {
     throw PlatformError("Another file system is mounted on " + name + "; it was left alone.");
   }
-  ScopedFd current = EnterFolder(root_.Get(), name, top, identity_, true);
+  ScopedFd current = EnterFolder(RootFd(), name, top, identity_, true);
   std::vector<Level> levels;
   levels.push_back({name, {}, top.identity, Snapshot(current.Get())});
   bool leftAlone = false;
@@ -444,7 +543,7 @@ void LinuxOpenedRoot::RemoveFolderTree(const std::string& name) {
     const Level done = std::move(levels.back());
     levels.pop_back();
     ScopedFd parent;
-    int parentFd = root_.Get();
+    int parentFd = RootFd();
     if (!levels.empty()) {
       parent = GoUp(current.Get(), levels.back().identity);
       parentFd = parent.Get();
@@ -467,23 +566,23 @@ void LinuxOpenedRoot::Rename(const std::string& name, const std::string& newName
   CheckName(name);
   CheckName(newName);
   CheckInPlace();
-  if (::renameat2(root_.Get(), name.c_str(), root_.Get(), newName.c_str(), RENAME_NOREPLACE) == 0) {
+  if (::renameat2(RootFd(), name.c_str(), RootFd(), newName.c_str(), RENAME_NOREPLACE) == 0) {
     return;
   }
   // FUSE file systems such as ntfs-3g may not take the flag: look first, then rename.
   if (errno != EINVAL && errno != ENOSYS) ThrowErrno();
   struct stat st {};
-  if (::fstatat(root_.Get(), newName.c_str(), &st, AT_SYMLINK_NOFOLLOW) == 0) {
+  if (::fstatat(RootFd(), newName.c_str(), &st, AT_SYMLINK_NOFOLLOW) == 0) {
     throw ErrnoError(EEXIST);
   }
   if (errno != ENOENT) ThrowErrno();
-  if (::renameat(root_.Get(), name.c_str(), root_.Get(), newName.c_str()) != 0) ThrowErrno();
+  if (::renameat(RootFd(), name.c_str(), RootFd(), newName.c_str()) != 0) ThrowErrno();
 }
 
 std::vector<std::string> LinuxOpenedRoot::FolderNames(const std::string& name, std::size_t limit,
                                                       std::size_t& total) {
   CheckName(name);
-  ScopedFd folder(::openat(root_.Get(), name.c_str(), kFolderFlags));
+  ScopedFd folder(::openat(RootFd(), name.c_str(), kFolderFlags));
   if (!folder.Valid()) ThrowErrno();
   std::vector<std::string> names;
   total = 0;
@@ -497,11 +596,11 @@ std::vector<std::string> LinuxOpenedRoot::FolderNames(const std::string& name, s
 std::string LinuxOpenedRoot::ReadHead(const std::string& name, std::size_t limit) {
   CheckName(name);
   // A device or a pipe named like a file is never opened: opening some has effects.
-  if (!S_ISREG(StatEntry(root_.Get(), name).mode)) {
+  if (!S_ISREG(StatEntry(RootFd(), name).mode)) {
     throw PlatformError(name + " is not a plain file.");
   }
-  ScopedFd file(::openat(root_.Get(), name.c_str(),
-                         O_RDONLY | O_NOFOLLOW | O_NONBLOCK | O_NOCTTY | O_CLOEXEC));
+  ScopedFd file(
+      ::openat(RootFd(), name.c_str(), O_RDONLY | O_NOFOLLOW | O_NONBLOCK | O_NOCTTY | O_CLOEXEC));
   if (!file.Valid()) ThrowErrno();
   if (!S_ISREG(StatFd(file.Get()).mode)) throw PlatformError(name + " is not a plain file.");
   std::string head;
@@ -554,13 +653,13 @@ void LinuxOpenedRoot::Walk(const std::string& name, TreeVisitor& visitor) {
     return false;
   };
 
-  const Entry top = StatEntry(root_.Get(), name);
+  const Entry top = StatEntry(RootFd(), name);
   // A copy of another file system's root would hold nothing of the drive and restore nothing.
   if (top.IsFolder() && OtherMount(top, identity_)) {
     throw PlatformError("Another file system is mounted on " + name + "; it was left alone.");
   }
-  if (!visit(root_.Get(), name, "", top)) return;
-  ScopedFd current = EnterFolder(root_.Get(), name, top, identity_, false);
+  if (!visit(RootFd(), name, "", top)) return;
+  ScopedFd current = EnterFolder(RootFd(), name, top, identity_, false);
   std::vector<Level> levels;
   levels.push_back({name, "", top.identity, Snapshot(current.Get())});
   while (!levels.empty()) {
@@ -583,30 +682,34 @@ void LinuxOpenedRoot::Walk(const std::string& name, TreeVisitor& visitor) {
 
 bool LinuxOpenedRoot::HasFile(const std::vector<std::string>& parts) {
   if (parts.empty()) return false;
-  ScopedFd current(::openat(root_.Get(), ".", O_RDONLY | O_DIRECTORY | O_CLOEXEC));
+  ScopedFd current(::openat(RootFd(), ".", O_RDONLY | O_DIRECTORY | O_CLOEXEC));
   if (!current.Valid()) ThrowErrno();
   for (std::size_t i = 0; i < parts.size(); ++i) {
     const std::string& part = parts[i];
-    if (part.empty() || part == "." || part == ".." || part.find('/') != std::string::npos) {
+    if (part.empty() || part == "." || part == ".." || part.find('/') != std::string::npos ||
+        part.find('\0') != std::string::npos) {
       return false;
     }
     const bool last = i + 1 == parts.size();
-    // Every spelling of the part: the exact one first, as that is the one a case-sensitive
-    // drive would give Windows.
-    std::vector<std::string> spellings;
-    EachEntry(current.Get(), [&](std::string_view entry, unsigned char type) {
-      if ((type == DT_DIR) == last || !EqualIgnoringAsciiCase(entry, part)) return;
-      if (entry == part) {
-        spellings.insert(spellings.begin(), std::string(entry));
-      } else {
-        spellings.emplace_back(entry);
-      }
-    });
-    if (spellings.empty()) return false;
+    // The exact spelling first, as that is the one a case-sensitive drive would give Windows;
+    // most lookups end there without listing the folder.
+    struct stat st {};
+    std::string spelling;
+    if (::fstatat(current.Get(), part.c_str(), &st, AT_SYMLINK_NOFOLLOW) == 0 &&
+        S_ISDIR(st.st_mode) != last) {
+      spelling = part;
+    } else {
+      EachEntry(current.Get(), [&](std::string_view entry, unsigned char type) {
+        if (spelling.empty() && (type == DT_DIR) != last && EqualIgnoringAsciiCase(entry, part)) {
+          spelling.assign(entry);
+        }
+      });
+      if (spelling.empty()) return false;
+    }
     if (last) return true;
-    const Entry folder = StatEntry(current.Get(), spellings.front());
+    const Entry folder = StatEntry(current.Get(), spelling);
     if (!folder.IsFolder() || OtherMount(folder, identity_)) return false;
-    current = EnterFolder(current.Get(), spellings.front(), folder, identity_, false);
+    current = EnterFolder(current.Get(), spelling, folder, identity_, false);
   }
   return false;
 }

@@ -3,6 +3,7 @@
 #include <sys/types.h>
 
 #include <cstdint>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -22,6 +23,13 @@ struct FolderIdentity {
   bool SameAs(const FolderIdentity& other) const;
 };
 
+// What else tells one volume from another when both come from the same device.
+struct VolumeMark {
+  std::uint64_t fsid = 0;
+  std::optional<std::uint32_t> serial;  // FAT's volume serial number
+  bool operator==(const VolumeMark&) const = default;
+};
+
 // A drive root held open through its directory descriptor. Every entry is reached with
 // descriptor-relative calls and its own name; a name with "/" in it, "." or ".." is refused.
 // Trees are removed and walked depth first with a handful of descriptors however deep they are,
@@ -36,6 +44,13 @@ class LinuxOpenedRoot : public OpenedRoot {
   std::vector<FolderEntry> ListSubfolders() override;
   std::vector<FolderEntry> ListFiles() override;
   std::vector<std::string> FindFiles(const std::string& name) override;
+  // One pass over the folder: the type from the listing, the attributes through the drive's
+  // channel once per entry, relative to the held descriptor where the channel allows it.
+  std::vector<ListedEntry> ListEntries() override;
+  // Closes the root's descriptor, so a plain umount succeeds meanwhile; Retake opens the mount
+  // folder again and accepts it only with the same device, inode, mount id and volume mark.
+  void Release() override;
+  void Retake() override;
   std::uint32_t GetAttributes(const std::string& name) override;
   // Clearing that the file system refuses as not permitted or not supported succeeds quietly:
   // on Linux the attributes never stand in the way of a removal. A link's are left alone.
@@ -48,15 +63,20 @@ class LinuxOpenedRoot : public OpenedRoot {
                                        std::size_t& total) override;
   std::string ReadHead(const std::string& name, std::size_t limit) override;
   void Walk(const std::string& name, TreeVisitor& visitor) override;
+  // Any depth; each part is tried as spelled first and looked for in a listing only when the
+  // exact name is not the kind of entry wanted.
   bool HasFile(const std::vector<std::string>& parts) override;
   std::string HostLocation(const std::string& name) const override;
 
  private:
   void CheckInPlace();
+  // The held root's descriptor; throws kDriveReplaced while it is let go.
+  int RootFd() const;
 
   std::string hostPath_;
   ScopedFd root_;
   FolderIdentity identity_;
+  VolumeMark mark_;
   AttributeChannel channel_;
 };
 

@@ -196,7 +196,8 @@ WindowsOpenedRoot::WindowsOpenedRoot(const std::string& root) : display_(root) {
 
 bool WindowsOpenedRoot::SameVolume() {
   Identity held;
-  if (!GetIdentity(handle_.get(), held.serial, held.fileIndex) || !(held == identity_)) {
+  if (handle_ &&
+      (!GetIdentity(handle_.get(), held.serial, held.fileIndex) || !(held == identity_))) {
     return false;
   }
   // The drive letter must still lead to the volume that was opened, not to one that took it.
@@ -206,6 +207,32 @@ bool WindowsOpenedRoot::SameVolume() {
   FileHandle again(raw);
   Identity now;
   return GetIdentity(again.get(), now.serial, now.fileIndex) && now == identity_;
+}
+
+void WindowsOpenedRoot::Release() {
+  handle_.reset();
+}
+
+void WindowsOpenedRoot::Retake() {
+  if (handle_) return;
+  FolderPlace place;
+  FileHandle again;
+  try {
+    again = OpenFolderByPath(ToWin32Path(display_ + "\\"), place);
+  } catch (const PlatformError&) {
+    throw PlatformError(kDriveReplaced);  // nothing there any more
+  }
+  Identity now;
+  if (!GetIdentity(again.get(), now.serial, now.fileIndex) || !(now == identity_)) {
+    throw PlatformError(kDriveReplaced);
+  }
+  handle_ = std::move(again);
+  place_ = std::move(place);
+}
+
+void* WindowsOpenedRoot::Held() const {
+  if (!handle_) throw PlatformError(kDriveReplaced);
+  return handle_.get();
 }
 
 void WindowsOpenedRoot::RequireSameVolume() {
@@ -227,7 +254,7 @@ std::wstring WindowsOpenedRoot::PathOf(const std::string& name) const {
 
 std::vector<FolderEntry> WindowsOpenedRoot::List(bool folders) {
   std::vector<FolderEntry> result;
-  for (const RawEntry& entry : ListOpenFolder(handle_.get())) {
+  for (const RawEntry& entry : ListOpenFolder(Held())) {
     if (((entry.attributes & FILE_ATTRIBUTE_DIRECTORY) != 0) != folders) continue;
     result.push_back({EntryNameToUtf8(entry.name), entry.attributes, {}});
   }
@@ -242,13 +269,37 @@ std::vector<FolderEntry> WindowsOpenedRoot::ListFiles() {
   return List(false);
 }
 
+std::vector<ListedEntry> WindowsOpenedRoot::ListEntries() {
+  std::vector<RawEntry> raw = ListOpenFolder(Held());
+  std::vector<ListedEntry> entries(raw.size());
+  for (std::size_t i = 0; i < raw.size(); ++i) {
+    entries[i].name = EntryNameToUtf8(raw[i].name);
+    entries[i].isFolder = (raw[i].attributes & FILE_ATTRIBUTE_DIRECTORY) != 0;
+    entries[i].attributes = raw[i].attributes;
+  }
+  return entries;
+}
+
+bool WindowsOpenedRoot::NameMatches(const std::string& listed, const std::string& wanted) const {
+  // Plain ASCII names compare as the system compares them without being converted.
+  const auto ascii = [](const std::string& text) {
+    return std::all_of(text.begin(), text.end(),
+                       [](char c) { return static_cast<unsigned char>(c) < 0x80; });
+  };
+  if (ascii(listed) && ascii(wanted))
+    return !wanted.empty() && SameNameIgnoringCase(listed, wanted);
+  const std::wstring a = EntryNameToWide(listed);
+  const std::wstring b = EntryNameToWide(wanted);
+  return !b.empty() && CompareStringOrdinal(a.c_str(), -1, b.c_str(), -1, TRUE) == CSTR_EQUAL;
+}
+
 std::vector<std::string> WindowsOpenedRoot::FindFiles(const std::string& name) {
   std::vector<std::string> found;
   const std::wstring wanted = EntryNameToWide(name);
   if (wanted.empty()) return found;
   // The whole listing rather than a search pattern: a pattern may also match short 8.3 names,
   // and a drive that keeps letter case (a host folder under Wine) may hold several spellings.
-  for (const RawEntry& entry : ListOpenFolder(handle_.get())) {
+  for (const RawEntry& entry : ListOpenFolder(Held())) {
     if ((entry.attributes & FILE_ATTRIBUTE_DIRECTORY) != 0) continue;
     if (CompareStringOrdinal(entry.name.c_str(), -1, wanted.c_str(), -1, TRUE) == CSTR_EQUAL) {
       found.push_back(EntryNameToUtf8(entry.name));
@@ -439,7 +490,7 @@ bool WindowsOpenedRoot::HasFile(const std::vector<std::string>& parts) {
     std::vector<RawEntry> entries;
     std::size_t depth;
   };
-  std::vector<Place> pending{{place_, ListOpenFolder(handle_.get()), 0}};
+  std::vector<Place> pending{{place_, ListOpenFolder(Held()), 0}};
   while (!pending.empty()) {
     Place place = std::move(pending.back());
     pending.pop_back();

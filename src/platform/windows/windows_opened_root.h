@@ -20,6 +20,14 @@ class WindowsOpenedRoot : public OpenedRoot {
   std::vector<FolderEntry> ListSubfolders() override;
   std::vector<FolderEntry> ListFiles() override;
   std::vector<std::string> FindFiles(const std::string& name) override;
+  // One listing of the held folder: the attributes come with it.
+  std::vector<ListedEntry> ListEntries() override;
+  // Letter case ignored as the system compares names, as FindFiles does.
+  bool NameMatches(const std::string& listed, const std::string& wanted) const override;
+  // Closes the root's handle, so the drive can be ejected meanwhile; Retake opens the root
+  // again and accepts it only with the same volume serial number and file id.
+  void Release() override;
+  void Retake() override;
   std::uint32_t GetAttributes(const std::string& name) override;
   void SetAttributes(const std::string& name, std::uint32_t attributes) override;
   EntryFacts Facts(const std::string& name) override;
@@ -48,6 +56,8 @@ class WindowsOpenedRoot : public OpenedRoot {
   std::wstring Name(const std::string& name) const;
   std::wstring PathOf(const std::string& name) const;
   void RequireSameVolume();
+  // The held root's handle; throws kDriveReplaced while it is let go.
+  void* Held() const;
 
   std::string display_;  // the root as given, without a trailing "\"
   FolderPlace place_;

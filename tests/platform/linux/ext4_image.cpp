@@ -3,7 +3,9 @@
 #include <sys/mount.h>
 #include <unistd.h>
 
+#include <cerrno>
 #include <cstdlib>
+#include <cstring>
 
 namespace dw::testing {
 
@@ -54,6 +56,16 @@ void Ext4Image::Unmount() {
   if (mountedOn_.empty()) return;
   ::umount2(mountedOn_.c_str(), MNT_DETACH);
   mountedOn_.clear();
+}
+
+bool Ext4Image::Eject() {
+  if (mountedOn_.empty()) return true;
+  if (::umount2(mountedOn_.c_str(), 0) != 0) {
+    error_ = std::string("umount: ") + std::strerror(errno);
+    return false;
+  }
+  mountedOn_.clear();
+  return true;
 }
 
 BindMount::BindMount(const std::string& source, const std::string& target) : target_(target) {

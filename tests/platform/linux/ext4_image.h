@@ -24,6 +24,9 @@ class Ext4Image {
   bool MountOn(const std::string& folder);
   // Detaches it from the folder at once, even while something still holds it open.
   void Unmount();
+  // A plain umount, as the desktop's Eject does: false (with Error() set) while anything still
+  // holds the file system open.
+  bool Eject();
   const std::string& Error() const { return error_; }
 
  private:

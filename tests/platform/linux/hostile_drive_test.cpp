@@ -134,9 +134,10 @@ TEST_F(HostileDriveTest, NameWithABackslashIsShownAsItselfAndOnlyItselfIsRemoved
   EXPECT_TRUE(Exists(At("Documents")));
 }
 
-// A stick pulled while a question waits, and another stick (or nothing) mounted on the same
-// folder: the answer never reaches it, the scan ends, and the summary claims no removal.
-TEST_F(HostileDriveTest, DriveSwappedUnderAWaitingQuestionIsNeverTouched) {
+// A stick ejected while a question waits (a plain umount, which the scan must not keep busy),
+// and another stick (or nothing) mounted on the same folder: the answer never reaches it, the
+// scan ends, and the summary claims no removal.
+TEST_F(HostileDriveTest, DriveEjectedOrSwappedUnderAWaitingQuestionIsNeverTouched) {
   if (const auto skip = dw::testing::Ext4Image::SkipReason(); !skip.empty()) GTEST_SKIP() << skip;
   for (const bool another : {true, false}) {
     SCOPED_TRACE(another ? "another stick in its place" : "nothing in its place");
@@ -158,7 +159,7 @@ TEST_F(HostileDriveTest, DriveSwappedUnderAWaitingQuestionIsNeverTouched) {
     dialogs.onShow = [&](const fakes::RecordingDialogs::Box& box) {
       if (box.kind != fakes::RecordingDialogs::Box::Kind::kQuestion) return;
       if (dialogs.Questions().size() != 1) return;
-      first.Unmount();
+      EXPECT_TRUE(first.Eject()) << first.Error();
       if (another) {
         ASSERT_TRUE(second.MountOn(mountPoint)) << second.Error();
         plant();

@@ -332,5 +332,44 @@ TEST_F(WindowsOpenedRootTest, ADriveLetterTakenByAnotherFolderIsNoLongerTheSameV
   Host("rm -f v2/autorun.inf");
 }
 
+// A root let go while a question waits (so the stick can be ejected) is held again only where
+// the letter still leads to the volume that was opened; meanwhile nothing reaches it.
+TEST_F(WindowsOpenedRootTest, ARootLetGoIsTakenAgainOnlyOnTheSameVolume) {
+  const char* prefix = std::getenv("WINEPREFIX");
+  if (prefix == nullptr) GTEST_SKIP() << "WINEPREFIX names the prefix whose drive V: is turned";
+  const std::string letter = std::string(prefix) + "/dosdevices/v:";
+  const auto mapTo = [&](const std::string& folder) {
+    Host("ln -sfn \"$PWD/" + folder + "\" '" + letter + "'");
+  };
+  mapTo("v1");
+  Host("printf first > v1/autorun.inf && printf second > v2/autorun.inf");
+  root = fs.OpenRoot("V:");
+  const std::vector<ListedEntry> listed = root->ListEntries();
+  ASSERT_EQ(listed.size(), 1u);
+  EXPECT_EQ(listed[0].name, "autorun.inf");
+  EXPECT_FALSE(listed[0].isFolder);
+  EXPECT_TRUE(root->NameMatches("autorun.inf", "AUTORUN.INF"));
+
+  root->Release();
+  EXPECT_EQ(Error([&] { root->ListEntries(); }), kDriveReplaced);
+  mapTo("v2");
+  EXPECT_EQ(Error([&] { root->Retake(); }), kDriveReplaced);
+  EXPECT_EQ(Error([&] { root->RemoveFile("autorun.inf"); }), kDriveReplaced);
+  EXPECT_EQ(RawBytes(HostPath("v2\\autorun.inf")), "second");
+
+  mapTo("v1");
+  // Wine reads its table of drives again about once a second (see above).
+  std::string refused = "not tried";
+  for (int waited = 0; !refused.empty() && waited < 3000; waited += 100) {
+    refused = Error([&] { root->Retake(); });
+    if (!refused.empty()) Sleep(100);
+  }
+  EXPECT_EQ(refused, "");
+  root->RemoveFile("autorun.inf");
+  EXPECT_FALSE(Exists(HostPath("v1\\autorun.inf")));
+  EXPECT_EQ(RawBytes(HostPath("v2\\autorun.inf")), "second");
+  Host("rm -f v2/autorun.inf");
+}
+
 }  // namespace
 }  // namespace dw::platform::windows
