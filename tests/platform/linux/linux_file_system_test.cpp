@@ -13,8 +13,10 @@
 #include <vector>
 
 #include "platform/attributes.h"
+#include "platform/find_files_contract.h"
 #include "platform/linux/scratch_folder.h"
 #include "platform/linux/unprivileged_child.h"
+#include "platform/path_opened_root.h"
 #include "platform/platform_error.h"
 #include "scan/file_queries.h"
 
@@ -137,12 +139,14 @@ TEST_F(LinuxFileSystemTest, DosAttribXattrIsReadAndClearedInPlace) {
 TEST_F(LinuxFileSystemTest, NamedFilesAreFoundWhateverTheirCase) {
   WriteFile(dir / "AUTORUN.INF");
   MakeFolder(dir / "purger.exe");  // a folder is not the file
-  EXPECT_EQ(fs.FindFile(dir.Path() + "/", "Autorun.inf"), "AUTORUN.INF");
-  EXPECT_EQ(fs.FindFile(dir.Path() + "/", "Purger.exe"), std::nullopt);
-  EXPECT_EQ(fs.FindFile(dir.Path() + "/", "System.exe"), std::nullopt);
+  using Names = std::vector<std::string>;
+  EXPECT_EQ(fs.FindFiles(dir.Path() + "/", "Autorun.inf"), Names{"AUTORUN.INF"});
+  EXPECT_EQ(fs.FindFiles(dir.Path() + "/", "Purger.exe"), Names{});
+  EXPECT_EQ(fs.FindFiles(dir.Path() + "/", "System.exe"), Names{});
 
-  WriteFile(dir / "Autorun.inf");  // both spellings: the exact one is the one named
-  EXPECT_EQ(fs.FindFile(dir.Path() + "/", "Autorun.inf"), "Autorun.inf");
+  WriteFile(dir / "Autorun.inf");  // both spellings: each is found
+  EXPECT_THAT(fs.FindFiles(dir.Path() + "/", "Autorun.inf"),
+              UnorderedElementsAre("AUTORUN.INF", "Autorun.inf"));
 }
 
 TEST_F(LinuxFileSystemAsUserTest, RemovedFilesIncludeReadOnlyOnesAndLinksGoAsLinks) {
@@ -276,6 +280,30 @@ TEST_F(LinuxFileSystemTest, TextFilesAppendAndReadBack) {
   EXPECT_FALSE(Exists(log));
 }
 
+// The find-by-name contract on a case-sensitive disk, the root held open and reached by path.
+TEST_F(LinuxFileSystemTest, FindingFilesKeepsTheSharedContract) {
+  int next = 0;
+  const auto plant = [&](const std::vector<dw::testing::PlantedEntry>& entries) {
+    const std::string root = dir / ("root" + std::to_string(next++));
+    MakeFolder(root);
+    for (const auto& e : entries) {
+      if (e.folder) {
+        MakeFolder(root + "/" + e.name);
+      } else {
+        WriteFile(root + "/" + e.name);
+      }
+    }
+    return root;
+  };
+  dw::testing::CheckFindFilesContract([&](const std::vector<dw::testing::PlantedEntry>& entries) {
+    return fs.OpenRoot(plant(entries));
+  });
+  dw::testing::CheckFindFilesContract([&](const std::vector<dw::testing::PlantedEntry>& entries)
+                                          -> std::unique_ptr<platform::OpenedRoot> {
+    return std::make_unique<platform::PathOpenedRoot>(fs, plant(entries));
+  });
+}
+
 TEST_F(LinuxFileSystemTest, MappedDriveRootsBecomeHostPaths) {
   WriteFile(dir / "autorun.inf");
   const std::string host = dir.Path();
@@ -286,7 +314,7 @@ TEST_F(LinuxFileSystemTest, MappedDriveRootsBecomeHostPaths) {
     return host + rest;
   });
   EXPECT_TRUE(scan::IsFolder(mapped, "E:"));
-  EXPECT_EQ(mapped.FindFile("E:\\", "Autorun.inf"), "autorun.inf");
+  EXPECT_EQ(mapped.FindFiles("E:\\", "Autorun.inf"), std::vector<std::string>{"autorun.inf"});
   mapped.RemoveFile("E:\\autorun.inf");
   EXPECT_FALSE(Exists(dir / "autorun.inf"));
   EXPECT_FALSE(scan::IsFolder(mapped, "F:"));  // unmapped: used as it is, and absent
