@@ -15,6 +15,7 @@
 #include "platform/linux/scratch_folder.h"
 #include "platform/platform_error.h"
 #include "scan/scan_history.h"
+#include "scan/scan_log_append_cases.h"
 
 namespace dw::platform::linux_backend {
 namespace {
@@ -33,29 +34,12 @@ void PutBytes(const std::string& path, const std::string& bytes) {
 }
 
 TEST(ScanLogLinesTest, ANewLineStartsOnItsOwnLineWhateverTheFileEndsWith) {
-  struct Case {
-    const char* label;
-    std::string before;  // empty with exists false: no file yet
-    bool exists;
-    std::string after;
-  };
-  const Case cases[] = {
-      {"no file", "", false, "new\r\n"},
-      {"empty file", "", true, "new\r\n"},
-      {"whole lines", "a\r\n", true, "a\r\nnew\r\n"},
-      {"last line without its end", "a", true, "a\r\nnew\r\n"},
-      {"bare CR", "a\r", true, "a\r\r\nnew\r\n"},
-      {"bare LF", "a\n", true, "a\n\r\nnew\r\n"},
-      {"LF CR", "a\n\r", true, "a\n\r\r\nnew\r\n"},
-      {"one byte", "a", true, "a\r\nnew\r\n"},
-      {"a blank line last", "a\r\n\r\n", true, "a\r\n\r\nnew\r\n"},
-  };
   testing::ScratchFolder dir;
   LinuxFileSystem fs;
-  for (const Case& c : cases) {
+  for (const auto& c : testing::ScanLogAppendCases()) {
     const std::string log = dir / "scan.log";
     ::unlink(log.c_str());
-    if (c.exists) PutBytes(log, c.before);
+    if (c.before) PutBytes(log, *c.before);
     scan::AppendToScanLog(fs, log, "new");
     const std::string after = Bytes(log);
     EXPECT_EQ(after, c.after) << c.label;
