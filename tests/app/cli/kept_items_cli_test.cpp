@@ -1,14 +1,12 @@
 // Keeping, listing, restoring and forgetting with the real terminal scanner on a plain folder.
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
-#include <sys/wait.h>
 
-#include <cstdlib>
-#include <filesystem>
 #include <sstream>
 #include <string>
 #include <vector>
 
+#include "app/cli/run_cli.h"
 #include "platform/linux/scratch_folder.h"
 
 namespace {
@@ -37,22 +35,11 @@ std::vector<std::string> Ids(const std::string& listing) {
   return ids;
 }
 
-struct Outcome {
-  int status;
-  std::string out, err;
-};
+using Outcome = dw::testing::CliRun;
 
 class KeptItemsCliTest : public ::testing::Test {
  protected:
-  Outcome Run(const std::string& args) {
-    const std::string command = "cd '" + scratch.Path() + "' && XDG_DATA_HOME='" +
-                                (scratch / "data") + "' '" DW_CLI_PROGRAM "' " + args +
-                                " </dev/null >'" + (scratch / "out") + "' 2>'" + (scratch / "err") +
-                                "'";
-    const int raw = std::system(command.c_str());
-    return {WIFEXITED(raw) ? WEXITSTATUS(raw) : -1, ReadFile(scratch / "out"),
-            ReadFile(scratch / "err")};
-  }
+  Outcome Run(const std::string& args) { return dw::testing::RunCli(scratch.Path(), args); }
 
   dw::testing::ScratchFolder scratch;
   std::string root = scratch / "stick";
