@@ -3,7 +3,9 @@
 #include <sys/mount.h>
 #include <unistd.h>
 
+#include <cerrno>
 #include <cstdlib>
+#include <cstring>
 
 namespace dw::testing {
 
@@ -64,8 +66,9 @@ BindMount::~BindMount() {
   if (mounted_) ::umount2(target_.c_str(), MNT_DETACH);
 }
 
-TmpfsMount::TmpfsMount(const std::string& target) : target_(target) {
-  mounted_ = ::mount("tmpfs", target.c_str(), "tmpfs", 0, "size=64m") == 0;
+TmpfsMount::TmpfsMount(const std::string& target, const std::string& size) : target_(target) {
+  mounted_ = ::mount("tmpfs", target.c_str(), "tmpfs", 0, ("size=" + size).c_str()) == 0;
+  if (!mounted_) error_ = "no tmpfs can be mounted here: " + std::string(std::strerror(errno));
 }
 
 TmpfsMount::~TmpfsMount() {

@@ -2,7 +2,6 @@
 
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
-#include <sys/mount.h>
 #include <sys/stat.h>
 #include <sys/xattr.h>
 #include <unistd.h>
@@ -14,6 +13,7 @@
 
 #include "platform/attributes.h"
 #include "platform/find_files_contract.h"
+#include "platform/linux/ext4_image.h"
 #include "platform/linux/scratch_folder.h"
 #include "platform/linux/unprivileged_child.h"
 #include "platform/path_opened_root.h"
@@ -222,9 +222,8 @@ TEST_F(LinuxFileSystemTest, AnotherMountInsideATreeIsNeverEntered) {
   const std::string tree = dir / "Recycler";
   MakeFolder(tree);
   MakeFolder(tree + "/mounted");
-  if (::mount("tmpfs", (tree + "/mounted").c_str(), "tmpfs", 0, "size=1m") != 0) {
-    GTEST_SKIP() << "cannot mount a tmpfs here (needs root)";
-  }
+  const dw::testing::TmpfsMount mounted(tree + "/mounted", "1m");
+  if (!mounted.Mounted()) GTEST_SKIP() << mounted.Error();
   WriteFile(tree + "/mounted/precious");
   try {
     fs.RemoveFolderTree(tree);
@@ -233,7 +232,6 @@ TEST_F(LinuxFileSystemTest, AnotherMountInsideATreeIsNeverEntered) {
     EXPECT_THAT(e.what(), ::testing::HasSubstr("mounted inside Recycler"));
   }
   EXPECT_TRUE(Exists(tree + "/mounted/precious"));
-  ::umount2((tree + "/mounted").c_str(), MNT_DETACH);
 }
 
 // Names a FAT or NTFS drive written elsewhere can carry onto a Linux file system.

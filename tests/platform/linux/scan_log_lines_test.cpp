@@ -2,15 +2,14 @@
 // and a write that a full disk cuts short leaves nothing behind.
 #include <fcntl.h>
 #include <gtest/gtest.h>
-#include <sys/mount.h>
 #include <unistd.h>
 
-#include <cerrno>
-#include <cstring>
 #include <fstream>
+#include <memory>
 #include <sstream>
 #include <string>
 
+#include "platform/linux/ext4_image.h"
 #include "platform/linux/linux_file_system.h"
 #include "platform/linux/scratch_folder.h"
 #include "platform/platform_error.h"
@@ -55,10 +54,8 @@ class FullDisk : public ::testing::Test {
     if (::geteuid() != 0) GTEST_SKIP() << "needs root to mount a small tmpfs";
     mountPoint_ = dir_ / "disk";
     ::mkdir(mountPoint_.c_str(), 0755);
-    if (::mount("dw-full", mountPoint_.c_str(), "tmpfs", 0, "size=16k") != 0) {
-      GTEST_FAIL() << "cannot mount a tmpfs: " << std::strerror(errno);
-    }
-    mounted_ = true;
+    disk_ = std::make_unique<testing::TmpfsMount>(mountPoint_, "16k");
+    if (!disk_->Mounted()) GTEST_FAIL() << disk_->Error();
     log = mountPoint_ + "/scan.log";
     before = std::string(4084, 'x') + "\r\n";
     PutBytes(log, before);
@@ -70,9 +67,6 @@ class FullDisk : public ::testing::Test {
     }
     ::close(fd);
   }
-  void TearDown() override {
-    if (mounted_) ::umount(mountPoint_.c_str());
-  }
   void FreeSpace() { ::unlink(filler_.c_str()); }
 
   std::string log, before;
@@ -80,7 +74,7 @@ class FullDisk : public ::testing::Test {
  private:
   testing::ScratchFolder dir_;
   std::string mountPoint_, filler_;
-  bool mounted_ = false;
+  std::unique_ptr<testing::TmpfsMount> disk_;
 };
 
 TEST_F(FullDisk, AFailedAppendLeavesNoFragmentAndTheNextLineIsWhole) {
