@@ -3,7 +3,6 @@
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
 #include <sys/stat.h>
-#include <sys/xattr.h>
 #include <unistd.h>
 
 #include <algorithm>
@@ -128,9 +127,7 @@ TEST_F(LinuxFileSystemTest, DosAttribXattrIsReadAndClearedInPlace) {
 
   fs.SetAttributes(dir / "worm.exe", 0);
   EXPECT_EQ(fs.GetAttributes(dir / "worm.exe"), 0u);
-  char raw[16] = {};
-  ASSERT_EQ(::lgetxattr((dir / "worm.exe").c_str(), "user.DOSATTRIB", raw, sizeof raw), 4);
-  EXPECT_EQ(std::string(raw, 4), std::string("0x0\0", 4));
+  EXPECT_EQ(dw::testing::DosAttribOf(dir / "worm.exe"), std::string("0x0\0", 4));
 
   fs.SetAttributes(dir / "System", 0);  // a folder keeps its directory bit
   EXPECT_EQ(fs.GetAttributes(dir / "System"), attr::kDirectory);
