@@ -47,10 +47,11 @@ class FileSystem {
   // error, and only the named threats can be found. Never throws.
   virtual bool AttributesReadable(const std::string& /*root*/) { return true; }
 
-  // Name as stored of the file (not folder) in the folder whose name matches the given one the
-  // way FAT and NTFS match names (letter case ignored); empty when there is none.
-  virtual std::optional<std::string> FindFile(const std::string& folder,
-                                              const std::string& name) = 0;
+  // Names as stored of the files (not folders) in the folder whose names match the given one
+  // the way FAT and NTFS match names (letter case ignored): in listing order, every spelling a
+  // case-sensitive drive holds, as OpenedRoot::FindFiles finds them.
+  virtual std::vector<std::string> FindFiles(const std::string& folder,
+                                             const std::string& name) = 0;
 
   // Forced removals: read-only entries are removed too. A folder goes with everything in it;
   // a link is removed as itself and never followed.

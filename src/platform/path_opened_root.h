@@ -30,8 +30,7 @@ class PathOpenedRoot : public OpenedRoot {
   std::vector<FolderEntry> ListSubfolders() override { return fs_.ListSubfolders(folder_); }
   std::vector<FolderEntry> ListFiles() override { return fs_.ListFiles(folder_); }
   std::vector<std::string> FindFiles(const std::string& name) override {
-    const auto found = fs_.FindFile(folder_, name);
-    return found ? std::vector<std::string>{*found} : std::vector<std::string>{};
+    return fs_.FindFiles(folder_, name);
   }
   std::uint32_t GetAttributes(const std::string& name) override {
     return fs_.GetAttributes(PathOf(name));

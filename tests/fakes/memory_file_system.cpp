@@ -245,15 +245,20 @@ void MemoryFileSystem::SetAttributes(const std::string& path, std::uint32_t attr
   node.attributes = attributes | (node.folder ? platform::attr::kDirectory : 0);
 }
 
-std::optional<std::string> MemoryFileSystem::FindFile(const std::string& folder,
-                                                      const std::string& name) {
+std::vector<std::string> MemoryFileSystem::FindFiles(const std::string& folder,
+                                                     const std::string& name) {
   Before(Op::kFind, folder + name);
+  std::vector<std::string> found;
   const Node* node = Find(folder);
-  if (node == nullptr || !node->folder) return std::nullopt;
+  if (node == nullptr || !node->folder) return found;
+  // Letter case is ignored even on a case-sensitive root, as the held-open root does.
   for (const auto& child : node->children) {
-    if (!child->folder && SameName(child->name, name)) return child->name;
+    if (!(child->folder && !child->link) &&
+        platform::OpenedRoot::SameNameIgnoringCase(child->name, name)) {
+      found.push_back(child->name);
+    }
   }
-  return std::nullopt;
+  return found;
 }
 
 void MemoryFileSystem::Detach(const std::string& path) {

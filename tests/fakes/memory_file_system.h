@@ -76,7 +76,7 @@ class MemoryFileSystem : public platform::FileSystem {
   std::vector<platform::FolderEntry> ListFiles(const std::string& folder) override;
   std::uint32_t GetAttributes(const std::string& path) override;
   void SetAttributes(const std::string& path, std::uint32_t attributes) override;
-  std::optional<std::string> FindFile(const std::string& folder, const std::string& name) override;
+  std::vector<std::string> FindFiles(const std::string& folder, const std::string& name) override;
   void RemoveFile(const std::string& path) override;
   void RemoveFolderTree(const std::string& path) override;
   void DeleteFile(const std::string& path) override;

@@ -1,12 +1,9 @@
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
-#include <sys/mount.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
 #include <algorithm>
-#include <cerrno>
-#include <cstring>
 #include <map>
 #include <optional>
 #include <random>
@@ -228,9 +225,8 @@ TEST_F(KeepStoreTest, AStoreThatCannotBeWrittenSaysWhere) {
 TEST_F(KeepStoreTest, AFullStoreStopsTheCopyAndLeavesNoPart) {
   const std::string small = scratch / "small";
   MakeFolder(small);
-  if (::mount("tmpfs", small.c_str(), "tmpfs", 0, "size=256k") != 0) {
-    GTEST_SKIP() << "no tmpfs can be mounted here: " << std::strerror(errno);
-  }
+  const dw::testing::TmpfsMount mounted(small, "256k");
+  if (!mounted.Mounted()) GTEST_SKIP() << mounted.Error();
   store = small + "/Kept";
   MakeFolder(drive + "/Recycler");
   for (int i = 0; i < 8; ++i) {
@@ -245,7 +241,6 @@ TEST_F(KeepStoreTest, AFullStoreStopsTheCopyAndLeavesNoPart) {
     message = e.what();
   }
   const auto left = files.List(store);
-  ::umount2(small.c_str(), MNT_DETACH);
   EXPECT_THAT(message, HasSubstr("The copy could not be written to " + store));
   EXPECT_THAT(left, IsEmpty());
   EXPECT_EQ(files.List(drive + "/Recycler").size(), 8u);
@@ -262,17 +257,13 @@ TEST_F(KeepStoreTest, ACopyTheDiskCannotTakeStopsTheRemoval) {
   const std::string disk = scratch / "disk";
   MakeFolder(backing);
   MakeFolder(disk);
-  if (::mount("tmpfs", backing.c_str(), "tmpfs", 0, "size=3m") != 0) {
-    GTEST_SKIP() << "no tmpfs can be mounted here: " << std::strerror(errno);
-  }
+  const dw::testing::TmpfsMount backingDisk(backing, "3m");
+  if (!backingDisk.Mounted()) GTEST_SKIP() << backingDisk.Error();
   std::string message;
   std::vector<std::string> left;
   {
     dw::testing::Ext4Image image(backing);
-    if (!image.MountOn(disk)) {
-      ::umount2(backing.c_str(), MNT_DETACH);
-      GTEST_SKIP() << image.Error();
-    }
+    if (!image.MountOn(disk)) GTEST_SKIP() << image.Error();
     store = disk + "/Kept";
     std::mt19937 random(7);
     std::string bytes(6 * 1024 * 1024, '\0');
@@ -290,7 +281,6 @@ TEST_F(KeepStoreTest, ACopyTheDiskCannotTakeStopsTheRemoval) {
       // A disk that failed may refuse to be read as well: nothing there seems whole either.
     }
   }
-  ::umount2(backing.c_str(), MNT_DETACH);
   EXPECT_THAT(message, HasSubstr("The copy could not be written to " + store));
   for (const std::string& name : left) {
     EXPECT_FALSE(std::all_of(name.begin(), name.end(), ::isdigit)) << name << " seems kept";

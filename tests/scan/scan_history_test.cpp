@@ -7,6 +7,7 @@
 #include "fakes/memory_file_system.h"
 #include "fakes/recording_dialogs.h"
 #include "scan/date_text.h"
+#include "scan/scan_log_append_cases.h"
 
 namespace dw::scan {
 namespace {
@@ -66,22 +67,20 @@ TEST_F(History, AppendWritesOneCrLfLinePerCall) {
   EXPECT_EQ(fs.ContentOf("C:\\App\\scan.log"), "first\r\nsecond\r\n");
 }
 
-// Whatever an earlier writer left at the end, the new line is an item of its own.
+// Whatever an earlier writer left at the end, the new line is an item of its own; a failed
+// append leaves the file as it was.
 TEST_F(History, AppendStartsOnALineOfItsOwn) {
-  const std::pair<std::string, std::string> cases[] = {
-      {"a", "a\r\nnew\r\n"},     {"a\r", "a\r\r\nnew\r\n"}, {"a\n", "a\n\r\nnew\r\n"},
-      {"a\r\n", "a\r\nnew\r\n"}, {"", "new\r\n"},
-  };
-  for (const auto& [before, after] : cases) {
+  for (const auto& c : dw::testing::ScanLogAppendCases()) {
     if (fs.Exists("C:\\App\\scan.log")) fs.DeleteFile("C:\\App\\scan.log");
-    fs.AddFile("C:\\App\\scan.log", 32, before);
+    if (c.before) fs.AddFile("C:\\App\\scan.log", 32, *c.before);
     AppendToScanLog(fs, "C:\\App\\scan.log", "new");
-    EXPECT_EQ(fs.ContentOf("C:\\App\\scan.log"), after) << before;
-    EXPECT_EQ(HistoryItems(after).back(), "new");
+    EXPECT_EQ(fs.ContentOf("C:\\App\\scan.log"), c.after) << c.label;
+    EXPECT_EQ(HistoryItems(c.after).back(), "new") << c.label;
   }
+  const std::string before = fs.ContentOf("C:\\App\\scan.log");
   fs.FailOn(Op::kAppend, "C:\\App\\scan.log", "There is not enough space on the disk.", 1);
   EXPECT_THROW(AppendToScanLog(fs, "C:\\App\\scan.log", "lost"), platform::PlatformError);
-  EXPECT_EQ(fs.ContentOf("C:\\App\\scan.log"), "new\r\n");
+  EXPECT_EQ(fs.ContentOf("C:\\App\\scan.log"), before);
 }
 
 TEST_F(History, FirstRunHasTheColumnAndNoItems) {

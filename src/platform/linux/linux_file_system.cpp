@@ -200,23 +200,15 @@ bool LinuxFileSystem::AttributesReadable(const std::string& root) {
   return !fd.Valid() || ChannelForFd(fd.Get()) != AttributeChannel::kNone;
 }
 
-std::optional<std::string> LinuxFileSystem::FindFile(const std::string& folder,
-                                                     const std::string& name) {
+std::vector<std::string> LinuxFileSystem::FindFiles(const std::string& folder,
+                                                    const std::string& name) {
   const std::string host = HostPath(folder);
   Directory dir(AT_FDCWD, host.c_str());
-  std::optional<std::string> match;
-  bool exact = false;
+  std::vector<std::string> found;
   dir.Each([&](std::string_view entry, const dirent& d) {
-    if (exact || !EqualIgnoringAsciiCase(entry, name) || dir.TypeOf(d) == DT_DIR) return;
-    // A case-sensitive file system may hold both spellings: the exact one wins.
-    if (entry == name) {
-      match = std::string(entry);
-      exact = true;
-    } else if (!match) {
-      match = std::string(entry);
-    }
+    if (EqualIgnoringAsciiCase(entry, name) && dir.TypeOf(d) != DT_DIR) found.emplace_back(entry);
   });
-  return match;
+  return found;
 }
 
 // The entry's folder is held open and the entry reached by its own name there, as in a scan.

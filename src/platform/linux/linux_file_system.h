@@ -36,7 +36,7 @@ class LinuxFileSystem : public FileSystem {
   // attributes are left alone.
   void SetAttributes(const std::string& path, std::uint32_t attributes) override;
   bool AttributesReadable(const std::string& root) override;
-  std::optional<std::string> FindFile(const std::string& folder, const std::string& name) override;
+  std::vector<std::string> FindFiles(const std::string& folder, const std::string& name) override;
   void RemoveFile(const std::string& path) override;
   void RemoveFolderTree(const std::string& path) override;
   void DeleteFile(const std::string& path) override;

@@ -142,19 +142,20 @@ void WindowsFileSystem::SetAttributes(const std::string& path, std::uint32_t att
   WriteAttributes(wide, Attributes(wide), attributes);
 }
 
-std::optional<std::string> WindowsFileSystem::FindFile(const std::string& folder,
-                                                       const std::string& name) {
-  if (name.empty() || HasWildcard(name)) return std::nullopt;
+std::vector<std::string> WindowsFileSystem::FindFiles(const std::string& folder,
+                                                      const std::string& name) {
+  std::vector<std::string> found;
+  if (name.empty() || HasWildcard(name)) return found;
   const std::wstring wanted = Utf8ToWide(name);
-  // The search ignores case as the drive does, but may also match a short 8.3 name; only a
-  // long name equal to the wanted one counts.
-  for (const RawEntry& entry : Find(Join(ToWin32Path(folder), wanted))) {
+  // The whole listing rather than a search pattern: a pattern may also match short 8.3 names,
+  // and a drive that keeps letter case (a host folder under Wine) may hold several spellings.
+  for (const RawEntry& entry : Find(Join(ToWin32Path(folder), L"*"))) {
     if ((entry.attributes & FILE_ATTRIBUTE_DIRECTORY) != 0) continue;
     if (CompareStringOrdinal(entry.name.c_str(), -1, wanted.c_str(), -1, TRUE) == CSTR_EQUAL) {
-      return WideToUtf8(entry.name);
+      found.push_back(WideToUtf8(entry.name));
     }
   }
-  return std::nullopt;
+  return found;
 }
 
 // Removals go through the entry's folder and its own name, so that a link is removed as itself

@@ -13,6 +13,7 @@
 #include "platform/windows/entry_access.h"
 #include "platform/windows/entry_name.h"
 #include "platform/windows/long_path.h"
+#include "platform/windows/reparse_data.h"
 #include "platform/windows/text_encoding.h"
 #include "platform/windows/win32_error.h"
 
@@ -48,18 +49,6 @@ TreeItem::Kind KindOf(DWORD attributes) {
   return TreeItem::Kind::kFile;
 }
 
-// The reparse data of a symbolic link or a junction, as the system keeps it; the SDK keeps its
-// declaration among the driver headers.
-struct ReparseHeader {
-  DWORD tag;
-  WORD dataLength;
-  WORD reserved;
-  WORD substituteOffset;
-  WORD substituteLength;
-  WORD printOffset;
-  WORD printLength;
-};
-
 // What a link points at, as text; empty when that cannot be read. The link is opened for its
 // attributes only, never listed or read through.
 std::string LinkTarget(const std::wstring& path) {
@@ -82,25 +71,10 @@ std::string LinkTarget(const std::wstring& path) {
   alignas(8) unsigned char buffer[MAXIMUM_REPARSE_DATA_BUFFER_SIZE];
   DWORD size = 0;
   if (!DeviceIoControl(link.get(), FSCTL_GET_REPARSE_POINT, nullptr, 0, buffer, sizeof buffer,
-                       &size, nullptr) ||
-      size < sizeof(ReparseHeader)) {
+                       &size, nullptr)) {
     return {};
   }
-  ReparseHeader header;
-  std::memcpy(&header, buffer, sizeof header);
-  std::size_t names = sizeof header;
-  if (header.tag == IO_REPARSE_TAG_SYMLINK) {
-    names += sizeof(ULONG);  // flags
-  } else if (header.tag != IO_REPARSE_TAG_MOUNT_POINT) {
-    return {};
-  }
-  const bool usePrint = header.printLength != 0;
-  const std::size_t offset = names + (usePrint ? header.printOffset : header.substituteOffset);
-  const std::size_t length = usePrint ? header.printLength : header.substituteLength;
-  if (offset + length > size) return {};
-  std::wstring text(length / sizeof(wchar_t), L'\0');
-  std::memcpy(text.data(), buffer + offset, text.size() * sizeof(wchar_t));
-  return EntryNameToUtf8(text);
+  return EntryNameToUtf8(ReparseTargetText(buffer, size));
 }
 
 // The bytes of one file met by a walk, opened at the first use.

@@ -1,12 +1,11 @@
 // The terminal scanner as a user runs it: the real program, copied into a folder of its own so
 // its scan.log lands beside it, on an NTFS volume mounted with ntfs-3g.
 #include <gtest/gtest.h>
-#include <sys/wait.h>
 
-#include <filesystem>
 #include <string>
 #include <vector>
 
+#include "app/cli/run_cli.h"
 #include "platform/linux/scratch_folder.h"
 
 namespace {
@@ -15,28 +14,16 @@ using dw::testing::Exists;
 using dw::testing::ReadFile;
 using dw::testing::WriteFile;
 
-struct Outcome {
-  int status;
-  std::string out, err;
-};
+using Outcome = dw::testing::CliRun;
 
 class DrivewardenScanTest : public ::testing::Test {
  protected:
-  void SetUp() override {
-    std::filesystem::copy_file(DW_CLI_PROGRAM, app / "drivewarden-scan");
-    std::filesystem::permissions(app / "drivewarden-scan", std::filesystem::perms::owner_all);
-  }
-
   Outcome Run(const std::string& args, const std::string& input) {
-    WriteFile(app / "input", input);
-    const std::string command = "'" + (app / "drivewarden-scan") + "' " + args + " <'" +
-                                (app / "input") + "' >'" + (app / "out") + "' 2>'" + (app / "err") +
-                                "'";
-    const int raw = std::system(command.c_str());
-    return {WIFEXITED(raw) ? WEXITSTATUS(raw) : -1, ReadFile(app / "out"), ReadFile(app / "err")};
+    return dw::testing::RunCli(home.Path(), args, input);
   }
 
-  dw::testing::ScratchFolder app;
+  dw::testing::ScratchFolder home;
+  std::string app = home / "app";
 };
 
 TEST_F(DrivewardenScanTest, ScriptedAnswersOnAnNtfsDrive) {
@@ -68,7 +55,7 @@ TEST_F(DrivewardenScanTest, ScriptedAnswersOnAnNtfsDrive) {
             std::string::npos);
   EXPECT_NE(run.out.find("\nVirus Removed Successfully\nUSB was scanned on "), std::string::npos);
   EXPECT_TRUE(run.err.empty()) << run.err;
-  const std::string log = ReadFile(app / "scan.log");
+  const std::string log = ReadFile(app + "/scan.log");
   EXPECT_EQ(log.rfind("USB was scanned on ", 0), 0u);
   EXPECT_EQ(log.substr(log.size() - 38), " and viruses were found and removed.\r\n");
 
@@ -120,13 +107,13 @@ TEST_F(DrivewardenScanTest, HostileNameIsShownEscapedAndRemovedItself) {
 TEST_F(DrivewardenScanTest, BadUsageAndAbsentRootsExitTwoAndWriteNothing) {
   for (const std::string& args :
        std::vector<std::string>{"", "--assume-yes --assume-no /tmp", "--what /tmp",
-                                "'" + (app / "no-such-drive") + "'"}) {
+                                "'" + (app + "/no-such-drive") + "'"}) {
     const Outcome run = Run(args, "");
     EXPECT_EQ(run.status, 2) << args;
     EXPECT_FALSE(run.err.empty()) << args;
     EXPECT_TRUE(run.out.empty()) << args;
   }
-  EXPECT_FALSE(Exists(app / "scan.log"));
+  EXPECT_FALSE(Exists(app + "/scan.log"));
 
   const Outcome help = Run("--help", "");
   EXPECT_EQ(help.status, 0);

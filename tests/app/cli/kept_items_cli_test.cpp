@@ -1,14 +1,12 @@
 // Keeping, listing, restoring and forgetting with the real terminal scanner on a plain folder.
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
-#include <sys/wait.h>
 
-#include <cstdlib>
-#include <filesystem>
 #include <sstream>
 #include <string>
 #include <vector>
 
+#include "app/cli/run_cli.h"
 #include "platform/linux/scratch_folder.h"
 
 namespace {
@@ -37,21 +35,11 @@ std::vector<std::string> Ids(const std::string& listing) {
   return ids;
 }
 
-struct Outcome {
-  int status;
-  std::string out, err;
-};
+using Outcome = dw::testing::CliRun;
 
 class KeptItemsCliTest : public ::testing::Test {
  protected:
-  Outcome Run(const std::string& args) {
-    const std::string command = "XDG_DATA_HOME='" + (scratch / "data") + "' '" DW_CLI_PROGRAM "' " +
-                                args + " </dev/null >'" + (scratch / "out") + "' 2>'" +
-                                (scratch / "err") + "'";
-    const int raw = std::system(command.c_str());
-    return {WIFEXITED(raw) ? WEXITSTATUS(raw) : -1, ReadFile(scratch / "out"),
-            ReadFile(scratch / "err")};
-  }
+  Outcome Run(const std::string& args) { return dw::testing::RunCli(scratch.Path(), args); }
 
   dw::testing::ScratchFolder scratch;
   std::string root = scratch / "stick";
@@ -130,6 +118,44 @@ TEST_F(KeptItemsCliTest, NewestFirstAndTheHigherIdFirstWithinOneSecond) {
   const Outcome list = Run("--kept");
   EXPECT_EQ(list.status, 0) << list.err;
   EXPECT_EQ(Ids(list.out), (std::vector<std::string>{"8", "10", "9", "11"})) << list.out;
+}
+
+// How the command line is read: after "--" a word is a root, whatever it looks like; the kept
+// items' options refuse each other, a missing value and an empty folder.
+TEST_F(KeptItemsCliTest, TheCommandLineTable) {
+  MakeFolder(scratch / "--kept");
+  WriteFile(scratch / "--kept/song.mp3", "music");
+  struct Case {
+    const char* args;
+    int status;
+    std::string err;  // a part of what the error stream says; "" for nothing at all
+  } cases[] = {
+      {"-- --kept", 0, ""},
+      {"--kept --forget 1", 2, "only one of --kept, --restore and --forget can be given"},
+      {"--restore 1 --forget 1", 2, "only one of --kept, --restore and --forget can be given"},
+      {"--restore", 2, "--restore needs an ID from --kept"},
+      {"--forget", 2, "--forget needs an ID from --kept"},
+      {"--restore 1 --to", 2, "--to needs a FOLDER"},
+      {"--restore 1 --to ''", 2, "--to needs a FOLDER"},
+      {"--restore 1 --to a --to b", 2, "only one --to FOLDER can be given"},
+      {"--to /tmp", 2, "--to goes with --restore ID"},
+      {"--kept /media/stick", 2, "take no ROOT"},
+      {"--kept --assume-yes", 2, "take no option --assume-yes"},
+      {"--restore 12", 2, "No kept item has the id 12."},
+      {"--forget ../1", 2, "No kept item has the id ../1."},
+  };
+  for (const Case& c : cases) {
+    const Outcome run = Run(c.args);
+    EXPECT_EQ(run.status, c.status) << c.args << "\n" << run.err;
+    if (c.err.empty()) {
+      EXPECT_EQ(run.err, "") << c.args;
+    } else {
+      EXPECT_THAT(run.err, HasSubstr(c.err)) << c.args;
+    }
+  }
+  // The folder named "--kept" was scanned, not taken for the option.
+  EXPECT_THAT(Run("-- --kept").out, HasSubstr("No Threats Found on --kept"));
+  EXPECT_EQ(ReadFile(scratch / "--kept/song.mp3"), "music");
 }
 
 // A kept name that holds control characters is listed escaped, never raw.

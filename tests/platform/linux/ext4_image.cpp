@@ -78,6 +78,7 @@ BindMount::~BindMount() {
 
 TmpfsMount::TmpfsMount(const std::string& target, const std::string& size) : target_(target) {
   mounted_ = ::mount("tmpfs", target.c_str(), "tmpfs", 0, ("size=" + size).c_str()) == 0;
+  if (!mounted_) error_ = "no tmpfs can be mounted here: " + std::string(std::strerror(errno));
 }
 
 TmpfsMount::~TmpfsMount() {

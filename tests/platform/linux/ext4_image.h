@@ -50,7 +50,8 @@ class BindMount {
   bool mounted_ = false;
 };
 
-// A small tmpfs mounted on `target`, undone at the end.
+// A tmpfs of `size` (as mount's size= option takes it) mounted on `target`, undone at the end
+// whatever the test's outcome.
 class TmpfsMount {
  public:
   explicit TmpfsMount(const std::string& target, const std::string& size = "64m");
@@ -58,9 +59,12 @@ class TmpfsMount {
   TmpfsMount(const TmpfsMount&) = delete;
   TmpfsMount& operator=(const TmpfsMount&) = delete;
   bool Mounted() const { return mounted_; }
+  // Why it could not be mounted, for a skipped test.
+  const std::string& Error() const { return error_; }
 
  private:
   std::string target_;
+  std::string error_;
   bool mounted_ = false;
 };
 

@@ -65,12 +65,7 @@ class HostileDriveTest : public ::testing::Test {
   }
   void SetUp() override { UseDrive(drive.Path()); }
 
-  bool DosAttribKept() {
-    WriteFile(root + "/.probe");
-    const bool kept = dw::testing::SetDosAttrib(root + "/.probe", "0x0");
-    ::unlink((root + "/.probe").c_str());
-    return kept;
-  }
+  bool DosAttribKept() { return dw::testing::KeepsDosAttrib(root); }
   void Scan() {
     const scan::ScanServices services{*fs, dialogs, clock, outside / "scan.log"};
     scan::StartScanning(services, caption, history, "E:");

@@ -2,9 +2,7 @@
 
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
-#include <sys/mount.h>
 #include <sys/stat.h>
-#include <sys/xattr.h>
 #include <unistd.h>
 
 #include <algorithm>
@@ -13,8 +11,11 @@
 #include <vector>
 
 #include "platform/attributes.h"
+#include "platform/find_files_contract.h"
+#include "platform/linux/ext4_image.h"
 #include "platform/linux/scratch_folder.h"
 #include "platform/linux/unprivileged_child.h"
+#include "platform/path_opened_root.h"
 #include "platform/platform_error.h"
 #include "scan/file_queries.h"
 
@@ -126,9 +127,7 @@ TEST_F(LinuxFileSystemTest, DosAttribXattrIsReadAndClearedInPlace) {
 
   fs.SetAttributes(dir / "worm.exe", 0);
   EXPECT_EQ(fs.GetAttributes(dir / "worm.exe"), 0u);
-  char raw[16] = {};
-  ASSERT_EQ(::lgetxattr((dir / "worm.exe").c_str(), "user.DOSATTRIB", raw, sizeof raw), 4);
-  EXPECT_EQ(std::string(raw, 4), std::string("0x0\0", 4));
+  EXPECT_EQ(dw::testing::DosAttribOf(dir / "worm.exe"), std::string("0x0\0", 4));
 
   fs.SetAttributes(dir / "System", 0);  // a folder keeps its directory bit
   EXPECT_EQ(fs.GetAttributes(dir / "System"), attr::kDirectory);
@@ -137,12 +136,14 @@ TEST_F(LinuxFileSystemTest, DosAttribXattrIsReadAndClearedInPlace) {
 TEST_F(LinuxFileSystemTest, NamedFilesAreFoundWhateverTheirCase) {
   WriteFile(dir / "AUTORUN.INF");
   MakeFolder(dir / "purger.exe");  // a folder is not the file
-  EXPECT_EQ(fs.FindFile(dir.Path() + "/", "Autorun.inf"), "AUTORUN.INF");
-  EXPECT_EQ(fs.FindFile(dir.Path() + "/", "Purger.exe"), std::nullopt);
-  EXPECT_EQ(fs.FindFile(dir.Path() + "/", "System.exe"), std::nullopt);
+  using Names = std::vector<std::string>;
+  EXPECT_EQ(fs.FindFiles(dir.Path() + "/", "Autorun.inf"), Names{"AUTORUN.INF"});
+  EXPECT_EQ(fs.FindFiles(dir.Path() + "/", "Purger.exe"), Names{});
+  EXPECT_EQ(fs.FindFiles(dir.Path() + "/", "System.exe"), Names{});
 
-  WriteFile(dir / "Autorun.inf");  // both spellings: the exact one is the one named
-  EXPECT_EQ(fs.FindFile(dir.Path() + "/", "Autorun.inf"), "Autorun.inf");
+  WriteFile(dir / "Autorun.inf");  // both spellings: each is found
+  EXPECT_THAT(fs.FindFiles(dir.Path() + "/", "Autorun.inf"),
+              UnorderedElementsAre("AUTORUN.INF", "Autorun.inf"));
 }
 
 TEST_F(LinuxFileSystemAsUserTest, RemovedFilesIncludeReadOnlyOnesAndLinksGoAsLinks) {
@@ -218,9 +219,8 @@ TEST_F(LinuxFileSystemTest, AnotherMountInsideATreeIsNeverEntered) {
   const std::string tree = dir / "Recycler";
   MakeFolder(tree);
   MakeFolder(tree + "/mounted");
-  if (::mount("tmpfs", (tree + "/mounted").c_str(), "tmpfs", 0, "size=1m") != 0) {
-    GTEST_SKIP() << "cannot mount a tmpfs here (needs root)";
-  }
+  const dw::testing::TmpfsMount mounted(tree + "/mounted", "1m");
+  if (!mounted.Mounted()) GTEST_SKIP() << mounted.Error();
   WriteFile(tree + "/mounted/precious");
   try {
     fs.RemoveFolderTree(tree);
@@ -229,7 +229,6 @@ TEST_F(LinuxFileSystemTest, AnotherMountInsideATreeIsNeverEntered) {
     EXPECT_THAT(e.what(), ::testing::HasSubstr("mounted inside Recycler"));
   }
   EXPECT_TRUE(Exists(tree + "/mounted/precious"));
-  ::umount2((tree + "/mounted").c_str(), MNT_DETACH);
 }
 
 // Names a FAT or NTFS drive written elsewhere can carry onto a Linux file system.
@@ -276,6 +275,30 @@ TEST_F(LinuxFileSystemTest, TextFilesAppendAndReadBack) {
   EXPECT_FALSE(Exists(log));
 }
 
+// The find-by-name contract on a case-sensitive disk, the root held open and reached by path.
+TEST_F(LinuxFileSystemTest, FindingFilesKeepsTheSharedContract) {
+  int next = 0;
+  const auto plant = [&](const std::vector<dw::testing::PlantedEntry>& entries) {
+    const std::string root = dir / ("root" + std::to_string(next++));
+    MakeFolder(root);
+    for (const auto& e : entries) {
+      if (e.folder) {
+        MakeFolder(root + "/" + e.name);
+      } else {
+        WriteFile(root + "/" + e.name);
+      }
+    }
+    return root;
+  };
+  dw::testing::CheckFindFilesContract([&](const std::vector<dw::testing::PlantedEntry>& entries) {
+    return fs.OpenRoot(plant(entries));
+  });
+  dw::testing::CheckFindFilesContract([&](const std::vector<dw::testing::PlantedEntry>& entries)
+                                          -> std::unique_ptr<platform::OpenedRoot> {
+    return std::make_unique<platform::PathOpenedRoot>(fs, plant(entries));
+  });
+}
+
 TEST_F(LinuxFileSystemTest, MappedDriveRootsBecomeHostPaths) {
   WriteFile(dir / "autorun.inf");
   const std::string host = dir.Path();
@@ -286,7 +309,7 @@ TEST_F(LinuxFileSystemTest, MappedDriveRootsBecomeHostPaths) {
     return host + rest;
   });
   EXPECT_TRUE(scan::IsFolder(mapped, "E:"));
-  EXPECT_EQ(mapped.FindFile("E:\\", "Autorun.inf"), "autorun.inf");
+  EXPECT_EQ(mapped.FindFiles("E:\\", "Autorun.inf"), std::vector<std::string>{"autorun.inf"});
   mapped.RemoveFile("E:\\autorun.inf");
   EXPECT_FALSE(Exists(dir / "autorun.inf"));
   EXPECT_FALSE(scan::IsFolder(mapped, "F:"));  // unmapped: used as it is, and absent

@@ -60,11 +60,9 @@ std::unique_ptr<RealDrive> MakeDrive(const std::string& kind, std::string& skip)
     return drive;
   }
   auto drive = std::make_unique<SambaDrive>();
-  WriteFile(drive->folder / "probe");
-  if (!dw::testing::SetDosAttrib(drive->folder / "probe", "0x0")) {
+  if (!dw::testing::KeepsDosAttrib(drive->folder.Path())) {
     skip = "the build folder's file system keeps no user xattrs";
   }
-  ::unlink((drive->folder / "probe").c_str());
   return drive;
 }
 

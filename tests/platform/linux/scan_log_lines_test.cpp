@@ -2,19 +2,19 @@
 // and a write that a full disk cuts short leaves nothing behind.
 #include <fcntl.h>
 #include <gtest/gtest.h>
-#include <sys/mount.h>
 #include <unistd.h>
 
-#include <cerrno>
-#include <cstring>
 #include <fstream>
+#include <memory>
 #include <sstream>
 #include <string>
 
+#include "platform/linux/ext4_image.h"
 #include "platform/linux/linux_file_system.h"
 #include "platform/linux/scratch_folder.h"
 #include "platform/platform_error.h"
 #include "scan/scan_history.h"
+#include "scan/scan_log_append_cases.h"
 
 namespace dw::platform::linux_backend {
 namespace {
@@ -33,29 +33,12 @@ void PutBytes(const std::string& path, const std::string& bytes) {
 }
 
 TEST(ScanLogLinesTest, ANewLineStartsOnItsOwnLineWhateverTheFileEndsWith) {
-  struct Case {
-    const char* label;
-    std::string before;  // empty with exists false: no file yet
-    bool exists;
-    std::string after;
-  };
-  const Case cases[] = {
-      {"no file", "", false, "new\r\n"},
-      {"empty file", "", true, "new\r\n"},
-      {"whole lines", "a\r\n", true, "a\r\nnew\r\n"},
-      {"last line without its end", "a", true, "a\r\nnew\r\n"},
-      {"bare CR", "a\r", true, "a\r\r\nnew\r\n"},
-      {"bare LF", "a\n", true, "a\n\r\nnew\r\n"},
-      {"LF CR", "a\n\r", true, "a\n\r\r\nnew\r\n"},
-      {"one byte", "a", true, "a\r\nnew\r\n"},
-      {"a blank line last", "a\r\n\r\n", true, "a\r\n\r\nnew\r\n"},
-  };
   testing::ScratchFolder dir;
   LinuxFileSystem fs;
-  for (const Case& c : cases) {
+  for (const auto& c : testing::ScanLogAppendCases()) {
     const std::string log = dir / "scan.log";
     ::unlink(log.c_str());
-    if (c.exists) PutBytes(log, c.before);
+    if (c.before) PutBytes(log, *c.before);
     scan::AppendToScanLog(fs, log, "new");
     const std::string after = Bytes(log);
     EXPECT_EQ(after, c.after) << c.label;
@@ -71,10 +54,8 @@ class FullDisk : public ::testing::Test {
     if (::geteuid() != 0) GTEST_SKIP() << "needs root to mount a small tmpfs";
     mountPoint_ = dir_ / "disk";
     ::mkdir(mountPoint_.c_str(), 0755);
-    if (::mount("dw-full", mountPoint_.c_str(), "tmpfs", 0, "size=16k") != 0) {
-      GTEST_FAIL() << "cannot mount a tmpfs: " << std::strerror(errno);
-    }
-    mounted_ = true;
+    disk_ = std::make_unique<testing::TmpfsMount>(mountPoint_, "16k");
+    if (!disk_->Mounted()) GTEST_FAIL() << disk_->Error();
     log = mountPoint_ + "/scan.log";
     before = std::string(4084, 'x') + "\r\n";
     PutBytes(log, before);
@@ -86,9 +67,6 @@ class FullDisk : public ::testing::Test {
     }
     ::close(fd);
   }
-  void TearDown() override {
-    if (mounted_) ::umount(mountPoint_.c_str());
-  }
   void FreeSpace() { ::unlink(filler_.c_str()); }
 
   std::string log, before;
@@ -96,7 +74,7 @@ class FullDisk : public ::testing::Test {
  private:
   testing::ScratchFolder dir_;
   std::string mountPoint_, filler_;
-  bool mounted_ = false;
+  std::unique_ptr<testing::TmpfsMount> disk_;
 };
 
 TEST_F(FullDisk, AFailedAppendLeavesNoFragmentAndTheNextLineIsWhole) {

@@ -3,7 +3,6 @@
 // and the summary and the one new scan.log line say what happened.
 #include <dirent.h>
 #include <sys/stat.h>
-#include <sys/xattr.h>
 #include <unistd.h>
 
 #include <gtest/gtest.h>
@@ -76,18 +75,12 @@ const std::vector<std::string> kAttributes = {"",     "",     "0x0",  "0x2",  "0
                                               "0x6",  "0x7",  "0x20", "0x22", "0x23",
                                               "0x26", "0x27", "0x86", "0x2F", "junk"};
 
-std::string DosAttrib(const std::string& path) {
-  char value[256];
-  const ssize_t n = ::lgetxattr(path.c_str(), "user.DOSATTRIB", value, sizeof value);
-  return n < 0 ? "-" : std::string(value, static_cast<std::size_t>(n));
-}
-
 // Everything below `path` as "relative path -> what it is", links not followed.
 void Describe(const std::string& path, const std::string& relative,
               std::map<std::string, std::string>& out) {
   struct stat st {};
   if (::lstat(path.c_str(), &st) != 0) return;
-  std::string what = std::to_string(st.st_mode) + " " + DosAttrib(path) + " ";
+  std::string what = std::to_string(st.st_mode) + " " + dw::testing::DosAttribOf(path) + " ";
   if (S_ISLNK(st.st_mode)) {
     char target[4096];
     const ssize_t n = ::readlink(path.c_str(), target, sizeof target);
@@ -171,8 +164,7 @@ struct Planted {
 class ScanProperty : public ::testing::Test {
  protected:
   void SetUp() override {
-    WriteFile(work / "probe");
-    if (!dw::testing::SetDosAttrib(work / "probe", "0x0")) {
+    if (!dw::testing::KeepsDosAttrib(work.Path())) {
       GTEST_SKIP() << "the build folder's file system keeps no user xattrs";
     }
     MakeFolder(outside.Path() + "/target");

@@ -117,4 +117,18 @@ bool SetDosAttrib(const std::string& path, const std::string& value) {
   throw std::runtime_error("cannot set user.DOSATTRIB of " + path);
 }
 
+bool KeepsDosAttrib(const std::string& folder) {
+  const std::string probe = folder + "/.dosattrib-probe";
+  WriteFile(probe);
+  const bool kept = SetDosAttrib(probe, "0x0");
+  ::unlink(probe.c_str());
+  return kept;
+}
+
+std::string DosAttribOf(const std::string& path) {
+  char value[256];
+  const ssize_t n = ::lgetxattr(path.c_str(), "user.DOSATTRIB", value, sizeof value);
+  return n < 0 ? "-" : std::string(value, static_cast<std::size_t>(n));
+}
+
 }  // namespace dw::testing

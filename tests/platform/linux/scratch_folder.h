@@ -57,5 +57,9 @@ bool Exists(const std::string& path);  // without following a final link
 void SetNtfsAttributes(const std::string& path, unsigned value);
 // user.DOSATTRIB as text; false when the file system keeps no user xattrs.
 bool SetDosAttrib(const std::string& path, const std::string& value);
+// True when the file system holding `folder` keeps user.DOSATTRIB (tmpfs, for one, does not).
+bool KeepsDosAttrib(const std::string& folder);
+// user.DOSATTRIB of `path` as stored, the link itself for a link; "-" when it has none.
+std::string DosAttribOf(const std::string& path);
 
 }  // namespace dw::testing

@@ -10,6 +10,7 @@
 #include "platform/windows/windows_file_system.h"
 #include "removable_drive.h"
 #include "scan/scan_history.h"
+#include "scan/scan_log_append_cases.h"
 
 namespace dw::platform::windows {
 namespace {
@@ -19,28 +20,14 @@ using namespace testing;
 TEST(ScanLogLinesTest, ANewLineStartsOnItsOwnLineWhateverTheFileEndsWith) {
   if (const std::string why = WhyDriveUnavailable(); !why.empty()) GTEST_SKIP() << why;
   EmptyDrive();
-  struct Case {
-    const char* label;
-    std::string before;
-    bool exists;
-    std::string after;
-  };
-  const Case cases[] = {
-      {"no file", "", false, "new\r\n"},
-      {"empty file", "", true, "new\r\n"},
-      {"whole lines", "a\r\n", true, "a\r\nnew\r\n"},
-      {"last line without its end", "ab", true, "ab\r\nnew\r\n"},
-      {"bare CR", "a\r", true, "a\r\r\nnew\r\n"},
-      {"bare LF", "a\n", true, "a\n\r\nnew\r\n"},
-      {"one byte", "a", true, "a\r\nnew\r\n"},
-  };
   WindowsFileSystem fs(1252);
   const std::string log = std::string(kDrive) + "\\scan.log";
-  for (const Case& c : cases) {
+  for (const auto& c : dw::testing::ScanLogAppendCases()) {
     DeleteFileW(L"R:\\scan.log");
-    if (c.exists) MakeFile(log, 0, c.before);
+    if (c.before) MakeFile(log, 0, *c.before);
     scan::AppendToScanLog(fs, log, "new");
     EXPECT_EQ(RawBytes(log), c.after) << c.label;
+    EXPECT_EQ(scan::HistoryItems(c.after).back(), "new") << c.label;
   }
   EmptyDrive();
 }

@@ -94,7 +94,9 @@ TEST_F(WindowsFileSystemTest, FindFileIgnoresCaseAndAnswersTheStoredName) {
                         Case{"Purger.exe", std::nullopt},  // a folder is not a file
                         Case{"System.exe", std::nullopt}, Case{"*.inf", std::nullopt},
                         Case{"AUTORUN.IN?", std::nullopt}}) {
-    EXPECT_EQ(fs.FindFile("R:\\", c.asked), c.found) << c.asked;
+    EXPECT_EQ(fs.FindFiles("R:\\", c.asked),
+              c.found ? std::vector<std::string>{*c.found} : std::vector<std::string>{})
+        << c.asked;
   }
 }
 

@@ -15,6 +15,8 @@
 #include <map>
 #include <set>
 
+#include "platform/find_files_contract.h"
+#include "platform/path_opened_root.h"
 #include "platform/platform_error.h"
 #include "platform/windows/text_encoding.h"
 #include "platform/windows/windows_file_system.h"
@@ -119,6 +121,27 @@ class WindowsOpenedRootTest : public ::testing::Test {
   std::unique_ptr<OpenedRoot> root;
   bool usedHost = false;
 };
+
+// The find-by-name contract on a drive that keeps letter case (a host folder, planted on the
+// host, as Wine itself would open the other spelling), held open and reached by its path.
+TEST_F(WindowsOpenedRootTest, FindingFilesKeepsTheSharedContract) {
+  const auto plant = [&](const std::vector<dw::testing::PlantedEntry>& entries) {
+    std::string script = "find r -mindepth 1 -delete\n";
+    for (const auto& e : entries) {
+      script += (e.folder ? "mkdir 'r/" : ": > 'r/") + e.name + "'\n";
+    }
+    Host(script);
+  };
+  dw::testing::CheckFindFilesContract([&](const std::vector<dw::testing::PlantedEntry>& entries) {
+    plant(entries);
+    return fs.OpenRoot("R:");
+  });
+  dw::testing::CheckFindFilesContract(
+      [&](const std::vector<dw::testing::PlantedEntry>& entries) -> std::unique_ptr<OpenedRoot> {
+        plant(entries);
+        return std::make_unique<PathOpenedRoot>(fs, "R:");
+      });
+}
 
 TEST_F(WindowsOpenedRootTest, ListsReadsWalksAndRemovesThroughTheHeldRoot) {
   const std::string inf = "[autorun]\r\nopen=x.exe\r\n";
