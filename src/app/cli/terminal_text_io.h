@@ -93,6 +93,8 @@ class StringInput : public TerminalInput {
  public:
   explicit StringInput(std::string text = {}) : text_(std::move(text)) {}
   bool ReadLine(std::string& line) override;
+  // More input, as when someone types after the end was read.
+  void Append(std::string_view more) { text_ += more; }
 
  private:
   std::string text_;

@@ -75,8 +75,7 @@ TEST(TerminalDialogsTest, ReadsAnswersAndTakesTheEndOfInputAsNoForGood) {
   EXPECT_EQ(dialogs.Ask("T ", "Q2 ?", ""), Answer::kYes);  // asked again after "maybe"
   EXPECT_EQ(dialogs.Ask("T ", "Q3 ?", ""), Answer::kNo);
   EXPECT_EQ(dialogs.Ask("T ", "Q4 ?", ""), Answer::kNo);  // input ended
-  in.clear();
-  in.str("y\n");  // input that shows up later is not read any more
+  in.Append("y\n");  // input that shows up later is not read any more
   EXPECT_EQ(dialogs.Ask("T ", "Q5 ?", ""), Answer::kNo);
 
   EXPECT_EQ(out.str(),
