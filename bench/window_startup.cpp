@@ -1,11 +1,14 @@
 // One measurement per run, printed as "key value" lines for bench/window_bench.sh:
-//   --minimal        a bare QWidget window: time to shown, idle memory
-//   --warden         the program's main window with the real Linux backends
+//   --minimal        a bare QWidget window: time to shown, idle memory, the whole process's CPU
+//                    time and peak memory
+//   --warden         the same for the program's main window with the real Linux backends
 //   --history N      the main window loading a scan.log of N lines into its list
+#include <sys/resource.h>
 #include <QApplication>
 #include <QElapsedTimer>
 #include <QTimer>
 #include <QWindow>
+
 #include <cstdio>
 #include <cstring>
 #include <fstream>
@@ -45,6 +48,16 @@ long IdleKilobytes() {
   return ResidentKilobytes();
 }
 
+// User and system time of the whole process so far, loading its libraries included, and its
+// peak memory: what /usr/bin/time reports, to the microsecond.
+void PrintProcessCost() {
+  rusage usage{};
+  if (getrusage(RUSAGE_SELF, &usage) != 0) return;
+  const auto ms = [](const timeval& t) { return t.tv_sec * 1e3 + t.tv_usec / 1e3; };
+  std::printf("cpu_ms %.2f\n", ms(usage.ru_utime) + ms(usage.ru_stime));
+  std::printf("peak_kb %ld\n", usage.ru_maxrss);
+}
+
 // The site draw never comes up: a run that opened a browser would measure the browser.
 class NoSiteDraw : public dw::platform::RandomSource {
  public:
@@ -69,6 +82,7 @@ int main(int argc, char** argv) {
     WaitUntilShown(window);
     std::printf("shown_ms %.1f\n", clock.nsecsElapsed() / 1e6);
     std::printf("idle_kb %ld\n", IdleKilobytes());
+    PrintProcessCost();
     return 0;
   }
 
@@ -117,5 +131,6 @@ int main(int argc, char** argv) {
   }
   std::printf("shown_ms %.1f\n", clock.nsecsElapsed() / 1e6);
   std::printf("idle_kb %ld\n", IdleKilobytes());
+  PrintProcessCost();
   return 0;
 }

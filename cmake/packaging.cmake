@@ -48,7 +48,8 @@ drivewarden is the desktop window with a tray icon and automatic scans of
 newly inserted drives; drivewarden-scan is the same scan in a terminal.")
   # The libraries the programs link decide the dependencies.
   set(CPACK_DEBIAN_PACKAGE_SHLIBDEPS ON)
-  set(CPACK_STRIP_FILES ON)
 endif()
+# What users get carries no symbol tables; the programs in the build folder keep theirs.
+set(CPACK_STRIP_FILES ON)
 
 include(CPack)

@@ -1,7 +1,6 @@
 #include "app/cli/kept_command.h"
 
 #include <exception>
-#include <ostream>
 
 #include "app/cli/terminal_text.h"
 #include "keep/kept_time_text.h"
@@ -76,8 +75,8 @@ std::optional<KeptArguments> ParseKeptArguments(const std::vector<std::string>& 
   return parsed;
 }
 
-int RunKeptCommand(const KeptArguments& args, keep::KeptItems& kept, std::ostream& out,
-                   std::ostream& err) {
+int RunKeptCommand(const KeptArguments& args, keep::KeptItems& kept, TerminalOutput& out,
+                   TerminalOutput& err) {
   try {
     switch (args.action) {
       case KeptAction::kList: {

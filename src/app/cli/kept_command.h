@@ -1,10 +1,10 @@
 #pragma once
 
-#include <iosfwd>
 #include <optional>
 #include <string>
 #include <vector>
 
+#include "app/cli/terminal_text_io.h"
 #include "keep/kept_items.h"
 
 namespace dw::app::cli {
@@ -25,7 +25,7 @@ std::optional<KeptArguments> ParseKeptArguments(const std::vector<std::string>& 
                                                 std::string& error);
 
 // Lists, restores or forgets; plain messages, exit status 0 done or 2 error.
-int RunKeptCommand(const KeptArguments& args, keep::KeptItems& kept, std::ostream& out,
-                   std::ostream& err);
+int RunKeptCommand(const KeptArguments& args, keep::KeptItems& kept, TerminalOutput& out,
+                   TerminalOutput& err);
 
 }  // namespace dw::app::cli

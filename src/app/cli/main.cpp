@@ -1,11 +1,12 @@
 #include <unistd.h>
 
-#include <iostream>
+#include <cstdio>
 #include <string>
 #include <vector>
 
 #include "app/cli/scan_command.h"
 #include "app/cli/terminal_text.h"
+#include "app/cli/terminal_text_io.h"
 #include "drives/drive_list.h"
 #include "keep/keeper.h"
 #include "keep/kept_store.h"
@@ -21,6 +22,9 @@
 int main(int argc, char** argv) {
   namespace linux_backend = dw::platform::linux_backend;
   const std::vector<std::string> args(argv + 1, argv + argc);
+  dw::app::cli::FileInput stdinText(stdin);
+  dw::app::cli::FileOutput stdoutText(stdout);
+  dw::app::cli::FileOutput stderrText(stderr);
   // Drive roots such as "E:" name the removable volumes by the letters the drive list shows.
   linux_backend::LinuxDriveSource drives;
   if (args.size() == 1 && args[0] == "--list") {
@@ -29,9 +33,9 @@ int main(int argc, char** argv) {
       for (const auto& volume : drives.Volumes()) {
         if (volume.letter == letter) {
           // Labels and mount folders come from the stick: shown escaped.
-          std::cout << dw::app::cli::TerminalSafe(dw::drives::DriveLabel(volume.label, letter))
-                    << '\t' << letter << ":\t" << dw::app::cli::TerminalSafe(volume.mountPoint)
-                    << '\n';
+          stdoutText << dw::app::cli::TerminalSafe(dw::drives::DriveLabel(volume.label, letter))
+                     << '\t' << letter << ":\t" << dw::app::cli::TerminalSafe(volume.mountPoint)
+                     << '\n';
         }
       }
     }
@@ -49,7 +53,7 @@ int main(int argc, char** argv) {
   // Answers typed on a terminal are already visible; piped ones are shown beside their question.
   const bool echoAnswers = ::isatty(STDIN_FILENO) == 0;
   return dw::app::cli::RunScanCommand(
-      args, std::cin, std::cout, std::cerr, fs, clock,
+      args, stdinText, stdoutText, stderrText, fs, clock,
       [] { return linux_backend::ScanLogPath(linux_backend::ApplicationFolder()); }, echoAnswers,
       {&keeper, &kept});
 }

@@ -2,12 +2,13 @@
 // For CommandLineToArgvW.
 #include <shellapi.h>
 
-#include <iostream>
+#include <cstdio>
 #include <string>
 #include <vector>
 
 #include "app/cli/scan_command.h"
 #include "app/cli/terminal_text.h"
+#include "app/cli/terminal_text_io.h"
 #include "drives/drive_list.h"
 #include "keep/keeper.h"
 #include "keep/kept_store.h"
@@ -47,14 +48,17 @@ int main() {
   SetConsoleOutputCP(CP_UTF8);
   SetConsoleCP(CP_UTF8);
   const std::vector<std::string> args = Arguments();
+  dw::app::cli::FileInput stdinText(stdin);
+  dw::app::cli::FileOutput stdoutText(stdout);
+  dw::app::cli::FileOutput stderrText(stderr);
   win::WindowsDriveSource drives;
   if (args.size() == 1 && args[0] == "--list") {
     for (const std::string& letter : drives.DriveLetters()) {
       if (!drives.IsReady(letter)) continue;
       if (drives.DriveType(letter) != dw::platform::drive_type::kRemovable) continue;
-      std::cout << dw::app::cli::TerminalSafe(
-                       dw::drives::DriveLabel(drives.VolumeName(letter), letter))
-                << '\t' << letter << ":\t" << letter << ":\\\n";
+      stdoutText << dw::app::cli::TerminalSafe(
+                        dw::drives::DriveLabel(drives.VolumeName(letter), letter))
+                 << '\t' << letter << ":\t" << letter << ":\\\n";
     }
     return 0;
   }
@@ -69,7 +73,7 @@ int main() {
   // Answers typed on a console are already visible; piped ones are shown beside their question.
   const bool echoAnswers = !IsConsole(STD_INPUT_HANDLE);
   return dw::app::cli::RunScanCommand(
-      args, std::cin, std::cout, std::cerr, fs, clock,
+      args, stdinText, stdoutText, stderrText, fs, clock,
       [] { return dw::scan::JoinPath(win::ApplicationFolder(), "scan.log"); }, echoAnswers,
       {&keeper, &kept});
 }

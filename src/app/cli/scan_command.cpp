@@ -1,7 +1,5 @@
 #include "app/cli/scan_command.h"
 
-#include <ostream>
-
 #include "app/cli/cli_arguments.h"
 #include "app/cli/terminal_controls.h"
 #include "app/cli/terminal_dialogs.h"
@@ -21,8 +19,8 @@ std::string WithoutTrailingSeparators(std::string root) {
 
 }  // namespace
 
-int RunScanCommand(const std::vector<std::string>& args, std::istream& in, std::ostream& out,
-                   std::ostream& err, platform::FileSystem& fs, platform::Clock& clock,
+int RunScanCommand(const std::vector<std::string>& args, TerminalInput& in, TerminalOutput& out,
+                   TerminalOutput& err, platform::FileSystem& fs, platform::Clock& clock,
                    const std::function<std::string()>& scanLogPath, bool echoAnswers,
                    const KeepParts& keep) {
   if (AsksAboutKeptItems(args)) {
@@ -57,7 +55,7 @@ int RunScanCommand(const std::vector<std::string>& args, std::istream& in, std::
   scan::ScanServices services{fs, dialogs, clock, scanLogPath()};
   services.keeper = keep.keeper;
   scan::StartScanning(services, caption, history, root);
-  if (!fs.AttributesReadable(root)) out << kAttributesUnreadNote << "\n" << std::flush;
+  if (!fs.AttributesReadable(root)) out << kAttributesUnreadNote << "\n" << flush;
   return dialogs.QuestionsAsked() > 0 ? kExitThreatOffered : kExitClean;
 }
 

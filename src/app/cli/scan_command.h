@@ -1,11 +1,11 @@
 #pragma once
 
 #include <functional>
-#include <iosfwd>
 #include <string>
 #include <vector>
 
 #include "app/cli/kept_command.h"
+#include "app/cli/terminal_text_io.h"
 #include "platform/clock.h"
 #include "platform/file_system.h"
 #include "scan/keep_before_removal.h"
@@ -29,8 +29,8 @@ inline constexpr const char* kAttributesUnreadNote =
 // The terminal scanner: parses `args` (without the program name), scans the root with the
 // same engine, texts and history as the window, and returns the exit status. `scanLogPath` is
 // asked only once a scan will run, so a refused command line writes nothing.
-int RunScanCommand(const std::vector<std::string>& args, std::istream& in, std::ostream& out,
-                   std::ostream& err, platform::FileSystem& fs, platform::Clock& clock,
+int RunScanCommand(const std::vector<std::string>& args, TerminalInput& in, TerminalOutput& out,
+                   TerminalOutput& err, platform::FileSystem& fs, platform::Clock& clock,
                    const std::function<std::string()>& scanLogPath, bool echoAnswers = false,
                    const KeepParts& keep = {});
 

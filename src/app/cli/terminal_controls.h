@@ -1,8 +1,8 @@
 #pragma once
 
-#include <iosfwd>
 #include <string>
 
+#include "app/cli/terminal_text_io.h"
 #include "platform/controls.h"
 
 namespace dw::app::cli {
@@ -10,19 +10,19 @@ namespace dw::app::cli {
 // The window's caption on a terminal: each caption the scan sets is printed as one line.
 class TerminalCaption : public platform::CaptionControl {
  public:
-  explicit TerminalCaption(std::ostream& out) : out_(out) {}
+  explicit TerminalCaption(TerminalOutput& out) : out_(out) {}
   std::string Caption() const override { return text_; }
   void SetCaption(const std::string& text) override;
 
  private:
-  std::ostream& out_;
+  TerminalOutput& out_;
   std::string text_;
 };
 
 // The history list on a terminal: each summary line added is printed.
 class TerminalHistoryList : public platform::HistoryListControl {
  public:
-  explicit TerminalHistoryList(std::ostream& out) : out_(out) {}
+  explicit TerminalHistoryList(TerminalOutput& out) : out_(out) {}
   void AddColumn(const std::string&) override {}
   void SetFirstColumnWidth(double) override {}
   void AddItem(const std::string& text) override;
@@ -30,7 +30,7 @@ class TerminalHistoryList : public platform::HistoryListControl {
   std::size_t ItemCount() const override { return count_; }
 
  private:
-  std::ostream& out_;
+  TerminalOutput& out_;
   std::size_t count_ = 0;
 };
 

@@ -1,7 +1,5 @@
 #include "app/cli/terminal_dialogs.h"
 
-#include <istream>
-#include <ostream>
 #include <string_view>
 
 #include "app/cli/terminal_text.h"
@@ -41,7 +39,7 @@ std::string IndentedDetails(std::string_view details) {
 
 }  // namespace
 
-TerminalDialogs::TerminalDialogs(std::istream& in, std::ostream& out, std::ostream& err,
+TerminalDialogs::TerminalDialogs(TerminalInput& in, TerminalOutput& out, TerminalOutput& err,
                                  AnswerMode mode, bool echoAnswers, bool showDetails)
     : in_(in),
       out_(out),
@@ -67,10 +65,10 @@ platform::Answer TerminalDialogs::Answered(const std::string& prompt, const std:
   ++questions_;
   switch (mode_) {
     case AnswerMode::kAssumeYes:
-      out_ << prompt << "y\n" << std::flush;
+      out_ << prompt << "y\n" << flush;
       return platform::Answer::kYes;
     case AnswerMode::kAssumeNo:
-      out_ << prompt << "n\n" << std::flush;
+      out_ << prompt << "n\n" << flush;
       return platform::Answer::kNo;
     case AnswerMode::kAsk:
       break;
@@ -81,14 +79,14 @@ platform::Answer TerminalDialogs::Answered(const std::string& prompt, const std:
 platform::Answer TerminalDialogs::ReadAnswer(const std::string& prompt, const std::string& details,
                                              platform::Answer empty) {
   for (;;) {
-    out_ << prompt << std::flush;
+    out_ << prompt << flush;
     std::string line;
-    if (inputEnded_ || !std::getline(in_, line)) {
+    if (inputEnded_ || !in_.ReadLine(line)) {
       inputEnded_ = true;
-      out_ << "n\n" << std::flush;  // keeps the output readable when nobody typed
+      out_ << "n\n" << flush;  // keeps the output readable when nobody typed
       return platform::Answer::kNo;
     }
-    if (echoAnswers_) out_ << TerminalSafe(line) << "\n" << std::flush;
+    if (echoAnswers_) out_ << TerminalSafe(line) << "\n" << flush;
     const std::string answer = Lower(Trimmed(line));
     if (answer == "?") out_ << IndentedDetails(details);
     if (answer.empty()) return empty;
@@ -100,11 +98,11 @@ platform::Answer TerminalDialogs::ReadAnswer(const std::string& prompt, const st
 void TerminalDialogs::ShowMessage(const std::string& title, const std::string& text) {
   out_ << (title.empty() ? std::string() : TerminalSafe(title) + ": ") << TerminalLines(text)
        << "\n"
-       << std::flush;
+       << flush;
 }
 
 void TerminalDialogs::ShowFailureReport(const std::string& text) {
-  err_ << "Application Error: " << TerminalLines(text) << "\n" << std::flush;
+  err_ << "Application Error: " << TerminalLines(text) << "\n" << flush;
 }
 
 }  // namespace dw::app::cli

@@ -1,10 +1,10 @@
 #pragma once
 
-#include <iosfwd>
 #include <string>
 
 #include "app/cli/cli_arguments.h"
 #include "app/cli/terminal_text.h"
+#include "app/cli/terminal_text_io.h"
 #include "platform/dialogs.h"
 
 namespace dw::app::cli {
@@ -17,7 +17,7 @@ class TerminalDialogs : public platform::Dialogs {
  public:
   // `echoAnswers`: print each answer read, for input that does not come from a terminal.
   // `showDetails`: print each question's details, indented, before its prompt.
-  TerminalDialogs(std::istream& in, std::ostream& out, std::ostream& err, AnswerMode mode,
+  TerminalDialogs(TerminalInput& in, TerminalOutput& out, TerminalOutput& err, AnswerMode mode,
                   bool echoAnswers = false, bool showDetails = false);
 
   platform::Answer Ask(const std::string& title, const std::string& text,
@@ -35,9 +35,9 @@ class TerminalDialogs : public platform::Dialogs {
   platform::Answer ReadAnswer(const std::string& prompt, const std::string& details,
                               platform::Answer empty);
 
-  std::istream& in_;
-  std::ostream& out_;
-  std::ostream& err_;
+  TerminalInput& in_;
+  TerminalOutput& out_;
+  TerminalOutput& err_;
   AnswerMode mode_;
   bool echoAnswers_;
   bool showDetails_;

@@ -11,13 +11,26 @@ KeptItemsMenus::KeptItemsMenus(QSystemTrayIcon& tray, QAbstractItemView& history
   QObject::connect(show, &QAction::triggered, &trayMenu_,
                    [showMainWindow = std::move(showMainWindow)] { showMainWindow(); });
   QAction* trayEntry = trayMenu_.addAction(shell::kKeptItemsMenuEntry);
-  QObject::connect(trayEntry, &QAction::triggered, &window_, [this] { window_.Open(); });
+  QObject::connect(trayEntry, &QAction::triggered, &trayMenu_, [this] { Window().Open(); });
   // The menu only adds to the icon: its clicks still reach the tray control as before.
   tray.setContextMenu(&trayMenu_);
 
   history.addAction(historyEntry_);
   history.setContextMenuPolicy(Qt::ActionsContextMenu);
-  QObject::connect(historyEntry_, &QAction::triggered, &window_, [this] { window_.Open(); });
+  QObject::connect(historyEntry_, &QAction::triggered, &trayMenu_, [this] { Window().Open(); });
+}
+
+void KeptItemsMenus::SetStore(keep::KeptItems* store) {
+  store_ = store;
+  if (window_) window_->SetStore(store);
+}
+
+KeptItemsWindow& KeptItemsMenus::Window() {
+  if (!window_) {
+    window_ = std::make_unique<KeptItemsWindow>();
+    window_->SetStore(store_);
+  }
+  return *window_;
 }
 
 }  // namespace dw::app::qt

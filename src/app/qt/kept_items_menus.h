@@ -5,6 +5,7 @@
 #include <QMenu>
 #include <QSystemTrayIcon>
 #include <functional>
+#include <memory>
 
 #include "app/qt/kept_items_window.h"
 #include "keep/kept_items.h"
@@ -12,8 +13,8 @@
 namespace dw::app::qt {
 
 // The ways to the Kept Items window: the tray icon's context menu ("Show", "Kept Items...") and
-// the scan history list's context menu ("Kept Items..."). The window is made at once and shown
-// on request.
+// the scan history list's context menu ("Kept Items..."). The window is made the first time it is
+// wanted: most runs never open it, and the first paint of the main window need not wait for it.
 class KeptItemsMenus {
  public:
   // `showMainWindow` brings the main window back, as a left double-click on the icon does.
@@ -22,14 +23,16 @@ class KeptItemsMenus {
   KeptItemsMenus(const KeptItemsMenus&) = delete;
   KeptItemsMenus& operator=(const KeptItemsMenus&) = delete;
 
-  void SetStore(keep::KeptItems* store) { window_.SetStore(store); }
+  void SetStore(keep::KeptItems* store);
 
-  KeptItemsWindow& Window() { return window_; }
+  // Made here when it does not exist yet.
+  KeptItemsWindow& Window();
   QMenu& TrayMenu() { return trayMenu_; }
   QAction& HistoryEntry() { return *historyEntry_; }
 
  private:
-  KeptItemsWindow window_;
+  keep::KeptItems* store_ = nullptr;
+  std::unique_ptr<KeptItemsWindow> window_;
   QMenu trayMenu_;
   QAction* historyEntry_;  // owned by the history list
 };

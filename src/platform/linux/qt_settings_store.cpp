@@ -36,11 +36,22 @@ std::string QtSettingsStore::Read(const std::string& application, const std::str
 void QtSettingsStore::Write(const std::string& application, const std::string& section,
                             const std::string& key, const std::string& value) {
   const std::string file = FileOf(application, section);
+  const QString name = QString::fromStdString(key);
+  const QString text = QString::fromStdString(value);
+  {
+    // Start-up stores back each option it has just read: a value already there leaves the file
+    // alone, with no rewrite and no wait for the disk.
+    const QSettings current(QString::fromStdString(file), QSettings::IniFormat);
+    if (current.status() == QSettings::NoError && current.contains(name) &&
+        current.value(name).toString() == text) {
+      return;
+    }
+  }
   std::error_code error;
   std::filesystem::create_directories(std::filesystem::path(file).parent_path(), error);
   if (error) throw PlatformError(error.message());
   QSettings settings(QString::fromStdString(file), QSettings::IniFormat);
-  settings.setValue(QString::fromStdString(key), QString::fromStdString(value));
+  settings.setValue(name, text);
   settings.sync();
   if (settings.status() != QSettings::NoError) {
     // QSettings keeps no reason; the folder's own access tells the usual one.

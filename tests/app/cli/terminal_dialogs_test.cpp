@@ -2,9 +2,8 @@
 
 #include <gtest/gtest.h>
 
-#include <sstream>
-
 #include "app/cli/cli_arguments.h"
+#include "app/cli/terminal_text_io.h"
 
 namespace dw::app::cli {
 namespace {
@@ -59,8 +58,8 @@ TEST(TerminalDialogsTest, AQuestionWithNoAsItsDefault) {
       {AnswerMode::kAssumeNo, "y\n", Answer::kNo},
   };
   for (const Case& c : cases) {
-    std::istringstream in(c.input);
-    std::ostringstream out, err;
+    StringInput in(c.input);
+    StringOutput out, err;
     TerminalDialogs dialogs(in, out, err, c.mode);
     EXPECT_EQ(dialogs.AskNoByDefault("T ", "Remove it anyway, for good?"), c.answer) << c.input;
     EXPECT_EQ(out.str().rfind("T : Remove it anyway, for good? [y/N] ", 0), 0u) << out.str();
@@ -68,16 +67,15 @@ TEST(TerminalDialogsTest, AQuestionWithNoAsItsDefault) {
 }
 
 TEST(TerminalDialogsTest, ReadsAnswersAndTakesTheEndOfInputAsNoForGood) {
-  std::istringstream in("\nmaybe\n YES \nn\n");
-  std::ostringstream out, err;
+  StringInput in("\nmaybe\n YES \nn\n");
+  StringOutput out, err;
   TerminalDialogs dialogs(in, out, err, AnswerMode::kAsk);
 
   EXPECT_EQ(dialogs.Ask("T ", "Q1 ?", ""), Answer::kYes);  // empty: the default button
   EXPECT_EQ(dialogs.Ask("T ", "Q2 ?", ""), Answer::kYes);  // asked again after "maybe"
   EXPECT_EQ(dialogs.Ask("T ", "Q3 ?", ""), Answer::kNo);
   EXPECT_EQ(dialogs.Ask("T ", "Q4 ?", ""), Answer::kNo);  // input ended
-  in.clear();
-  in.str("y\n");  // input that shows up later is not read any more
+  in.Append("y\n");  // input that shows up later is not read any more
   EXPECT_EQ(dialogs.Ask("T ", "Q5 ?", ""), Answer::kNo);
 
   EXPECT_EQ(out.str(),
@@ -88,8 +86,8 @@ TEST(TerminalDialogsTest, ReadsAnswersAndTakesTheEndOfInputAsNoForGood) {
 }
 
 TEST(TerminalDialogsTest, AssumedAnswersArePrintedWithTheirQuestion) {
-  std::istringstream in;
-  std::ostringstream out, err;
+  StringInput in;
+  StringOutput out, err;
   TerminalDialogs yes(in, out, err, AnswerMode::kAssumeYes);
   TerminalDialogs no(in, out, err, AnswerMode::kAssumeNo);
   EXPECT_EQ(yes.Ask("T ", "Q ?", ""), Answer::kYes);
@@ -98,8 +96,8 @@ TEST(TerminalDialogsTest, AssumedAnswersArePrintedWithTheirQuestion) {
 }
 
 TEST(TerminalDialogsTest, FailureReportsGoToTheErrorStreamAsLines) {
-  std::istringstream in;
-  std::ostringstream out, err;
+  StringInput in;
+  StringOutput out, err;
   TerminalDialogs dialogs(in, out, err, AnswerMode::kAsk);
   dialogs.ShowFailureReport("Permission denied\r\nin X at line 232\r\rPlease email");
   EXPECT_EQ(err.str(), "Application Error: Permission denied\nin X at line 232\n\nPlease email\n");
@@ -108,8 +106,8 @@ TEST(TerminalDialogsTest, FailureReportsGoToTheErrorStreamAsLines) {
 
 TEST(TerminalDialogsTest, DetailsArePrintedIndentedOnRequestAndBeforeEachPromptWithTheOption) {
   const std::string details = "Path: E:\\x.exe\nSize: 3 bytes\n";
-  std::istringstream in("?\n ? \nn\n?\n");
-  std::ostringstream out, err;
+  StringInput in("?\n ? \nn\n?\n");
+  StringOutput out, err;
   TerminalDialogs asked(in, out, err, AnswerMode::kAsk, true);
   EXPECT_EQ(asked.Ask("T ", "Q ?", details), Answer::kNo);
   EXPECT_EQ(asked.Ask("T ", "R ?", ""), Answer::kNo);  // "?" then the input ends
@@ -119,7 +117,7 @@ TEST(TerminalDialogsTest, DetailsArePrintedIndentedOnRequestAndBeforeEachPromptW
             "T : Q ? [Y/n] n\n"
             "T : R ? [Y/n] ?\n    (no details)\nT : R ? [Y/n] n\n");
 
-  std::ostringstream shown;
+  StringOutput shown;
   TerminalDialogs assumed(in, shown, err, AnswerMode::kAssumeNo, false, true);
   EXPECT_EQ(assumed.Ask("T ", "Q ?", details), Answer::kNo);
   EXPECT_EQ(shown.str(), "    Path: E:\\x.exe\n    Size: 3 bytes\nT : Q ? [Y/n] n\n");
@@ -130,8 +128,8 @@ TEST(TerminalDialogsTest, DetailsArePrintedIndentedOnRequestAndBeforeEachPromptW
 TEST(TerminalDialogsTest, HostileTextIsShownEscapedEverywhere) {
   const std::string name = "E:\\a\x1b[2K\rVIRUS FILE REMOVER : ok\a\b\x9b.exe";
   const std::string shown = "E:\\a\\e[2K\\rVIRUS FILE REMOVER : ok\\a\\b\\x9b.exe";
-  std::istringstream in("\x1b[1Ay\nn\n");
-  std::ostringstream out, err;
+  StringInput in("\x1b[1Ay\nn\n");
+  StringOutput out, err;
   TerminalDialogs dialogs(in, out, err, AnswerMode::kAsk, true, true);
   EXPECT_EQ(dialogs.Ask("T\x1b", "Malicious file " + name + " found ?",
                         "Path: " + name + "\nContents:\n  a\rb\n"),

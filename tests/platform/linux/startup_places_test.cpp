@@ -1,4 +1,5 @@
 #include <gtest/gtest.h>
+#include <sys/stat.h>
 #include <unistd.h>
 
 #include <filesystem>
@@ -125,6 +126,27 @@ TEST(QtSettingsStoreTest, KeepsTextsPerApplicationAndSectionAcrossInstances) {
   EXPECT_EQ(again.Read("Quillane", "Corvantis Drive Warden Kit", "Minimized", "x"), "");
   EXPECT_EQ(again.Read("Quillane", "Other", "Windows Startup", "dflt"), "dflt");
   EXPECT_TRUE(fs::exists(temp / "config/Quillane/Corvantis Drive Warden Kit.ini"));
+}
+
+// Start-up writes back the options it read; the same value again must not rewrite the file.
+TEST(QtSettingsStoreTest, OnlyAChangedValueRewritesTheFile) {
+  TempFolder temp;
+  QtSettingsStore store(temp / "config");
+  const fs::path file = temp / "config/Quillane/S.ini";
+  const auto inode = [&file] {
+    struct stat st {};
+    EXPECT_EQ(::stat(file.c_str(), &st), 0);
+    return st.st_ino;
+  };
+  store.Write("Quillane", "S", "Inserted", "On");
+  const auto written = inode();
+  store.Write("Quillane", "S", "Inserted", "On");
+  EXPECT_EQ(inode(), written);
+  store.Write("Quillane", "S", "Inserted", "Off");
+  EXPECT_NE(inode(), written);
+  store.Write("Quillane", "S", "Minimized", "");  // a new key, even an empty one, is written
+  EXPECT_EQ(QtSettingsStore(temp / "config").Read("Quillane", "S", "Minimized", "x"), "");
+  EXPECT_EQ(QtSettingsStore(temp / "config").Read("Quillane", "S", "Inserted", "On"), "Off");
 }
 
 TEST(QtSettingsStoreTest, UnwritableFolderIsAFailure) {
