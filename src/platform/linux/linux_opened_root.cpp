@@ -419,8 +419,10 @@ void LinuxOpenedRoot::RemoveFolderTreeWithCheck(const std::string& name,
   CheckName(name);
   CheckInPlace();
   const Entry top = StatEntry(root_.Get(), name);
-  beforeEach();
-  if (!top.IsFolder()) return UnlinkForced(root_.Get(), name, top.mode);
+  if (!top.IsFolder()) {
+    beforeEach();
+    return UnlinkForced(root_.Get(), name, top.mode);
+  }
   if (OtherMount(top, identity_)) {
     throw PlatformError("Another file system is mounted on " + name + "; it was left alone.");
   }
