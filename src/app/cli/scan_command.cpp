@@ -56,6 +56,7 @@ int RunScanCommand(const std::vector<std::string>& args, std::istream& in, std::
   TerminalHistoryList history(out);
   scan::ScanServices services{fs, dialogs, clock, scanLogPath()};
   services.keeper = keep.keeper;
+  services.work = keep.work;
   scan::StartScanning(services, caption, history, root);
   if (!fs.AttributesReadable(root)) out << kAttributesUnreadNote << "\n" << std::flush;
   return dialogs.QuestionsAsked() > 0 ? kExitThreatOffered : kExitClean;
