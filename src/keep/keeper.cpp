@@ -11,6 +11,7 @@
 #include "keep/manifest.h"
 #include "keep/store_layout.h"
 #include "keep/store_room.h"
+#include "platform/long_work.h"
 #include "platform/platform_error.h"
 
 namespace dw::keep {
@@ -18,6 +19,8 @@ namespace dw::keep {
 namespace {
 
 using platform::PlatformError;
+using platform::WorkCancelled;
+using platform::WorkProgress;
 
 constexpr std::size_t kChunk = 64 * 1024;
 constexpr int kIdAttempts = 1000;
@@ -62,10 +65,12 @@ std::string Sentence(std::string text) {
 // Copies what the walk meets into the incoming folder and notes it for the manifest.
 class CopyingVisitor : public platform::TreeVisitor {
  public:
-  CopyingVisitor(const StoreServices& s, const std::string& incoming, Manifest& manifest)
-      : s_(s), incoming_(incoming), manifest_(manifest), buffer_(kChunk) {}
+  CopyingVisitor(const StoreServices& s, const std::string& incoming, Manifest& manifest,
+                 WorkProgress* progress)
+      : s_(s), incoming_(incoming), manifest_(manifest), progress_(progress), buffer_(kChunk) {}
 
   void Visit(const platform::TreeItem& item, platform::ContentReader* content) override {
+    if (progress_ != nullptr) progress_->ThrowIfCancelled();
     ManifestItem noted;
     noted.kind = KindOf(item.kind);
     noted.path = item.relativePath;
@@ -142,6 +147,10 @@ class CopyingVisitor : public platform::TreeVisitor {
       IntoStore([&] { writer.Write(buffer_.data(), n); });
       stored_ += n;
       copied += n;
+      if (progress_ != nullptr) {
+        progress_->Add(n);
+        progress_->ThrowIfCancelled();
+      }
     }
     return copied;
   }
@@ -149,6 +158,7 @@ class CopyingVisitor : public platform::TreeVisitor {
   const StoreServices& s_;
   const std::string& incoming_;
   Manifest& manifest_;
+  WorkProgress* progress_;
   std::vector<char> buffer_;
   std::size_t files_ = 0;
   std::uint64_t stored_ = 0;  // bytes of the current file in the store so far
@@ -158,9 +168,11 @@ class CopyingVisitor : public platform::TreeVisitor {
 // reading any content: the data runs of a file with holes, the whole length of any other.
 class SizingVisitor : public platform::TreeVisitor {
  public:
-  explicit SizingVisitor(bool measureData) : measureData_(measureData) {}
+  SizingVisitor(bool measureData, const WorkProgress* progress)
+      : measureData_(measureData), progress_(progress) {}
 
   void Visit(const platform::TreeItem& item, platform::ContentReader* content) override {
+    if (progress_ != nullptr) progress_->ThrowIfCancelled();
     ++items;
     if (!measureData_ || item.kind != platform::TreeItem::Kind::kFile) return;
     if (content != nullptr) {
@@ -176,6 +188,7 @@ class SizingVisitor : public platform::TreeVisitor {
 
  private:
   bool measureData_;
+  const WorkProgress* progress_;
 };
 
 std::int64_t Now(const StoreServices& s) {
@@ -239,7 +252,7 @@ std::string PlaceUnderNewId(const StoreServices& s, const std::string& incoming)
 }  // namespace
 
 void Keeper::Keep(platform::OpenedRoot& opened, const std::string& root, const std::string& name,
-                  const std::string& drivePath, bool isFolder) {
+                  const std::string& drivePath, bool isFolder, WorkProgress* progress) {
   const std::string gone = "The drive is no longer there.";
   if (!opened.SameVolume()) throw PlatformError(gone);
   Manifest manifest;
@@ -260,9 +273,11 @@ void Keeper::Keep(platform::OpenedRoot& opened, const std::string& root, const s
   lastId_.clear();
   // A first look at the entry, so that a copy that would not fit is refused before anything
   // is written.
-  SizingVisitor sizing(true);
+  SizingVisitor sizing(true, progress);
   try {
     opened.Walk(name, sizing);
+  } catch (const WorkCancelled&) {
+    throw;  // nothing was written yet
   } catch (const std::exception& e) {
     if (!opened.SameVolume()) throw PlatformError(gone);
     throw PlatformError("It could not be read for the copy: " + Sentence(e.what()));
@@ -276,6 +291,7 @@ void Keeper::Keep(platform::OpenedRoot& opened, const std::string& root, const s
                         " cannot be written: " + e.what());
   }
   CheckRoomFor(sizing.bytes, space);
+  if (progress != nullptr) progress->SetTotal(sizing.bytes, WorkProgress::Unit::kBytes);
   std::string incoming;
   try {
     incoming = NewIncomingFolder(s_, kept.keptTime);
@@ -284,9 +300,11 @@ void Keeper::Keep(platform::OpenedRoot& opened, const std::string& root, const s
                         " cannot be written: " + e.what());
   }
   try {
-    CopyingVisitor visitor(s_, incoming, manifest);
+    CopyingVisitor visitor(s_, incoming, manifest, progress);
     try {
       opened.Walk(name, visitor);
+    } catch (const WorkCancelled&) {
+      throw;
     } catch (const std::exception& e) {
       // Whatever the walk itself throws comes from the drive.
       throw DriveReadError{"", e.what()};
@@ -328,6 +346,9 @@ void Keeper::Keep(platform::OpenedRoot& opened, const std::string& root, const s
     const bool present = opened.SameVolume();
     try {
       throw;
+    } catch (const WorkCancelled&) {
+      // The partial copy is gone, or the note says where it is left.
+      throw WorkCancelled(leftover);
     } catch (const StoreWriteError& e) {
       throw PlatformError("The copy could not be written to " + s_.folder + ": " +
                           Sentence(e.reason) + leftover);
@@ -344,7 +365,7 @@ void Keeper::Keep(platform::OpenedRoot& opened, const std::string& root, const s
 void Keeper::RemovalFailed(platform::OpenedRoot& opened, const std::string& name) {
   if (lastId_.empty() || !opened.SameVolume()) return;
   // What is left of the entry now; a walk that fails finds it gone.
-  SizingVisitor left(false);
+  SizingVisitor left(false, nullptr);
   try {
     opened.Walk(name, left);
   } catch (const std::exception&) {

@@ -12,8 +12,11 @@ class Keeper : public scan::KeepBeforeRemoval {
  public:
   explicit Keeper(StoreServices services) : s_(std::move(services)) {}
 
+  // Tells `progress` the bytes to copy, then those copied; a cancel removes the partial copy and
+  // throws WorkCancelled.
   void Keep(platform::OpenedRoot& opened, const std::string& root, const std::string& name,
-            const std::string& drivePath, bool isFolder) override;
+            const std::string& drivePath, bool isFolder,
+            platform::WorkProgress* progress = nullptr) override;
 
   void RemovalFailed(platform::OpenedRoot& opened, const std::string& name) override;
   void Unkeep() override;

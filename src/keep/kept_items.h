@@ -5,6 +5,8 @@
 #include <string>
 #include <vector>
 
+#include "platform/long_work.h"
+
 namespace dw::keep {
 
 // One entry of the user's store of kept items, as the lists show it.
@@ -39,11 +41,13 @@ class KeptItems {
   // Newest first.
   virtual std::vector<KeptItem> List() = 0;
   // Back to the original place when `folder` is empty, otherwise into that folder (under the
-  // entry's own name). The bytes are checked against the recorded hashes.
-  virtual RestoreOutcome Restore(const std::string& id,
-                                 const std::optional<std::string>& folder) = 0;
-  // Deletes the kept entry for good.
-  virtual void Forget(const std::string& id) = 0;
+  // entry's own name). The bytes are checked against the recorded hashes. `progress`, when
+  // given, hears the bytes checked and then those written, and may cancel: a cancelled restore
+  // leaves nothing half-written and throws platform::WorkCancelled.
+  virtual RestoreOutcome Restore(const std::string& id, const std::optional<std::string>& folder,
+                                 platform::WorkProgress* progress = nullptr) = 0;
+  // Deletes the kept entry for good. A cancel is heard only before the deletion begins.
+  virtual void Forget(const std::string& id, platform::WorkProgress* progress = nullptr) = 0;
 };
 
 }  // namespace dw::keep

@@ -5,6 +5,7 @@
 #include <vector>
 
 #include "keep/store_layout.h"
+#include "platform/long_work.h"
 #include "platform/platform_error.h"
 
 namespace dw::keep {
@@ -12,6 +13,8 @@ namespace dw::keep {
 namespace {
 
 using platform::PlatformError;
+using platform::WorkCancelled;
+using platform::WorkProgress;
 
 constexpr std::size_t kChunk = 64 * 1024;
 
@@ -50,7 +53,7 @@ bool SafeRelativePath(const std::string& path) {
 // `sink` with each piece. Returns the hex digest and the size.
 template <class Sink>
 std::pair<std::string, std::int64_t> ReadBack(const StoreServices& s, const std::string& path,
-                                              Sink sink) {
+                                              Sink sink, WorkProgress* progress) {
   s.sha256.Reset();  // a read or a write that failed midway left its bytes in the shared hash
   const auto reader = s.files.OpenFile(path);
   std::vector<char> buffer(kChunk);
@@ -62,6 +65,10 @@ std::pair<std::string, std::int64_t> ReadBack(const StoreServices& s, const std:
     s.sha256.Update(buffer.data(), n);
     sink(buffer.data(), n);
     offset += n;
+    if (progress != nullptr) {
+      progress->Add(n);
+      progress->ThrowIfCancelled();
+    }
   }
   return {HexDigest(s.sha256.Finish()), static_cast<std::int64_t>(offset)};
 }
@@ -160,13 +167,16 @@ std::vector<KeptItem> KeptStore::List() {
   return items;
 }
 
-void KeptStore::Verify(const std::string& entryFolder, const Manifest& manifest) {
+void KeptStore::Verify(const std::string& entryFolder, const Manifest& manifest,
+                       WorkProgress* progress) {
   for (const ManifestItem& item : manifest.items) {
     if (item.kind != ManifestItem::Kind::kFile) continue;
     std::pair<std::string, std::int64_t> read;
     try {
-      read =
-          ReadBack(s_, s_.files.Join(entryFolder, item.content), [](const char*, std::size_t) {});
+      read = ReadBack(
+          s_, s_.files.Join(entryFolder, item.content), [](const char*, std::size_t) {}, progress);
+    } catch (const WorkCancelled&) {
+      throw;
     } catch (const std::exception&) {
       throw DamagedCopy{item.path};
     }
@@ -177,7 +187,7 @@ void KeptStore::Verify(const std::string& entryFolder, const Manifest& manifest)
 // Makes the entry's tree at `at` (a name not yet taken), checking each file's bytes again as
 // they are written.
 void KeptStore::Build(const std::string& entryFolder, const Manifest& manifest,
-                      const std::string& at) {
+                      const std::string& at, WorkProgress* progress) {
   const auto where = [&](const std::string& relative) {
     if (relative.empty()) return at;
     std::string path = at;
@@ -191,6 +201,7 @@ void KeptStore::Build(const std::string& entryFolder, const Manifest& manifest,
   };
   std::vector<std::pair<std::string, std::int64_t>> folderTimes;
   for (const ManifestItem& item : manifest.items) {
+    if (progress != nullptr) progress->ThrowIfCancelled();
     const std::string path = where(item.path);
     switch (item.kind) {
       case ManifestItem::Kind::kFolder:
@@ -200,11 +211,12 @@ void KeptStore::Build(const std::string& entryFolder, const Manifest& manifest,
       case ManifestItem::Kind::kFile: {
         const auto writer = s_.files.CreateFile(path, false);
         const std::string stored = s_.files.Join(entryFolder, item.content);
-        const auto read = item.extents
-                              ? ReadBack(s_, stored, RunWriter{*writer, *item.extents, item.path})
-                              : ReadBack(s_, stored, [&](const char* data, std::size_t n) {
-                                  writer->Write(data, n);
-                                });
+        const auto read =
+            item.extents
+                ? ReadBack(s_, stored, RunWriter{*writer, *item.extents, item.path}, progress)
+                : ReadBack(
+                      s_, stored, [&](const char* data, std::size_t n) { writer->Write(data, n); },
+                      progress);
         // The length past the last run, and any holes, stay holes.
         if (item.extents) writer->SetSize(static_cast<std::uint64_t>(item.size));
         writer->Finish();
@@ -225,7 +237,21 @@ void KeptStore::Build(const std::string& entryFolder, const Manifest& manifest,
   }
 }
 
-RestoreOutcome KeptStore::Restore(const std::string& id, const std::optional<std::string>& folder) {
+namespace {
+
+// The bytes the store holds for the entry: what checking it and writing it back each read.
+std::uint64_t StoredBytes(const Manifest& manifest) {
+  std::uint64_t bytes = 0;
+  for (const ManifestItem& item : manifest.items) {
+    if (item.kind == ManifestItem::Kind::kFile) bytes += StoredLength(item);
+  }
+  return bytes;
+}
+
+}  // namespace
+
+RestoreOutcome KeptStore::Restore(const std::string& id, const std::optional<std::string>& folder,
+                                  WorkProgress* progress) {
   const std::string entryFolder = EntryFolder(id);
   Manifest manifest;
   try {
@@ -234,8 +260,13 @@ RestoreOutcome KeptStore::Restore(const std::string& id, const std::optional<std
     throw PlatformError("Kept item " + id + " cannot be read: " + Sentence(e.what()));
   }
   const std::string damaged = "The kept copy of " + manifest.item.drivePath + " is damaged: ";
+  const std::uint64_t bytes = StoredBytes(manifest);
+  if (progress != nullptr) {
+    progress->SetWhat("Checking the copy of");
+    progress->SetTotal(bytes, WorkProgress::Unit::kBytes);
+  }
   try {
-    Verify(entryFolder, manifest);
+    Verify(entryFolder, manifest, progress);
   } catch (const DamagedCopy& d) {
     throw PlatformError(damaged + "\"" + (d.path.empty() ? manifest.name : d.path) +
                         "\" does not match its recorded hash. Nothing was restored.");
@@ -265,8 +296,12 @@ RestoreOutcome KeptStore::Restore(const std::string& id, const std::optional<std
   for (int attempt = 0; building.empty() || s_.files.Exists(building); ++attempt) {
     building = s_.files.Join(destination, ".restoring-" + id + "-" + std::to_string(attempt));
   }
+  if (progress != nullptr) {
+    progress->SetWhat("Restoring");
+    progress->SetTotal(bytes, WorkProgress::Unit::kBytes);
+  }
   try {
-    Build(entryFolder, manifest, building);
+    Build(entryFolder, manifest, building, progress);
     // On the drive itself before it shows as restored: the stick may be pulled at once.
     s_.files.Flush(building);
     s_.files.Rename(building, target);
@@ -279,6 +314,9 @@ RestoreOutcome KeptStore::Restore(const std::string& id, const std::optional<std
     }
     try {
       throw;
+    } catch (const WorkCancelled&) {
+      // Cleaned up as after a failure; only a part that could not be deleted is told of.
+      throw WorkCancelled(leftover);
     } catch (const DamagedCopy& d) {
       throw PlatformError(damaged + "\"" + (d.path.empty() ? manifest.name : d.path) +
                           "\" does not match its recorded hash. Nothing was restored." + leftover);
@@ -292,8 +330,10 @@ RestoreOutcome KeptStore::Restore(const std::string& id, const std::optional<std
   return RestoreOutcome::kRestored;
 }
 
-void KeptStore::Forget(const std::string& id) {
+void KeptStore::Forget(const std::string& id, WorkProgress* progress) {
   const std::string entryFolder = EntryFolder(id);
+  // Once the deletion has begun it goes to the end: half a copy would help no one.
+  if (progress != nullptr) progress->ThrowIfCancelled();
   try {
     s_.files.RemoveTree(entryFolder);
   } catch (const std::exception& e) {

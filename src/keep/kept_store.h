@@ -14,8 +14,9 @@ class KeptStore : public KeptItems {
   explicit KeptStore(StoreServices services) : s_(std::move(services)) {}
 
   std::vector<KeptItem> List() override;
-  RestoreOutcome Restore(const std::string& id, const std::optional<std::string>& folder) override;
-  void Forget(const std::string& id) override;
+  RestoreOutcome Restore(const std::string& id, const std::optional<std::string>& folder,
+                         platform::WorkProgress* progress = nullptr) override;
+  void Forget(const std::string& id, platform::WorkProgress* progress = nullptr) override;
 
   // Where Restore put the entry the last time it restored one.
   const std::string& LastRestoredPath() const { return lastRestored_; }
@@ -23,8 +24,10 @@ class KeptStore : public KeptItems {
  private:
   std::string EntryFolder(const std::string& id);
   Manifest Load(const std::string& entryFolder);
-  void Verify(const std::string& entryFolder, const Manifest& manifest);
-  void Build(const std::string& entryFolder, const Manifest& manifest, const std::string& at);
+  void Verify(const std::string& entryFolder, const Manifest& manifest,
+              platform::WorkProgress* progress);
+  void Build(const std::string& entryFolder, const Manifest& manifest, const std::string& at,
+             platform::WorkProgress* progress);
 
   StoreServices s_;
   std::string lastRestored_;

@@ -2,6 +2,7 @@
 
 #include <cstddef>
 #include <cstdint>
+#include <functional>
 #include <optional>
 #include <string>
 #include <utility>
@@ -154,6 +155,14 @@ class OpenedRoot {
   // handles stays bounded however deep the tree is.
   virtual void RemoveFile(const std::string& name) = 0;
   virtual void RemoveFolderTree(const std::string& name) = 0;
+  // As above, calling `beforeEach` before each entry inside the tree is deleted (a backend may
+  // call it less often, but at least once before it begins). What `beforeEach` throws stops the
+  // removal there: what is gone stays gone, the rest stays on the drive.
+  virtual void RemoveFolderTreeWithCheck(const std::string& name,
+                                         const std::function<void()>& beforeEach) {
+    beforeEach();
+    RemoveFolderTree(name);
+  }
 
   // Gives a root entry a new name in the root, checked against SameVolume first; never replaces
   // an entry that already has the new name (in any letter case the drive tells apart).

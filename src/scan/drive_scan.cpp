@@ -2,13 +2,16 @@
 
 #include <cstddef>
 #include <exception>
+#include <functional>
 #include <memory>
+#include <optional>
 #include <set>
 #include <unordered_map>
 #include <utility>
 #include <vector>
 
 #include "platform/attributes.h"
+#include "platform/long_work.h"
 #include "platform/opened_root.h"
 #include "platform/platform_error.h"
 #include "scan/date_text.h"
@@ -216,51 +219,6 @@ class DriveScan {
     }
   }
 
-  // After a Yes: keeps a copy when asked to, clears the entry's attributes, then removes it;
-  // true when the entry is gone. A failed clear is reported but does not stop the removal,
-  // which the file system may still allow. A removal that finds the drive gone or replaced
-  // ends the scan: nothing more is asked about a drive that is not the one scanned.
-  template <class Remove>
-  bool KeepClearAndRemove(const std::string& title, RemovalSteps steps, const std::string& name,
-                          bool isFolder, Remove remove) {
-    if (lost_ || !opened_->SameVolume()) {  // while the question waited
-      DriveLost(steps.remove);
-      return false;
-    }
-    const Copy copy = Kept(title, name, isFolder);
-    if (copy == Copy::kLost) DriveLost(steps.remove);
-    if (copy == Copy::kNone || copy == Copy::kLost) return false;
-    const bool cleared = steps_.Run(steps.clear, [&] { opened_->SetAttributes(name, 0); });
-    if (!cleared && !opened_->SameVolume()) {
-      // Gone before its removal began: the drive still holds all of it.
-      if (copy == Copy::kKept) Settle([&] { s_.keeper->Unkeep(); });
-      ended_ = true;
-      return false;
-    }
-    const bool gone = steps_.Run(steps.remove, [&] { remove(name); });
-    if (!gone) {
-      if (copy == Copy::kKept) Settle([&] { s_.keeper->RemovalFailed(*opened_, name); });
-      if (!opened_->SameVolume()) ended_ = true;
-    }
-    return gone;
-  }
-
-  void DriveLost(int step) {
-    steps_.Report(step, platform::kDriveReplaced);
-    ended_ = true;
-  }
-
-  // The store's record of a copy brought in line with what the drive still holds; a failure
-  // to do so is told, as the list of kept items would otherwise say too much.
-  template <class Change>
-  void Settle(Change change) {
-    try {
-      change();
-    } catch (const std::exception& e) {
-      s_.dialogs.ShowMessage("", e.what());
-    }
-  }
-
   enum class Copy {
     kKept,      // a copy is in the store
     kNotAsked,  // no store of kept items, or the user chose to remove it without a copy
@@ -268,16 +226,171 @@ class DriveScan {
     kLost,      // the drive went away or was replaced while the user was asked about removing it
   };
 
-  Copy Kept(const std::string& title, const std::string& name, bool isFolder) {
-    if (s_.keeper == nullptr) return Copy::kNotAsked;
-    const std::string shown = DrivePath(root_, name);
-    std::string reason;
-    try {
-      s_.keeper->Keep(*opened_, root_, name, shown, isFolder);
-      return Copy::kKept;
-    } catch (const std::exception& e) {
-      reason = e.what();
+  // After a Yes: keeps a copy when asked to, clears the entry's attributes, then removes it;
+  // true when the entry is gone. A failed clear is reported but does not stop the removal,
+  // which the file system may still allow. A removal that finds the drive gone or replaced
+  // ends the scan: nothing more is asked about a drive that is not the one scanned. The file
+  // work runs through the long-work runner; every box is shown here, after it returned.
+  template <class Remove>
+  bool KeepClearAndRemove(const std::string& title, RemovalSteps steps, const std::string& name,
+                          bool isFolder, Remove remove) {
+    if (lost_ || !opened_->SameVolume()) {  // while the question waited
+      DriveLost(steps.remove);
+      return false;
     }
+    const std::string shown = DrivePath(root_, name);
+    Copy copy = s_.keeper != nullptr ? Copy::kKept : Copy::kNotAsked;
+    KeepOutcome kept;
+    RemovalOutcome removal;
+    const auto clearAndRemove = [&](platform::WorkProgress& progress) {
+      ClearAndRemove(progress, name, isFolder, copy == Copy::kKept, removal, [&] { remove(name); });
+    };
+    RunWork(copy == Copy::kKept ? "Keeping a copy of" : "Removing", shown, steps.remove,
+            [&](platform::WorkProgress& progress) {
+              if (copy == Copy::kKept) {
+                kept = KeepCopy(progress, name, shown, isFolder);
+                if (kept.cancelled || kept.failure) return;
+              }
+              clearAndRemove(progress);
+            });
+    if (kept.cancelled) {
+      s_.dialogs.ShowMessage(
+          "", shown + ": Keeping a copy was cancelled." + kept.note + " It was not removed.");
+      return false;
+    }
+    if (kept.failure) {
+      copy = AfterKeepFailed(title, shown, *kept.failure);
+      if (copy == Copy::kLost) DriveLost(steps.remove);
+      if (copy == Copy::kNone || copy == Copy::kLost) return false;
+      RunWork("Removing", shown, steps.remove, clearAndRemove);
+    }
+    return Told(removal, steps, shown, copy);
+  }
+
+  void DriveLost(int step) {
+    steps_.Report(step, platform::kDriveReplaced);
+    ended_ = true;
+  }
+
+  struct KeepOutcome {
+    std::optional<std::string> failure;  // why no copy could be made
+    bool cancelled = false;
+    std::string note;  // what a cancel left behind
+  };
+
+  // What the clear and the removal did, told on the window's thread once the work returned.
+  struct RemovalOutcome {
+    std::optional<std::string> clearFailure;
+    std::optional<std::string> removeFailure;
+    std::vector<std::string> storeMessages;  // the store's record could not be settled
+    bool began = false;                      // the clear or the removal was tried
+    bool gone = false;
+    bool cancelledBefore = false;  // cancelled before anything on the drive changed
+    bool cancelledDuring = false;  // cancelled with part of a folder gone
+    bool ended = false;            // the drive went away or was replaced
+  };
+
+  // Runs on the worker: nothing here may show a box.
+  KeepOutcome KeepCopy(platform::WorkProgress& progress, const std::string& name,
+                       const std::string& shown, bool isFolder) {
+    KeepOutcome outcome;
+    try {
+      s_.keeper->Keep(*opened_, root_, name, shown, isFolder, &progress);
+    } catch (const platform::WorkCancelled& cancelled) {
+      outcome.cancelled = true;
+      if (!cancelled.Note().empty()) outcome.note = " " + cancelled.Note();
+    } catch (const std::exception& e) {
+      outcome.failure = e.what();
+    }
+    return outcome;
+  }
+
+  // Runs on the worker. A Cancel before the removal began leaves the entry whole and forgets
+  // its copy; a Cancel during a folder's removal stops it there, the copy of all of it staying
+  // in the store marked as partly removed.
+  template <class RemoveFile>
+  void ClearAndRemove(platform::WorkProgress& progress, const std::string& name, bool isFolder,
+                      bool kept, RemovalOutcome& out, RemoveFile removeFile) {
+    const auto settle = [&](const auto& change) {
+      try {
+        change();
+      } catch (const std::exception& e) {
+        out.storeMessages.push_back(e.what());
+      }
+    };
+    progress.SetWhat("Removing");
+    progress.SetTotal(0, platform::WorkProgress::Unit::kFiles);
+    if (progress.Cancelled()) {
+      if (kept) settle([&] { s_.keeper->Unkeep(); });
+      out.cancelledBefore = true;
+      return;
+    }
+    out.began = true;
+    try {
+      opened_->SetAttributes(name, 0);
+    } catch (const std::exception& e) {
+      out.clearFailure = e.what();
+      if (!opened_->SameVolume()) {
+        // Gone before its removal began: the drive still holds all of it.
+        if (kept) settle([&] { s_.keeper->Unkeep(); });
+        out.ended = true;
+        return;
+      }
+    }
+    try {
+      if (isFolder) {
+        // Bit by bit, so that Cancel can stop it and the window can count what went.
+        opened_->RemoveFolderTreeWithCheck(name, [&] {
+          progress.ThrowIfCancelled();
+          progress.Add(1);
+        });
+      } else {
+        removeFile();
+      }
+      out.gone = true;
+      return;
+    } catch (const platform::WorkCancelled&) {
+      out.cancelledDuring = true;
+    } catch (const std::exception& e) {
+      out.removeFailure = e.what();
+    }
+    if (kept) settle([&] { s_.keeper->RemovalFailed(*opened_, name); });
+    if (!opened_->SameVolume()) out.ended = true;
+  }
+
+  // Back on the window's thread: the reports and messages of what the work did, in the order
+  // the steps ran.
+  bool Told(const RemovalOutcome& out, RemovalSteps steps, const std::string& shown, Copy copy) {
+    if (out.clearFailure) steps_.Report(steps.clear, *out.clearFailure);
+    if (out.removeFailure) steps_.Report(steps.remove, *out.removeFailure);
+    for (const std::string& message : out.storeMessages) s_.dialogs.ShowMessage("", message);
+    if (out.cancelledBefore) {
+      s_.dialogs.ShowMessage("", shown + ": The removal was cancelled. It was not removed.");
+    }
+    if (out.cancelledDuring) {
+      s_.dialogs.ShowMessage(
+          "", shown + ": The removal was cancelled; what is left of it is still on the drive." +
+                  (copy == Copy::kKept ? " Its copy stays in Kept Items." : ""));
+    }
+    if (out.ended) ended_ = true;
+    return out.gone;
+  }
+
+  // The runner's own failure (it could not start the work) is reported under `step`.
+  void RunWork(const std::string& what, const std::string& shown, int step,
+               const std::function<void(platform::WorkProgress&)>& work) {
+    platform::InlineWork here;
+    platform::LongWork& runner = s_.work != nullptr ? *s_.work : here;
+    try {
+      runner.Run(what, shown, work);
+    } catch (const std::exception& e) {
+      steps_.Report(step, e.what());
+    }
+  }
+
+  // No copy could be made: says so, and offers to remove the entry all the same.
+  Copy AfterKeepFailed(const std::string& title, const std::string& shown, std::string reason) {
+    // Both boxes are shown with the root let go, so the drive can be ejected meanwhile.
     bool asked = false;
     const platform::Answer answer = AskLettingGo([&] {
       s_.dialogs.ShowMessage("", shown + ": " + reason + " It was not removed.");

@@ -2,6 +2,7 @@
 
 #include <string>
 
+#include "platform/long_work.h"
 #include "platform/opened_root.h"
 
 namespace dw::scan {
@@ -14,8 +15,11 @@ class KeepBeforeRemoval {
   virtual ~KeepBeforeRemoval() = default;
   // `drivePath` is the entry as the question showed it (for example "E:\Recycler"), `root` the
   // drive root ("E:"), `name` the entry's own name in the opened root.
+  // `progress`, when given, hears how far the copy is and may cancel it: a cancelled Keep leaves
+  // nothing in the store and throws platform::WorkCancelled.
   virtual void Keep(platform::OpenedRoot& opened, const std::string& root, const std::string& name,
-                    const std::string& drivePath, bool isFolder) = 0;
+                    const std::string& drivePath, bool isFolder,
+                    platform::WorkProgress* progress = nullptr) = 0;
 
   // The store lists only what left the drive. After the last kept entry's removal failed, its
   // copy is forgotten when the entry is still whole on the drive (`opened` may tell; a drive that

@@ -5,6 +5,7 @@
 #include "platform/clock.h"
 #include "platform/dialogs.h"
 #include "platform/file_system.h"
+#include "platform/long_work.h"
 
 namespace dw::scan {
 
@@ -18,6 +19,9 @@ struct ScanServices {
   std::string scanLogPath;  // the history file, scan.log
   // Keeps a copy of each confirmed entry before it is removed; none when not set.
   KeepBeforeRemoval* keeper = nullptr;
+  // Runs the keeping and removal of a confirmed entry while the window keeps painting; when not
+  // set they run on the calling thread.
+  platform::LongWork* work = nullptr;
 };
 
 }  // namespace dw::scan

@@ -23,7 +23,8 @@ constexpr std::int32_t kBalloonSeconds = 5;
 Form1::Form1(Form1View view, Form1Services services)
     : view_(view),
       s_(std::move(services)),
-      scan_{s_.fs, s_.dialogs, s_.clock, s_.scanLogPath, s_.keeper},
+      work_(s_.work),
+      scan_{s_.fs, s_.dialogs, s_.clock, s_.scanLogPath, s_.keeper, &work_},
       appTitle_(kProductTitle),
       driveList_(s_.drives, view_.combo1, view_.pointer, s_.settings, s_.dialogs),
       arrival_(driveList_, view_.check1, view_.caption, view_.pointer, s_.pump, s_.settings,
@@ -112,7 +113,9 @@ void Form1::ShortenAppTitle() {
 // ---- Commands ----
 
 void Form1::StartScanning(const std::string& root) {
-  scan::StartScanning(scan_, view_.caption, view_.listView1, root);
+  work_.Hold();
+  scan::StartScanning(scan_, view_.caption, view_.listView1, root);  // never throws
+  work_.Release();
 }
 
 std::string Form1::RootAt(int position) const {
@@ -123,7 +126,11 @@ std::string Form1::RootAt(int position) const {
   return roots[static_cast<std::size_t>(position)];
 }
 
+// While file work runs the front ends drop the user's clicks; a click that still gets through
+// (one queued before the work began) starts nothing: a second scan would act on the drive the
+// running work holds.
 void Form1::PushButton2_Click() {
+  if (work_.Running()) return;
   scan::StepRunner steps(s_.dialogs, "PushButton2_Click");
   int selection = -1;
   steps.Run(100, [&] { selection = view_.combo1.ListIndex(); });
@@ -140,9 +147,11 @@ void Form1::PushButton2_Click() {
 }
 
 void Form1::PushButton1_Click() {
+  if (work_.Running()) return;
   scan::ClearLogHistory(scan_, view_.listView1);
 }
 void Form1::PushButton3_Click() {
+  if (work_.Running()) return;
   driveList_.PushButton3_Click();
 }
 void Form1::Combo1_Click() {
@@ -163,11 +172,26 @@ void Form1::Check8_Click() {
 
 void Form1::SysInfo1_DeviceArrival(std::int32_t DeviceType, std::int32_t DeviceID,
                                    const std::string& DeviceName, std::int32_t DeviceData) {
+  // A drive that arrives during file work is handled once the work, and the scan it belongs
+  // to, have ended: it is still scanned, after the one in progress.
+  if (work_.Running()) {
+    work_.Defer([this, DeviceType, DeviceID, DeviceName, DeviceData] {
+      arrival_.SysInfo1_DeviceArrival(DeviceType, DeviceID, DeviceName, DeviceData);
+    });
+    return;
+  }
   arrival_.SysInfo1_DeviceArrival(DeviceType, DeviceID, DeviceName, DeviceData);
 }
 
 void Form1::SysInfo1_DeviceRemoveComplete(std::int32_t DeviceType, std::int32_t DeviceID,
                                           const std::string& DeviceName, std::int32_t DeviceData) {
+  // The drive list is not refilled under running work; it is, in order, afterwards.
+  if (work_.Running()) {
+    work_.Defer([this, DeviceType, DeviceID, DeviceName, DeviceData] {
+      arrival_.SysInfo1_DeviceRemoveComplete(DeviceType, DeviceID, DeviceName, DeviceData);
+    });
+    return;
+  }
   arrival_.SysInfo1_DeviceRemoveComplete(DeviceType, DeviceID, DeviceName, DeviceData);
 }
 

@@ -11,6 +11,7 @@
 #include "drives/drive_list.h"
 #include "drives/startup_options.h"
 #include "scan/scan_services.h"
+#include "shell/busy_work.h"
 #include "shell/form1_services.h"
 #include "shell/form1_tray_host.h"
 #include "shell/form1_view.h"
@@ -76,6 +77,10 @@ class Form1 {
   bool Loading() const { return loading_; }
   bool SentToTray() const { return sentToTray_; }
   const std::vector<std::string>& DriveRoots() const { return driveList_.DriveRoots(); }
+  // The runner for every piece of file work the window starts (scans, Kept Items): while it
+  // runs, the commands do nothing and drive events wait for the work and its scan to end.
+  platform::LongWork& Work() { return work_; }
+  bool Working() const { return work_.Running(); }
   desktop::cSysTray& cSysTray1() { return *tray_; }
 
  private:
@@ -85,6 +90,7 @@ class Form1 {
 
   Form1View view_;
   Form1Services s_;
+  BusyWork work_;
   scan::ScanServices scan_;
   // The title of boxes shown without one of their own.
   std::string appTitle_;

@@ -9,6 +9,7 @@
 #include "platform/drive_source.h"
 #include "platform/event_pump.h"
 #include "platform/file_system.h"
+#include "platform/long_work.h"
 #include "platform/notify_shell.h"
 #include "platform/random_source.h"
 #include "platform/registry.h"
@@ -48,6 +49,8 @@ struct Form1Services {
   bool trayRestoresOnClick = false;
   // Keeps a copy of each confirmed entry before a scan removes it; none when not set.
   scan::KeepBeforeRemoval* keeper = nullptr;
+  // Runs file work while the window keeps painting; when not set it runs on the window's thread.
+  platform::LongWork* work = nullptr;
 };
 
 }  // namespace dw::shell

@@ -35,8 +35,8 @@ class ScriptedKeptItems : public keep::KeptItems {
     return items;
   }
 
-  keep::RestoreOutcome Restore(const std::string& id,
-                               const std::optional<std::string>& folder) override {
+  keep::RestoreOutcome Restore(const std::string& id, const std::optional<std::string>& folder,
+                               platform::WorkProgress* = nullptr) override {
     restores.push_back({id, folder});
     if (failure) throw platform::PlatformError(*failure);
     if (!folder && originalPlace == keep::RestoreOutcome::kNeedsFolder) {
@@ -45,7 +45,7 @@ class ScriptedKeptItems : public keep::KeptItems {
     return keep::RestoreOutcome::kRestored;
   }
 
-  void Forget(const std::string& id) override {
+  void Forget(const std::string& id, platform::WorkProgress* = nullptr) override {
     forgets.push_back(id);
     if (failure) throw platform::PlatformError(*failure);
     std::erase_if(items, [&](const keep::KeptItem& item) { return item.id == id; });

@@ -313,7 +313,8 @@ TEST_F(DriveScanTest, FailedOpeningOfTheRootIsReportedAndTheSummaryFollows) {
 class RecordingKeeper : public KeepBeforeRemoval {
  public:
   void Keep(platform::OpenedRoot& opened, const std::string& root, const std::string& name,
-            const std::string& drivePath, bool isFolder) override {
+            const std::string& drivePath, bool isFolder,
+            platform::WorkProgress* = nullptr) override {
     calls.push_back(root + "|" + name + "|" + drivePath + "|" + (isFolder ? "folder" : "file") +
                     "|" + std::to_string(opened.GetAttributes(name)));
     if (failFor == name) throw platform::PlatformError("The store of kept items is full.");

@@ -7,6 +7,7 @@
 #include "app/cli/scan_command.h"
 #include "app/cli/terminal_text.h"
 #include "app/cli/terminal_text_io.h"
+#include "app/cli/terminal_work.h"
 #include "drives/drive_list.h"
 #include "keep/keeper.h"
 #include "keep/kept_store.h"
@@ -52,8 +53,10 @@ int main(int argc, char** argv) {
   dw::keep::KeptStore kept(store);
   // Answers typed on a terminal are already visible; piped ones are shown beside their question.
   const bool echoAnswers = ::isatty(STDIN_FILENO) == 0;
+  // The progress line only where a person watches standard error.
+  dw::app::cli::TerminalWork work(std::cerr);
   return dw::app::cli::RunScanCommand(
       args, stdinText, stdoutText, stderrText, fs, clock,
       [] { return linux_backend::ScanLogPath(linux_backend::ApplicationFolder()); }, echoAnswers,
-      {&keeper, &kept});
+      {&keeper, &kept, ::isatty(STDERR_FILENO) != 0 ? &work : nullptr});
 }

@@ -9,6 +9,7 @@
 #include "app/cli/scan_command.h"
 #include "app/cli/terminal_text.h"
 #include "app/cli/terminal_text_io.h"
+#include "app/cli/terminal_work.h"
 #include "drives/drive_list.h"
 #include "keep/keeper.h"
 #include "keep/kept_store.h"
@@ -72,8 +73,10 @@ int main() {
   dw::keep::KeptStore kept(store);
   // Answers typed on a console are already visible; piped ones are shown beside their question.
   const bool echoAnswers = !IsConsole(STD_INPUT_HANDLE);
+  // The progress line only where a person watches standard error.
+  dw::app::cli::TerminalWork work(std::cerr);
   return dw::app::cli::RunScanCommand(
       args, stdinText, stdoutText, stderrText, fs, clock,
       [] { return dw::scan::JoinPath(win::ApplicationFolder(), "scan.log"); }, echoAnswers,
-      {&keeper, &kept});
+      {&keeper, &kept, IsConsole(STD_ERROR_HANDLE) ? &work : nullptr});
 }

@@ -54,6 +54,7 @@ int RunScanCommand(const std::vector<std::string>& args, TerminalInput& in, Term
   TerminalHistoryList history(out);
   scan::ScanServices services{fs, dialogs, clock, scanLogPath()};
   services.keeper = keep.keeper;
+  services.work = keep.work;
   scan::StartScanning(services, caption, history, root);
   if (!fs.AttributesReadable(root)) out << kAttributesUnreadNote << "\n" << flush;
   return dialogs.QuestionsAsked() > 0 ? kExitThreatOffered : kExitClean;

@@ -8,6 +8,7 @@
 #include "app/cli/terminal_text_io.h"
 #include "platform/clock.h"
 #include "platform/file_system.h"
+#include "platform/long_work.h"
 #include "scan/keep_before_removal.h"
 
 namespace dw::app::cli {
@@ -20,6 +21,8 @@ inline constexpr int kExitUsage = 2;
 struct KeepParts {
   scan::KeepBeforeRemoval* keeper = nullptr;
   keep::KeptItems* kept = nullptr;
+  // Shows how far keeping and removing are (on a terminal); none shows nothing.
+  platform::LongWork* work = nullptr;
 };
 
 // Said once after a scan of a drive whose attributes could not be read.

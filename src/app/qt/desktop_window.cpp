@@ -60,13 +60,18 @@ DesktopWindow::DesktopWindow(DesktopParts parts)
                            parts_.siteUrl,
                            notificationArea_,
                            tray_.ServedOverDBus(),
-                           parts_.keeper});
+                           parts_.keeper,
+                           &longWork_});
+  longWork_.SetOwner(&window_);
+  longWork_.OnBusyChanged([this](bool busy) { window_.SetCommandsEnabled(!busy); });
   // The program's own settings of a box raise its click inside the setting.
   check1_.OnClick([this] { form_->Check1_Click(); });
   check3_.OnClick([this] { form_->Check3_Click(); });
   check8_.OnClick([this] { form_->Check8_Click(); });
   window_.Connect(*form_);
   keptItems_.SetStore(parts_.keptItems);
+  // Restoring and forgetting count as the window's work: no scan starts meanwhile.
+  keptItems_.Window().SetWork(&form_->Work());
 }
 
 DesktopWindow::~DesktopWindow() {

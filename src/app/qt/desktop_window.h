@@ -12,6 +12,7 @@
 #include "app/qt/message_windows.h"
 #include "app/qt/qt_dialogs.h"
 #include "app/qt/qt_event_pump.h"
+#include "app/qt/qt_long_work.h"
 #include "app/qt/qt_tray_shell.h"
 #include "app/qt/style_sheet_skin.h"
 #include "app/qt/view_controls.h"
@@ -78,6 +79,7 @@ class DesktopWindow {
   StyleSheetSkin& Skin() { return skin_; }
   platform::MainWindowControl& WindowControl() { return control_; }
   KeptItemsMenus& KeptItems() { return keptItems_; }
+  QtLongWork& LongWork() { return longWork_; }
 
  private:
   DesktopParts parts_;
@@ -92,6 +94,7 @@ class DesktopWindow {
   QtMainWindowControl control_;
   QtDialogs dialogs_{&window_, title_};
   QtEventPump pump_;
+  QtLongWork longWork_;
   StyleSheetSkin skin_{window_};
   MessageWindows messageWindows_;
   QtTrayShell tray_{messageWindows_, parts_.trayOverDBus};

@@ -138,17 +138,33 @@ void KeptItemsWindow::RestoreSelected() {
   const keep::KeptItem item = *selected;  // the refresh below replaces the rows
   try {
     std::optional<std::string> folder;
-    if (store_->Restore(item.id, std::nullopt) == keep::RestoreOutcome::kNeedsFolder) {
+    keep::RestoreOutcome outcome = keep::RestoreOutcome::kRestored;
+    RunWork("Restoring", item, [&](platform::WorkProgress& progress) {
+      outcome = store_->Restore(item.id, std::nullopt, &progress);
+    });
+    if (outcome == keep::RestoreOutcome::kNeedsFolder) {
       folder = folderPrompt_(this, Q(shell::FolderPromptCaption(item)));
       if (!folder) return;  // the user changed their mind
-      store_->Restore(item.id, folder);
+      RunWork("Restoring", item, [&](platform::WorkProgress& progress) {
+        store_->Restore(item.id, folder, &progress);
+      });
     }
     Refresh();
     ShowDone(Q(shell::RestoredText(item, folder)));
+  } catch (const platform::WorkCancelled& cancelled) {
+    // Nothing was restored; only what could not be cleaned up is worth a box.
+    if (!cancelled.Note().empty()) ShowFailure(cancelled.Note());
+    Refresh();
   } catch (const platform::PlatformError& e) {
     ShowFailure(e.what());
     Refresh();
   }
+}
+
+void KeptItemsWindow::RunWork(const std::string& what, const keep::KeptItem& item,
+                              const std::function<void(platform::WorkProgress&)>& action) {
+  platform::InlineWork here;
+  (work_ != nullptr ? *work_ : here).Run(what, item.drivePath, action);
 }
 
 void KeptItemsWindow::ForgetSelected() {
@@ -162,7 +178,10 @@ void KeptItemsWindow::ForgetSelected() {
   ask.setDefaultButton(QMessageBox::No);
   if (ask.exec() != QMessageBox::Yes) return;
   try {
-    store_->Forget(item.id);
+    RunWork("Forgetting", item,
+            [&](platform::WorkProgress& progress) { store_->Forget(item.id, &progress); });
+  } catch (const platform::WorkCancelled&) {
+    // Cancelled before the deletion began: the copy is still there.
   } catch (const platform::PlatformError& e) {
     ShowFailure(e.what());
   }

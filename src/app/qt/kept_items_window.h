@@ -10,6 +10,7 @@
 #include <vector>
 
 #include "keep/kept_items.h"
+#include "platform/long_work.h"
 
 namespace dw::app::qt {
 
@@ -25,6 +26,8 @@ class KeptItemsWindow : public QWidget {
 
   // The store the window shows; none shows an empty list.
   void SetStore(keep::KeptItems* store);
+  // Runs restoring and forgetting while the windows keep painting; none runs them here.
+  void SetWork(platform::LongWork* work) { work_ = work; }
   // Tests answer the folder question themselves.
   void SetFolderPrompt(FolderPrompt prompt) { folderPrompt_ = std::move(prompt); }
 
@@ -47,7 +50,12 @@ class KeptItemsWindow : public QWidget {
   void ShowFailure(const std::string& message);
   void ShowDone(const QString& text);
 
+  // Runs `action` through the window's runner, or here when there is none.
+  void RunWork(const std::string& what, const keep::KeptItem& item,
+               const std::function<void(platform::WorkProgress&)>& action);
+
   keep::KeptItems* store_ = nullptr;
+  platform::LongWork* work_ = nullptr;
   FolderPrompt folderPrompt_;
   std::vector<keep::KeptItem> items_;  // parallel to the list's rows
   QTreeWidget* list_;

@@ -89,6 +89,15 @@ void MainWindow::Centre() {
   move(frame.topLeft());
 }
 
+void MainWindow::SetCommandsEnabled(bool enabled) {
+  for (QWidget* w : {static_cast<QWidget*>(pushButton1_), static_cast<QWidget*>(pushButton2_),
+                     static_cast<QWidget*>(pushButton3_), static_cast<QWidget*>(combo1_),
+                     static_cast<QWidget*>(check1_), static_cast<QWidget*>(check3_),
+                     static_cast<QWidget*>(check8_)}) {
+    w->setEnabled(enabled);
+  }
+}
+
 void MainWindow::Connect(shell::Form1& form) {
   form_ = &form;
   const auto raise = [this](const char* name, void (shell::Form1::*handler)()) {

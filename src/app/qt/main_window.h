@@ -26,6 +26,8 @@ class MainWindow : public QWidget {
   void ApplyLayout(double dpi);
   // Centres the window on its screen.
   void Centre();
+  // Greys the commands, the drive list and the check boxes while file work runs, and back.
+  void SetCommandsEnabled(bool enabled);
 
   QGroupBox* frame1() { return frame1_; }
   QGroupBox* frame2() { return frame2_; }

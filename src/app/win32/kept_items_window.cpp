@@ -273,17 +273,33 @@ void KeptItemsWindow::RestoreSelected() {
   const keep::KeptItem item = *selected;  // the refresh below replaces the rows
   try {
     std::optional<std::string> folder;
-    if (store_->Restore(item.id, std::nullopt) == keep::RestoreOutcome::kNeedsFolder) {
+    keep::RestoreOutcome outcome = keep::RestoreOutcome::kRestored;
+    RunWork("Restoring", item, [&](platform::WorkProgress& progress) {
+      outcome = store_->Restore(item.id, std::nullopt, &progress);
+    });
+    if (outcome == keep::RestoreOutcome::kNeedsFolder) {
       folder = folderPrompt_(window_, shell::FolderPromptCaption(item));
       if (!folder) return;  // the user changed their mind
-      store_->Restore(item.id, folder);
+      RunWork("Restoring", item, [&](platform::WorkProgress& progress) {
+        store_->Restore(item.id, folder, &progress);
+      });
     }
     Refresh();
     Show(shell::RestoredText(item, folder), MB_OK | MB_ICONINFORMATION);
+  } catch (const platform::WorkCancelled& cancelled) {
+    // Nothing was restored; only what could not be cleaned up is worth a box.
+    if (!cancelled.Note().empty()) Show(cancelled.Note(), MB_OK | MB_ICONEXCLAMATION);
+    Refresh();
   } catch (const platform::PlatformError& e) {
     Show(e.what(), MB_OK | MB_ICONEXCLAMATION);
     Refresh();
   }
+}
+
+void KeptItemsWindow::RunWork(const std::string& what, const keep::KeptItem& item,
+                              const std::function<void(platform::WorkProgress&)>& action) {
+  platform::InlineWork here;
+  (work_ != nullptr ? *work_ : here).Run(what, item.drivePath, action);
 }
 
 void KeptItemsWindow::ForgetSelected() {
@@ -295,7 +311,10 @@ void KeptItemsWindow::ForgetSelected() {
     return;
   }
   try {
-    store_->Forget(item.id);
+    RunWork("Forgetting", item,
+            [&](platform::WorkProgress& progress) { store_->Forget(item.id, &progress); });
+  } catch (const platform::WorkCancelled&) {
+    // Cancelled before the deletion began: the copy is still there.
   } catch (const platform::PlatformError& e) {
     Show(e.what(), MB_OK | MB_ICONEXCLAMATION);
   }

@@ -30,6 +30,8 @@ class KeptItemsWindow {
 
   // The store the window shows; none shows an empty list.
   void SetStore(keep::KeptItems* store) { store_ = store; }
+  // Runs restoring and forgetting while the windows keep painting; none runs them here.
+  void SetWork(platform::LongWork* work) { work_ = work; }
   // Tests answer the folder question themselves.
   void SetFolderPrompt(FolderPrompt prompt) { folderPrompt_ = std::move(prompt); }
 
@@ -59,6 +61,11 @@ class KeptItemsWindow {
   int Show(const std::string& text, UINT style);
 
   HINSTANCE instance_;
+  // Runs `action` through the window's runner, or here when there is none.
+  void RunWork(const std::string& what, const keep::KeptItem& item,
+               const std::function<void(platform::WorkProgress&)>& action);
+
+  platform::LongWork* work_ = nullptr;
   HWND window_ = nullptr;
   HWND list_ = nullptr, total_ = nullptr, restore_ = nullptr, forget_ = nullptr;
   HFONT font_ = nullptr;

@@ -12,6 +12,7 @@
 #include "app/win32/resource_ids.h"
 #include "app/win32/single_instance.h"
 #include "app/win32/win32_dialogs.h"
+#include "app/win32/win32_long_work.h"
 #include "app/win32/win32_services.h"
 #include "dw/build_config.h"
 #include "keep/keeper.h"
@@ -81,6 +82,7 @@ int Run(HINSTANCE instance) {
   const dw::keep::StoreServices keptStore{hostFiles, sha256, places, win::KeptStoreFolder(), {}};
   dw::keep::KeptStore kept(keptStore);
   dw::keep::Keeper keeper(keptStore);
+  app::Win32LongWork longWork(instance);
 
   dw::shell::Form1 form(window.View(), dw::shell::Form1Services{
                                            fs,
@@ -103,11 +105,14 @@ int Run(HINSTANCE instance) {
                                            dw::config::kSiteUrl,
                                            true,
                                            false,
-                                           &keeper});
+                                           &keeper,
+                                           &longWork});
   window.Attach(form);
 
   app::KeptItemsWindow keptItems(instance);
   keptItems.SetStore(&kept);
+  // Restoring and forgetting count as the window's work: no scan starts meanwhile.
+  keptItems.SetWork(&form.Work());
   // Before start-up puts the icon in the tray, so the tray hook sits in front of the menus.
   app::KeptItemsMenus keptMenus(trayWindow, window.HistoryList(), keptItems, [&form, &window] {
     form.cSysTray1_MouseDblClick(1, 0);

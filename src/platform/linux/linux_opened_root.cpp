@@ -510,10 +510,18 @@ void LinuxOpenedRoot::RemoveFile(const std::string& name) {
 // Depth first with the current folder's descriptor only: the names still to do at each level
 // are kept in memory, and the way back up is "..", checked against the folder remembered.
 void LinuxOpenedRoot::RemoveFolderTree(const std::string& name) {
+  RemoveFolderTreeWithCheck(name, [] {});
+}
+
+void LinuxOpenedRoot::RemoveFolderTreeWithCheck(const std::string& name,
+                                                const std::function<void()>& beforeEach) {
   CheckName(name);
   CheckInPlace();
   const Entry top = StatEntry(RootFd(), name);
-  if (!top.IsFolder()) return UnlinkForced(RootFd(), name, top.mode);
+  if (!top.IsFolder()) {
+    beforeEach();
+    return UnlinkForced(RootFd(), name, top.mode);
+  }
   if (OtherMount(top, identity_)) {
     throw PlatformError("Another file system is mounted on " + name + "; it was left alone.");
   }
@@ -527,6 +535,7 @@ void LinuxOpenedRoot::RemoveFolderTree(const std::string& name) {
       const std::string child = level.entries[level.next++].name;
       const Entry entry = StatEntry(current.Get(), child);
       if (!entry.IsFolder()) {
+        beforeEach();
         UnlinkForced(current.Get(), child, entry.mode);
         continue;
       }
@@ -551,8 +560,9 @@ void LinuxOpenedRoot::RemoveFolderTree(const std::string& name) {
     current.Reset();
     if (done.keep) {
       if (!levels.empty()) levels.back().keep = true;
-    } else if (::unlinkat(parentFd, done.name.c_str(), AT_REMOVEDIR) != 0) {
-      ThrowErrno();
+    } else {
+      beforeEach();
+      if (::unlinkat(parentFd, done.name.c_str(), AT_REMOVEDIR) != 0) ThrowErrno();
     }
     current = std::move(parent);
   }

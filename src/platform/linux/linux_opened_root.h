@@ -4,6 +4,7 @@
 
 #include <cstdint>
 #include <optional>
+#include <functional>
 #include <string>
 #include <vector>
 
@@ -58,6 +59,8 @@ class LinuxOpenedRoot : public OpenedRoot {
   EntryFacts Facts(const std::string& name) override;
   void RemoveFile(const std::string& name) override;
   void RemoveFolderTree(const std::string& name) override;
+  void RemoveFolderTreeWithCheck(const std::string& name,
+                                 const std::function<void()>& beforeEach) override;
   void Rename(const std::string& name, const std::string& newName) override;
   std::vector<std::string> FolderNames(const std::string& name, std::size_t limit,
                                        std::size_t& total) override;

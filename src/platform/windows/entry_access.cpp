@@ -166,11 +166,17 @@ void SetEntryAttributes(const FolderPlace& folder, const std::wstring& name, DWO
 }
 
 void RemoveTree(const FolderPlace& folder, const std::wstring& name, DWORD attributes,
-                const std::function<void()>& beforeFolder) {
+                const std::function<void()>& beforeFolder,
+                const std::function<void()>& beforeEntry) {
   const auto check = [&] {
     if (beforeFolder) beforeFolder();
   };
+  // What it throws stops the removal, as the check does.
+  const auto each = [&] {
+    if (beforeEntry) beforeEntry();
+  };
   check();
+  each();
   if (!IsPlainFolder(attributes)) return RemoveEntry(folder, name);
 
   struct Frame {
@@ -217,6 +223,7 @@ void RemoveTree(const FolderPlace& folder, const std::wstring& name, DWORD attri
         if (IsPlainFolder(entry.attributes)) {
           descend(entry.name);
         } else {
+          each();
           RemoveEntry(here, entry.name);
         }
       } catch (const PlatformError& error) {
@@ -235,6 +242,7 @@ void RemoveTree(const FolderPlace& folder, const std::wstring& name, DWORD attri
       continue;
     }
     check();
+    each();
     try {
       RemoveEntry(here, done);
     } catch (const PlatformError& error) {

@@ -56,9 +56,11 @@ void SetEntryAttributes(const FolderPlace& folder, const std::wstring& name, DWO
 // stack grow with the depth of the tree. Links are removed as themselves, never entered. An
 // entry that cannot be removed is left with what holds it and the rest goes on; the first
 // failure is thrown at the end as PlatformError. `beforeFolder`, when set, runs before each
-// folder is listed or removed and may throw to stop the whole removal (a drive that went away).
+// folder is listed or removed and may throw to stop the whole removal (a drive that went away);
+// `beforeEntry`, when set, runs before each entry is removed and may throw to stop it as well.
 void RemoveTree(const FolderPlace& folder, const std::wstring& name, DWORD attributes,
-                const std::function<void()>& beforeFolder = {});
+                const std::function<void()>& beforeFolder = {},
+                const std::function<void()>& beforeEntry = {});
 
 // Whether a listed attribute word is a folder to go into: a folder that is no reparse point.
 bool IsPlainFolder(DWORD attributes);

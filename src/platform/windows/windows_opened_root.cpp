@@ -323,6 +323,16 @@ void WindowsOpenedRoot::RemoveFolderTree(const std::string& name) {
   RemoveTree(place_, wide, attributes, [this] { RequireSameVolume(); });
 }
 
+void WindowsOpenedRoot::RemoveFolderTreeWithCheck(const std::string& name,
+                                                  const std::function<void()>& beforeEach) {
+  const std::wstring wide = Name(name);
+  RequireSameVolume();
+  const DWORD attributes = GetFileAttributesW(JoinName(place_.path, wide).c_str());
+  if (attributes == INVALID_FILE_ATTRIBUTES) ThrowLastError();
+  RemoveTree(
+      place_, wide, attributes, [this] { RequireSameVolume(); }, beforeEach);
+}
+
 void WindowsOpenedRoot::Rename(const std::string& name, const std::string& newName) {
   const std::wstring from = Name(name);
   const std::wstring to = Name(newName);

@@ -1,6 +1,7 @@
 #pragma once
 
 #include <cstdint>
+#include <functional>
 #include <string>
 
 #include "platform/opened_root.h"
@@ -33,6 +34,8 @@ class WindowsOpenedRoot : public OpenedRoot {
   EntryFacts Facts(const std::string& name) override;
   void RemoveFile(const std::string& name) override;
   void RemoveFolderTree(const std::string& name) override;
+  void RemoveFolderTreeWithCheck(const std::string& name,
+                                 const std::function<void()>& beforeEach) override;
   void Rename(const std::string& name, const std::string& newName) override;
   std::vector<std::string> FolderNames(const std::string& name, std::size_t limit,
                                        std::size_t& total) override;
