@@ -54,7 +54,7 @@ int main(int argc, char** argv) {
   // Answers typed on a terminal are already visible; piped ones are shown beside their question.
   const bool echoAnswers = ::isatty(STDIN_FILENO) == 0;
   // The progress line only where a person watches standard error.
-  dw::app::cli::TerminalWork work(std::cerr);
+  dw::app::cli::TerminalWork work(stderrText);
   return dw::app::cli::RunScanCommand(
       args, stdinText, stdoutText, stderrText, fs, clock,
       [] { return linux_backend::ScanLogPath(linux_backend::ApplicationFolder()); }, echoAnswers,

@@ -74,7 +74,7 @@ int main() {
   // Answers typed on a console are already visible; piped ones are shown beside their question.
   const bool echoAnswers = !IsConsole(STD_INPUT_HANDLE);
   // The progress line only where a person watches standard error.
-  dw::app::cli::TerminalWork work(std::cerr);
+  dw::app::cli::TerminalWork work(stderrText);
   return dw::app::cli::RunScanCommand(
       args, stdinText, stdoutText, stderrText, fs, clock,
       [] { return dw::scan::JoinPath(win::ApplicationFolder(), "scan.log"); }, echoAnswers,

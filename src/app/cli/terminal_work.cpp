@@ -14,7 +14,7 @@ using Clock = std::chrono::steady_clock;
 
 class LineProgress : public platform::SharedProgress {
  public:
-  LineProgress(const std::string& what, const std::string& name, std::ostream& err,
+  LineProgress(const std::string& what, const std::string& name, TerminalOutput& err,
                std::chrono::milliseconds showAfter)
       : SharedProgress(what),
         name_(TerminalSafe(name)),
@@ -35,7 +35,8 @@ class LineProgress : public platform::SharedProgress {
   // Wipes the line, so that what comes next starts on a clean one.
   void Wipe() {
     if (width_ == 0) return;
-    err_ << '\r' << std::string(width_, ' ') << '\r' << std::flush;
+    err_ << "\r" << std::string(width_, ' ') << "\r";
+    err_.Flush();
     width_ = 0;
   }
 
@@ -49,12 +50,13 @@ class LineProgress : public platform::SharedProgress {
         What() + " " + name_ + ": " + scan::ProgressCountText(Done(), Total(), CountUnit());
     // Spaces rather than an erase sequence: every console understands them.
     const std::size_t pad = width_ > line.size() ? width_ - line.size() : 0;
-    err_ << '\r' << line << std::string(pad, ' ') << std::flush;
+    err_ << "\r" << line << std::string(pad, ' ');
+    err_.Flush();
     width_ = std::max(width_, line.size());  // what the terminal shows, padding included
   }
 
   std::string name_;
-  std::ostream& err_;
+  TerminalOutput& err_;
   Clock::time_point start_;
   Clock::time_point drawn_;
   std::chrono::milliseconds showAfter_;

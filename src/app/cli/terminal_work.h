@@ -1,8 +1,8 @@
 #pragma once
 
 #include <chrono>
-#include <ostream>
 
+#include "app/cli/terminal_text_io.h"
 #include "platform/long_work.h"
 
 namespace dw::app::cli {
@@ -13,7 +13,7 @@ namespace dw::app::cli {
 // program, and the store never lists a copy that was not complete.
 class TerminalWork : public platform::LongWork {
  public:
-  explicit TerminalWork(std::ostream& err,
+  explicit TerminalWork(TerminalOutput& err,
                         std::chrono::milliseconds showAfter = std::chrono::milliseconds(500))
       : err_(err), showAfter_(showAfter) {}
 
@@ -21,7 +21,7 @@ class TerminalWork : public platform::LongWork {
            const std::function<void(platform::WorkProgress&)>& work) override;
 
  private:
-  std::ostream& err_;
+  TerminalOutput& err_;
   std::chrono::milliseconds showAfter_;
 };
 

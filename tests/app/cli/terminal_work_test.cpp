@@ -2,7 +2,6 @@
 
 #include <gtest/gtest.h>
 
-#include <sstream>
 #include <stdexcept>
 #include <thread>
 
@@ -13,7 +12,7 @@ using namespace std::chrono_literals;
 using platform::WorkProgress;
 
 TEST(TerminalWorkTest, OneLineRewrittenInPlaceAndWipedAtTheEnd) {
-  std::ostringstream err;
+  StringOutput err;
   TerminalWork work(err, 0ms);
   work.Run("Keeping a copy of", "E:\\Recycler", [](WorkProgress& progress) {
     progress.SetTotal(2048, WorkProgress::Unit::kBytes);
@@ -32,12 +31,12 @@ TEST(TerminalWorkTest, OneLineRewrittenInPlaceAndWipedAtTheEnd) {
 }
 
 TEST(TerminalWorkTest, ShortWorkShowsNothingAndFailuresPassThroughAfterTheWipe) {
-  std::ostringstream quiet;
+  StringOutput quiet;
   TerminalWork patient(quiet, 10s);
   patient.Run("Removing", "E:\\x.exe", [](WorkProgress& progress) { progress.Add(1); });
   EXPECT_EQ(quiet.str(), "");
 
-  std::ostringstream err;
+  StringOutput err;
   TerminalWork work(err, 0ms);
   EXPECT_THROW(work.Run("Removing", "E:\\evil\nAttributes: none (0)",
                         [](WorkProgress& progress) {
