@@ -15,12 +15,13 @@ using Clock = std::chrono::steady_clock;
 class LineProgress : public platform::SharedProgress {
  public:
   LineProgress(const std::string& what, const std::string& name, TerminalOutput& err,
-               std::chrono::milliseconds showAfter)
+               std::chrono::milliseconds showAfter, std::chrono::milliseconds redrawEvery)
       : SharedProgress(what),
         name_(TerminalSafe(name)),
         err_(err),
         start_(Clock::now()),
-        showAfter_(showAfter) {}
+        showAfter_(showAfter),
+        redrawEvery_(redrawEvery) {}
 
   // A new step always tells its total next, and is drawn then.
   void SetTotal(std::uint64_t total, Unit unit) override {
@@ -44,7 +45,7 @@ class LineProgress : public platform::SharedProgress {
   void Draw(bool now) {
     const Clock::time_point at = Clock::now();
     if (at - start_ < showAfter_) return;
-    if (!now && width_ != 0 && at - drawn_ < std::chrono::milliseconds(100)) return;
+    if (!now && width_ != 0 && at - drawn_ < redrawEvery_) return;
     drawn_ = at;
     const std::string line =
         What() + " " + name_ + ": " + scan::ProgressCountText(Done(), Total(), CountUnit());
@@ -60,6 +61,7 @@ class LineProgress : public platform::SharedProgress {
   Clock::time_point start_;
   Clock::time_point drawn_;
   std::chrono::milliseconds showAfter_;
+  std::chrono::milliseconds redrawEvery_;
   std::size_t width_ = 0;  // of the line as the terminal shows it
 };
 
@@ -67,7 +69,7 @@ class LineProgress : public platform::SharedProgress {
 
 void TerminalWork::Run(const std::string& what, const std::string& name,
                        const std::function<void(platform::WorkProgress&)>& work) {
-  LineProgress progress(what, name, err_, showAfter_);
+  LineProgress progress(what, name, err_, showAfter_, redrawEvery_);
   try {
     work(progress);
   } catch (...) {

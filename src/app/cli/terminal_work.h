@@ -14,8 +14,9 @@ namespace dw::app::cli {
 class TerminalWork : public platform::LongWork {
  public:
   explicit TerminalWork(TerminalOutput& err,
-                        std::chrono::milliseconds showAfter = std::chrono::milliseconds(500))
-      : err_(err), showAfter_(showAfter) {}
+                        std::chrono::milliseconds showAfter = std::chrono::milliseconds(500),
+                        std::chrono::milliseconds redrawEvery = std::chrono::milliseconds(100))
+      : err_(err), showAfter_(showAfter), redrawEvery_(redrawEvery) {}
 
   void Run(const std::string& what, const std::string& name,
            const std::function<void(platform::WorkProgress&)>& work) override;
@@ -23,6 +24,7 @@ class TerminalWork : public platform::LongWork {
  private:
   TerminalOutput& err_;
   std::chrono::milliseconds showAfter_;
+  std::chrono::milliseconds redrawEvery_;
 };
 
 }  // namespace dw::app::cli

@@ -3,7 +3,6 @@
 #include <gtest/gtest.h>
 
 #include <stdexcept>
-#include <thread>
 
 namespace dw::app::cli {
 namespace {
@@ -12,13 +11,12 @@ using namespace std::chrono_literals;
 using platform::WorkProgress;
 
 TEST(TerminalWorkTest, OneLineRewrittenInPlaceAndWipedAtTheEnd) {
+  // Redrawn at every step, so that what is drawn does not hang on the machine's speed.
   StringOutput err;
-  TerminalWork work(err, 0ms);
+  TerminalWork work(err, 0ms, 0ms);
   work.Run("Keeping a copy of", "E:\\Recycler", [](WorkProgress& progress) {
     progress.SetTotal(2048, WorkProgress::Unit::kBytes);
-    progress.Add(1);  // too soon after the last drawing to draw again
-    std::this_thread::sleep_for(110ms);
-    progress.Add(1023);
+    progress.Add(1024);
     progress.SetWhat("Removing");
     progress.SetTotal(0, WorkProgress::Unit::kFiles);
   });
@@ -28,6 +26,17 @@ TEST(TerminalWorkTest, OneLineRewrittenInPlaceAndWipedAtTheEnd) {
             "\rKeeping a copy of E:\\Recycler: 1.0 KB of 2.0 KB "
             "\rRemoving E:\\Recycler: 0 items" +
                 std::string(19, ' ') + "\r" + std::string(48, ' ') + "\r");
+}
+
+TEST(TerminalWorkTest, StepsCloserThanTheRedrawIntervalDrawNothingNew) {
+  StringOutput err;
+  TerminalWork work(err, 0ms, 1h);
+  work.Run("Removing", "E:\\Recycler", [](WorkProgress& progress) {
+    progress.SetTotal(3, WorkProgress::Unit::kFiles);  // a new total is always drawn
+    progress.Add(1);
+    progress.Add(1);
+  });
+  EXPECT_EQ(err.str().find("Removing"), err.str().rfind("Removing")) << err.str();
 }
 
 TEST(TerminalWorkTest, ShortWorkShowsNothingAndFailuresPassThroughAfterTheWipe) {
