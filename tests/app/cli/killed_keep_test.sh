@@ -56,7 +56,8 @@ for round in 1 2 3 4 5 6 7 8 9 10; do
     [ $found -eq 1 ] || lost=$((lost + 1))
   done <"$work/expected"
   kept=$(find "$work/back" -mindepth 1 -maxdepth 1 | wc -l)
-  left=$(find "$work/stick/Recycler" -type f 2>/dev/null | wc -l)
+  # The whole folder is gone when the kill came after the removal.
+  left=$( (find "$work/stick/Recycler" -type f 2>/dev/null || true) | wc -l)
   echo "round $round: killed after $delay ms; $left files left on the stick, $kept kept items, $lost lost"
   [ $lost -eq 0 ] || failed=1
 done
