@@ -37,6 +37,7 @@ class NoDialogs : public platform::Dialogs {
 class StillClock : public platform::Clock {
  public:
   platform::LocalDateTime Now() override { return {2021, 8, 31, 15, 5, 9}; }
+  platform::LocalDateTime Local(std::int64_t) override { return {2021, 8, 31, 15, 5, 9}; }
   std::string ShortDate(const platform::LocalDateTime&) override { return "8/31/2021"; }
   std::string LongTime(const platform::LocalDateTime&) override { return "3:05:09 PM"; }
   double Seconds() override { return 0; }

@@ -21,17 +21,36 @@ struct KeptItem {
   std::uint32_t attributes = 0;  // the attribute word before removal
   std::int64_t size = 0;         // bytes of all files it holds
   bool partlyRemoved = false;    // some of it is still on the drive
+  bool restored = false;         // it was put back at least once
 };
 
-// The entry's path as the lists show it, marked when some of it is still on the drive.
+// The entry's path as the lists show it, marked when some of it is still on the drive and
+// when it was restored.
 inline std::string KeptPathText(const KeptItem& item) {
-  return item.partlyRemoved ? item.drivePath + " (partly removed)" : item.drivePath;
+  std::string text = item.drivePath;
+  if (item.partlyRemoved) text += " (partly removed)";
+  if (item.restored) text += " (restored)";
+  return text;
 }
 
+// Restoring to the original place is refused, with nothing written, when the drive is absent
+// (or another stick now has its letter) or when its name is taken there; a folder the user
+// chooses is then the way back.
 enum class RestoreOutcome {
   kRestored,     // back in its original place
-  kNeedsFolder,  // its drive is absent or the name is taken: ask the user for a folder
+  kDriveAbsent,  // its drive is not present
+  kNameTaken,    // an entry of the same name is in its place
 };
+
+// Why the entry cannot go back to its own place, naming the taken name or the absent drive.
+inline std::string RestoreRefusedText(const KeptItem& item, RestoreOutcome outcome) {
+  if (outcome == RestoreOutcome::kNameTaken) {
+    return item.drivePath + " cannot go back to its place: the name " + item.drivePath +
+           " is taken there.";
+  }
+  const std::string drive = item.label.empty() ? item.drive : item.label + " (" + item.drive + ")";
+  return item.drivePath + " cannot go back to its place: the drive " + drive + " is not present.";
+}
 
 // The store of kept items: listing, restoring and forgetting. Every failure throws
 // platform::PlatformError with a plain message; a failed restore leaves nothing half-written.

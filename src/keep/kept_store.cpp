@@ -152,6 +152,7 @@ std::vector<KeptItem> KeptStore::List() {
     try {
       item = Load(entryFolder).item;
       item.partlyRemoved = s_.files.Exists(s_.files.Join(entryFolder, kPartlyRemovedMark));
+      item.restored = s_.files.Exists(s_.files.Join(entryFolder, kRestoredMark));
     } catch (const std::exception& e) {
       // Listed all the same, so that it can be seen and forgotten.
       item.keptTime = 0;
@@ -280,13 +281,13 @@ RestoreOutcome KeptStore::Restore(const std::string& id, const std::optional<std
     const auto place = s_.places.Find(manifest.item.drive);
     // A letter may now stand for another stick: its label tells.
     if (!place || (IsLetterRoot(manifest.item.drive) && place->label != manifest.item.label)) {
-      return RestoreOutcome::kNeedsFolder;
+      return RestoreOutcome::kDriveAbsent;
     }
     destination = place->folder;
   }
   const std::string target = s_.files.Join(destination, manifest.name);
   const auto taken = [&] {
-    if (!folder) return RestoreOutcome::kNeedsFolder;
+    if (!folder) return RestoreOutcome::kNameTaken;
     throw PlatformError(target + " already exists. Nothing was restored.");
   };
   if (s_.files.Exists(target)) return taken();
@@ -327,6 +328,15 @@ RestoreOutcome KeptStore::Restore(const std::string& id, const std::optional<std
     }
   }
   lastRestored_ = target;
+  try {
+    const std::string mark = s_.files.Join(entryFolder, kRestoredMark);
+    if (!s_.files.Exists(mark)) s_.files.CreateFile(mark, true)->Finish();
+  } catch (const std::exception& e) {
+    // The entry is back; only the list's mark is missing, which the user is told.
+    throw PlatformError(
+        manifest.item.drivePath + " was restored to " + target +
+        ", but its kept copy could not be marked as restored: " + Sentence(e.what()));
+  }
   return RestoreOutcome::kRestored;
 }
 

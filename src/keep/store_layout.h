@@ -16,6 +16,8 @@ inline constexpr const char* kIncomingPrefix = ".incoming-";
 // An empty file in an entry's folder: only part of the entry left the drive, the rest is still
 // there.
 inline constexpr const char* kPartlyRemovedMark = "partly-removed";
+// An empty file beside the manifest: the entry was put back once, the copy may go.
+inline constexpr const char* kRestoredMark = "restored";
 
 // The numbered name of the n-th file of an entry, counted from 1: "000001".
 std::string ContentName(std::size_t n);

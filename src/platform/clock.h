@@ -1,5 +1,6 @@
 #pragma once
 
+#include <cstdint>
 #include <string>
 
 namespace dw::platform {
@@ -14,6 +15,9 @@ class Clock {
   virtual ~Clock() = default;
 
   virtual LocalDateTime Now() = 0;
+  // A moment given as seconds since the Unix epoch (a file's last change, a kept time) in the
+  // user's local time.
+  virtual LocalDateTime Local(std::int64_t secondsSinceEpoch) = 0;
   // The locale's short date, and its long time with seconds.
   virtual std::string ShortDate(const LocalDateTime& t) = 0;
   virtual std::string LongTime(const LocalDateTime& t) = 0;

@@ -9,4 +9,9 @@ std::string GeneralDateNow(platform::Clock& clock) {
   return text;
 }
 
+std::string DateTimeText(platform::Clock& clock, std::int64_t secondsSinceEpoch) {
+  const platform::LocalDateTime t = clock.Local(secondsSinceEpoch);
+  return clock.ShortDate(t) + " " + clock.LongTime(t);
+}
+
 }  // namespace dw::scan

@@ -133,7 +133,8 @@ class DriveScan {
     Answer answer = Answer::kNo;
     steps_.Run(step, [&] {
       // The details read the entry, so they are composed while the root is still held.
-      std::string details = DescribeThreat(*opened_, DrivePath(root_, name), name, isFolder);
+      std::string details =
+          DescribeThreat(*opened_, s_.clock, DrivePath(root_, name), name, isFolder);
       if (const Finding* finding = evidence_.FindingFor(name)) details += finding->details;
       if (removal && s_.keeper != nullptr) {
         details += "A copy will be kept; it can be restored later.\n";

@@ -23,6 +23,30 @@ bool ReordersOrBreaksLines(std::uint32_t c) {
          (c >= 0x2066 && c <= 0x2069);    // isolates
 }
 
+// The C names of the control characters people know.
+const char* NamedControl(unsigned char c) {
+  switch (c) {
+    case '\a':
+      return "\\a";
+    case '\b':
+      return "\\b";
+    case '\t':
+      return "\\t";
+    case '\n':
+      return "\\n";
+    case '\v':
+      return "\\v";
+    case '\f':
+      return "\\f";
+    case '\r':
+      return "\\r";
+    case 0x1b:
+      return "\\e";
+    default:
+      return nullptr;
+  }
+}
+
 }  // namespace
 
 std::string EscapedText(std::string_view text) {
@@ -34,12 +58,8 @@ std::string EscapedText(std::string_view text) {
       out += static_cast<char>(c);
       ++i;
     } else if (c < 0x80) {
-      if (c == '\t') {
-        out += "\\t";
-      } else if (c == '\n') {
-        out += "\\n";
-      } else if (c == '\r') {
-        out += "\\r";
+      if (const char* named = NamedControl(c)) {
+        out += named;
       } else {
         AppendHex(out, "\\x", c, 2);
       }

@@ -20,4 +20,9 @@ std::string SizeText(std::uint64_t bytes) {
   return text;
 }
 
+std::string SizeWithBytesText(std::uint64_t bytes) {
+  if (bytes < 1024) return SizeText(bytes);
+  return SizeText(bytes) + " (" + std::to_string(bytes) + " bytes)";
+}
+
 }  // namespace dw::scan

@@ -9,4 +9,8 @@ namespace dw::scan {
 // as file managers count).
 std::string SizeText(std::uint64_t bytes);
 
+// The same with the exact count where people compare sizes: "1.4 KB (1434 bytes)"; below
+// 1 KB the count alone ("1 byte", "512 bytes").
+std::string SizeWithBytesText(std::uint64_t bytes);
+
 }  // namespace dw::scan

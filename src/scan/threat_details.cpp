@@ -9,7 +9,9 @@
 #include "platform/attributes.h"
 #include "platform/opened_root.h"
 #include "scan/autorun_inf.h"
-#include "scan/utc_text.h"
+#include "scan/date_text.h"
+#include "scan/escaped_text.h"
+#include "scan/size_text.h"
 
 namespace dw::scan {
 
@@ -19,6 +21,9 @@ namespace attr = platform::attr;
 
 constexpr std::size_t kShownFolderEntries = 5;
 constexpr std::int64_t kLargestReadAutorun = 64 * 1024;
+// A folder's total is worked out before its question; a worm's tree of millions of entries
+// must not hold the question up for long.
+constexpr std::size_t kLargestCountedTree = 100000;
 
 std::string Lower(std::string text) {
   std::transform(text.begin(), text.end(), text.begin(),
@@ -30,7 +35,7 @@ std::string Lower(std::string text) {
 std::string AutorunCommands(platform::OpenedRoot& root, const std::string& text) {
   std::string found;
   for (const AutorunCommand& command : ParseAutorunCommands(text)) {
-    found += "Starts: " + command.key + "=" + command.value;
+    found += "Starts: " + EscapedText(command.key) + "=" + EscapedText(command.value);
     const std::vector<std::string> program = ProgramOnDrive(command.value);
     if (program.empty()) {
       found += " (not a file on this drive)\n";
@@ -40,7 +45,7 @@ std::string AutorunCommands(platform::OpenedRoot& root, const std::string& text)
       found += root.HasFile(program) ? " (the file is on the drive)\n"
                                      : " (no such file on the drive)\n";
     } catch (const std::exception& e) {
-      found += std::string(" (cannot tell whether the file is on the drive: ") + e.what() + ")\n";
+      found += " (cannot tell whether the file is on the drive: " + EscapedText(e.what()) + ")\n";
     }
   }
   return found;
@@ -52,7 +57,7 @@ std::string FolderContents(platform::OpenedRoot& root, const std::string& name) 
   if (total == 0) return "Contents: empty\n";
   std::string text =
       "Contents: " + std::to_string(total) + (total == 1 ? " entry" : " entries") + "\n";
-  for (const std::string& inside : names) text += "  " + inside + "\n";
+  for (const std::string& inside : names) text += "  " + EscapedText(inside) + "\n";
   if (total > names.size()) text += "  ...\n";
   return text;
 }
@@ -62,8 +67,40 @@ std::string Safely(Describe describe, const char* what) {
   try {
     return describe();
   } catch (const std::exception& e) {
-    return std::string(what) + ": cannot be read (" + e.what() + ")\n";
+    return std::string(what) + ": cannot be read (" + EscapedText(e.what()) + ")\n";
   }
+}
+
+std::string FileCount(std::uint64_t files) {
+  return std::to_string(files) + (files == 1 ? " file" : " files");
+}
+
+// Adds up the files of a folder tree, stopping at kLargestCountedTree entries.
+class TreeTotal : public platform::TreeVisitor {
+ public:
+  struct Full {};
+
+  void Visit(const platform::TreeItem& item, platform::ContentReader*) override {
+    if (++entries > kLargestCountedTree) throw Full{};
+    if (item.kind != platform::TreeItem::Kind::kFile) return;
+    ++files;
+    bytes += static_cast<std::uint64_t>(std::max<std::int64_t>(item.size, 0));
+  }
+
+  std::size_t entries = 0;
+  std::uint64_t files = 0;
+  std::uint64_t bytes = 0;
+};
+
+std::string FolderSize(platform::OpenedRoot& root, const std::string& name) {
+  TreeTotal total;
+  try {
+    root.Walk(name, total);
+  } catch (const TreeTotal::Full&) {
+    return "Size: more than " + SizeWithBytesText(total.bytes) + " in more than " +
+           FileCount(total.files) + "\n";
+  }
+  return "Size: " + SizeWithBytesText(total.bytes) + " in " + FileCount(total.files) + "\n";
 }
 
 }  // namespace
@@ -84,28 +121,34 @@ std::string DescribeAttributes(std::uint32_t attributes) {
   return text + " (" + std::to_string(known) + ")";
 }
 
-std::string DescribeThreat(platform::OpenedRoot& root, const std::string& drivePath,
-                           const std::string& name, bool isFolder) {
-  std::string text = "Path: " + drivePath + "\n";
+std::string DescribeThreat(platform::OpenedRoot& root, platform::Clock& clock,
+                           const std::string& drivePath, const std::string& name, bool isFolder) {
+  std::string text = "Path: " + EscapedText(drivePath) + "\n";
   text += Safely(
       [&] {
         const std::string location = root.HostLocation(name);
-        return location == drivePath ? std::string() : "Location: " + location + "\n";
+        return location == drivePath ? std::string() : "Location: " + EscapedText(location) + "\n";
       },
       "Location");
   platform::EntryFacts facts;
   try {
     facts = root.Facts(name);
   } catch (const std::exception& e) {
-    return text + "Attributes: unknown\n" + "Details: cannot be read (" + e.what() + ")\n";
+    return text + "Attributes: unknown\n" + "Details: cannot be read (" + EscapedText(e.what()) +
+           ")\n";
   }
   text += "Attributes: " +
           (facts.attributes ? DescribeAttributes(*facts.attributes) : std::string("unknown")) +
           "\n";
-  text += "Last change: " + UtcText(facts.lastWrite, false) + "\n";
+  text += "Last change: " + DateTimeText(clock, facts.lastWrite) + "\n";
   if (facts.isLink) return text + "Kind: symbolic link\n";
-  if (isFolder) return text + Safely([&] { return FolderContents(root, name); }, "Contents");
-  text += "Size: " + std::to_string(facts.size) + " bytes\n";
+  if (isFolder) {
+    text += Safely([&] { return FolderSize(root, name); }, "Size");
+    return text + Safely([&] { return FolderContents(root, name); }, "Contents");
+  }
+  text += "Size: " +
+          SizeWithBytesText(static_cast<std::uint64_t>(std::max<std::int64_t>(facts.size, 0))) +
+          "\n";
   const auto dot = name.rfind('.');
   if (dot != std::string::npos && Lower(name.substr(dot)) == ".inf" && facts.size > 0) {
     text += Safely(

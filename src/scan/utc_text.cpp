@@ -1,10 +1,8 @@
 #include "scan/utc_text.h"
 
-#include <cstdio>
-
 namespace dw::scan {
 
-std::string UtcText(std::int64_t seconds, bool withSeconds) {
+platform::LocalDateTime UtcDateTime(std::int64_t seconds) {
   std::int64_t days = seconds / 86400;
   std::int64_t rest = seconds % 86400;
   if (rest < 0) {
@@ -21,17 +19,12 @@ std::string UtcText(std::int64_t seconds, bool withSeconds) {
   const std::int64_t day = doy - (153 * mp + 2) / 5 + 1;
   const std::int64_t month = mp < 10 ? mp + 3 : mp - 9;
   const std::int64_t year = yoe + era * 400 + (month <= 2 ? 1 : 0);
-  char text[64];
-  std::snprintf(text, sizeof text, "%04lld-%02lld-%02lld %02lld:%02lld",
-                static_cast<long long>(year), static_cast<long long>(month),
-                static_cast<long long>(day), static_cast<long long>(rest / 3600),
-                static_cast<long long>(rest % 3600 / 60));
-  std::string result = text;
-  if (withSeconds) {
-    std::snprintf(text, sizeof text, ":%02lld", static_cast<long long>(rest % 60));
-    result += text;
-  }
-  return result + " UTC";
+  return {static_cast<int>(year),
+          static_cast<int>(month),
+          static_cast<int>(day),
+          static_cast<int>(rest / 3600),
+          static_cast<int>(rest % 3600 / 60),
+          static_cast<int>(rest % 60)};
 }
 
 }  // namespace dw::scan

@@ -1,12 +1,13 @@
 #pragma once
 
 #include <cstdint>
-#include <string>
+
+#include "platform/clock.h"
 
 namespace dw::scan {
 
-// "2026-12-13 21:35 UTC" (or "2026-12-13 21:35:07 UTC" with seconds) for seconds since the
-// Unix epoch, worked out without any OS time call.
-std::string UtcText(std::int64_t seconds, bool withSeconds);
+// The civil date and time in UTC for seconds since the Unix epoch, worked out without any OS
+// time call: what a clock that knows no time zone shows.
+platform::LocalDateTime UtcDateTime(std::int64_t seconds);
 
 }  // namespace dw::scan

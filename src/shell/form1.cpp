@@ -9,6 +9,7 @@
 #include "scan/paths.h"
 #include "scan/product.h"
 #include "scan/scan_history.h"
+#include "scan/scan_notes.h"
 #include "shell/app_title.h"
 #include "shell/skin.h"
 #include "shell/window_edge.h"
@@ -24,7 +25,9 @@ Form1::Form1(Form1View view, Form1Services services)
     : view_(view),
       s_(std::move(services)),
       work_(s_.work),
-      scan_{s_.fs, s_.dialogs, s_.clock, s_.scanLogPath, s_.keeper, &work_},
+      keeper_(s_.keeper != nullptr ? std::optional<CountedKeeper>(std::in_place, *s_.keeper)
+                                   : std::nullopt),
+      scan_{s_.fs, s_.dialogs, s_.clock, s_.scanLogPath, keeper_ ? &*keeper_ : nullptr, &work_},
       appTitle_(kProductTitle),
       driveList_(s_.drives, view_.combo1, view_.pointer, s_.settings, s_.dialogs),
       arrival_(driveList_, view_.check1, view_.caption, view_.pointer, s_.pump, s_.settings,
@@ -114,7 +117,16 @@ void Form1::ShortenAppTitle() {
 
 void Form1::StartScanning(const std::string& root) {
   work_.Hold();
+  if (keeper_) keeper_->Reset();
   scan::StartScanning(scan_, view_.caption, view_.listView1, root);  // never throws
+  // What the terminal says after such a scan, said once in the window too.
+  if (!scan::TrimBlanks(root).empty() && scan::IsFolder(s_.fs, root) &&
+      !s_.fs.AttributesReadable(root)) {
+    s_.dialogs.ShowMessage("", scan::kAttributesUnreadNote);
+  }
+  if (keeper_ && keeper_->Kept() > 0) {
+    s_.dialogs.ShowMessage("", scan::KeptCopiesNote(keeper_->Kept()));
+  }
   work_.Release();
 }
 

@@ -3,6 +3,7 @@
 #include <cstdint>
 #include <functional>
 #include <memory>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -12,6 +13,7 @@
 #include "drives/startup_options.h"
 #include "scan/scan_services.h"
 #include "shell/busy_work.h"
+#include "shell/counted_keeper.h"
 #include "shell/form1_services.h"
 #include "shell/form1_tray_host.h"
 #include "shell/form1_view.h"
@@ -91,6 +93,7 @@ class Form1 {
   Form1View view_;
   Form1Services s_;
   BusyWork work_;
+  std::optional<CountedKeeper> keeper_;
   scan::ScanServices scan_;
   // The title of boxes shown without one of their own.
   std::string appTitle_;

@@ -5,6 +5,7 @@
 #include <string>
 
 #include "keep/kept_items.h"
+#include "scan/escaped_text.h"
 
 namespace dw::shell {
 
@@ -13,6 +14,7 @@ namespace dw::shell {
 inline constexpr const char* kKeptItemsTitle = "Kept Items";
 inline constexpr const char* kKeptItemsMenuEntry = "Kept Items...";
 inline constexpr const char* kShowMenuEntry = "Show";
+inline constexpr const char* kQuitMenuEntry = "Quit";
 inline constexpr const char* kRestoreButton = "Restore";
 inline constexpr const char* kForgetButton = "Forget";
 inline constexpr const char* kKeptColumn = "Kept";
@@ -32,19 +34,35 @@ inline std::string KeptTotalText(std::size_t count, const std::string& totalSize
          " in all.";
 }
 
+// Names from a drive are shown escaped, so that none can break a line of a message or forge
+// one.
 inline std::string ForgetQuestion(const keep::KeptItem& item) {
-  return "Forget " + item.drivePath +
+  return "Forget " + scan::EscapedText(item.drivePath) +
          "?\n\nThe kept copy is deleted for good and can no longer be restored.";
 }
 
 inline std::string FolderPromptCaption(const keep::KeptItem& item) {
-  return "Choose a folder to restore " + item.drivePath + " into";
+  return "Choose a folder to restore " + scan::EscapedText(item.drivePath) + " into";
+}
+
+// Said before the folder chooser opens, so that the user knows why it does.
+inline std::string RestoreRefusedMessage(const keep::KeptItem& item, keep::RestoreOutcome outcome) {
+  return scan::EscapedText(keep::RestoreRefusedText(item, outcome)) +
+         "\n\nChoose a folder to restore it into.";
 }
 
 inline std::string RestoredText(const keep::KeptItem& item,
                                 const std::optional<std::string>& folder) {
-  if (folder) return item.drivePath + " was restored into " + *folder + ".";
-  return item.drivePath + " was restored to its original place.";
+  const std::string path = scan::EscapedText(item.drivePath);
+  if (folder) return path + " was restored into " + scan::EscapedText(*folder) + ".";
+  return path + " was restored to its original place.";
+}
+
+// After a restore the copy is no longer needed; forgetting it is offered, No the default.
+inline std::string ForgetRestoredQuestion(const keep::KeptItem& item,
+                                          const std::optional<std::string>& folder) {
+  return RestoredText(item, folder) +
+         "\n\nForget the kept copy now? It is deleted for good and can no longer be restored.";
 }
 
 }  // namespace dw::shell

@@ -2,7 +2,13 @@
 
 #include <cstdio>
 
+#include "scan/utc_text.h"
+
 namespace dw::fakes {
+
+platform::LocalDateTime FixedClock::Local(std::int64_t secondsSinceEpoch) {
+  return scan::UtcDateTime(secondsSinceEpoch);
+}
 
 std::string FixedClock::ShortDate(const platform::LocalDateTime& t) {
   return std::to_string(t.month) + "/" + std::to_string(t.day) + "/" + std::to_string(t.year);

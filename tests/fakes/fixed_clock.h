@@ -19,6 +19,8 @@ class FixedClock : public platform::Clock {
     ++nowReadings;
     return now;
   }
+  // Moments given in seconds show in UTC, the same on every test machine.
+  platform::LocalDateTime Local(std::int64_t secondsSinceEpoch) override;
   std::string ShortDate(const platform::LocalDateTime& t) override;
   std::string LongTime(const platform::LocalDateTime& t) override;
   double Seconds() override {

@@ -72,6 +72,11 @@ class MemoryFileSystem : public platform::FileSystem {
 
   // platform::FileSystem
   std::unique_ptr<platform::OpenedRoot> OpenRoot(const std::string& root) override;
+  bool AttributesReadable(const std::string& root) override {
+    return attributesUnreadable.count(root) == 0;
+  }
+  // Drive roots whose attributes cannot be read, as exFAT on some Linux kernels.
+  std::set<std::string> attributesUnreadable;
   std::vector<platform::FolderEntry> ListSubfolders(const std::string& folder) override;
   std::vector<platform::FolderEntry> ListFiles(const std::string& folder) override;
   std::uint32_t GetAttributes(const std::string& path) override;

@@ -39,9 +39,7 @@ class ScriptedKeptItems : public keep::KeptItems {
                                platform::WorkProgress* = nullptr) override {
     restores.push_back({id, folder});
     if (failure) throw platform::PlatformError(*failure);
-    if (!folder && originalPlace == keep::RestoreOutcome::kNeedsFolder) {
-      return keep::RestoreOutcome::kNeedsFolder;
-    }
+    if (!folder) return originalPlace;
     return keep::RestoreOutcome::kRestored;
   }
 

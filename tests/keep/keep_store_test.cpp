@@ -113,14 +113,14 @@ TEST_F(KeepStoreTest, RestoreAsksForAFolderWhenTheNameIsTakenOrTheDriveAbsent) {
   KeptStore kept(Services());
 
   WriteBytes(drive + "/autorun.inf", "new one");
-  EXPECT_EQ(kept.Restore("1", std::nullopt), RestoreOutcome::kNeedsFolder);
+  EXPECT_EQ(kept.Restore("1", std::nullopt), RestoreOutcome::kNameTaken);
   EXPECT_EQ(ReadBytes(drive + "/autorun.inf"), "new one");
   ::unlink((drive + "/autorun.inf").c_str());
 
   places.places["E:"].label = "OTHER";  // another stick now has the letter
-  EXPECT_EQ(kept.Restore("1", std::nullopt), RestoreOutcome::kNeedsFolder);
+  EXPECT_EQ(kept.Restore("1", std::nullopt), RestoreOutcome::kDriveAbsent);
   places.places.clear();  // no drive E: at all
-  EXPECT_EQ(kept.Restore("1", std::nullopt), RestoreOutcome::kNeedsFolder);
+  EXPECT_EQ(kept.Restore("1", std::nullopt), RestoreOutcome::kDriveAbsent);
   EXPECT_FALSE(files.Exists(drive + "/autorun.inf"));
 
   const std::string chosen = scratch / "chosen";

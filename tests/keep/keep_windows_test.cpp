@@ -80,7 +80,7 @@ TEST_F(KeepWindowsTest, AFileAndAFolderAreKeptAndRestored) {
             0u);
 
   // The name is taken now: the original place is refused, a chosen folder works.
-  EXPECT_EQ(kept.Restore(folderId, std::nullopt), RestoreOutcome::kNeedsFolder);
+  EXPECT_EQ(kept.Restore(folderId, std::nullopt), RestoreOutcome::kNameTaken);
   EXPECT_EQ(kept.Restore(folderId, scratch + "\\chosen"), RestoreOutcome::kRestored);
   EXPECT_EQ(Snapshot(scratch + "\\chosen\\Recycler"), Snapshot(drive + "\\Recycler"));
 
@@ -112,7 +112,7 @@ TEST_F(KeepWindowsTest, AMissingDriveAsksForAFolder) {
   root.RemoveFile("photo.jpg");
 
   KeptStore kept(Services());
-  EXPECT_EQ(kept.Restore(keeper.LastId(), std::nullopt), RestoreOutcome::kNeedsFolder);
+  EXPECT_EQ(kept.Restore(keeper.LastId(), std::nullopt), RestoreOutcome::kDriveAbsent);
   EXPECT_EQ(kept.Restore(keeper.LastId(), scratch + "\\chosen"), RestoreOutcome::kRestored);
   EXPECT_EQ(ReadBytes(scratch + "\\chosen\\photo.jpg"), "owner's photo");
 }

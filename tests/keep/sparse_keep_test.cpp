@@ -252,7 +252,7 @@ TEST_F(SparseKeepTest, TheRoomACopyNeedsIsItsDataNotItsLength) {
   } catch (const platform::PlatformError& e) {
     message = e.what();
   }
-  RestoreOutcome outcome = RestoreOutcome::kNeedsFolder;
+  RestoreOutcome outcome = RestoreOutcome::kDriveAbsent;
   if (!id.empty()) outcome = KeptStore(Services()).Restore(id, back);
   ::umount2(small.c_str(), MNT_DETACH);
 

@@ -2,8 +2,10 @@
 
 #include <gtest/gtest.h>
 
+#include "fakes/fixed_clock.h"
 #include "fakes/memory_file_system.h"
 #include "scan/autorun_inf.h"
+#include "scan/size_text.h"
 
 namespace dw::scan {
 namespace {
@@ -15,6 +17,28 @@ TEST(DescribeAttributes, NamesTheKnownBits) {
   EXPECT_EQ(DescribeAttributes(39), "archive, hidden, read-only, system (39)");
   EXPECT_EQ(DescribeAttributes(0), "none (0)");
   EXPECT_EQ(DescribeAttributes(128 | 2), "hidden (2)");
+}
+
+TEST(SizeText, OneFormWithTheExactCountWherePeopleCompare) {
+  const struct {
+    std::uint64_t bytes;
+    const char* size;
+    const char* withBytes;
+  } cases[] = {
+      {0, "0 bytes", "0 bytes"},
+      {1, "1 byte", "1 byte"},
+      {2, "2 bytes", "2 bytes"},
+      {1023, "1023 bytes", "1023 bytes"},
+      {1024, "1.0 KB", "1.0 KB (1024 bytes)"},
+      {1434, "1.4 KB", "1.4 KB (1434 bytes)"},
+      {1048525, "1.0 MB", "1.0 MB (1048525 bytes)"},  // not "1024.0 KB"
+      {3250585, "3.1 MB", "3.1 MB (3250585 bytes)"},
+      {204800000, "195.3 MB", "195.3 MB (204800000 bytes)"},
+  };
+  for (const auto& c : cases) {
+    EXPECT_EQ(SizeText(c.bytes), c.size) << c.bytes;
+    EXPECT_EQ(SizeWithBytesText(c.bytes), c.withBytes) << c.bytes;
+  }
 }
 
 TEST(ParseAutorunCommands, KeepsTheCommandsOfTheAutorunSectionsWithTheirKeys) {
@@ -59,6 +83,7 @@ class ThreatDetails : public ::testing::Test {
     root = fs.OpenRoot("E:");
   }
   fakes::MemoryFileSystem fs;
+  fakes::FixedClock clock;  // shows moments in UTC
   std::unique_ptr<platform::OpenedRoot> root;
 };
 
@@ -67,12 +92,12 @@ TEST_F(ThreatDetails, AutorunShowsItsCommandsWithKeysAndWhetherTheirFilesAreTher
              "[autorun]\r\nOPEN = RECYCLER\\x.exe\r\nshellexecute=System.exe go\r\nicon=a.ico\r\n");
   fs.AddFolder("E:\\recycler");
   fs.AddFile("E:\\recycler\\X.EXE");
-  const std::string text = DescribeThreat(*root, "E:\\autorun.inf", "autorun.inf", false);
+  const std::string text = DescribeThreat(*root, clock, "E:\\autorun.inf", "autorun.inf", false);
   EXPECT_EQ(text,
             "Path: E:\\autorun.inf\n"
             "Location: /media/ann/KINGSTON/autorun.inf\n"
             "Attributes: archive, hidden, read-only, system (39)\n"
-            "Last change: 2020-09-13 12:26 UTC\n"
+            "Last change: 9/13/2020 12:26:40 PM\n"
             "Size: 74 bytes\n"
             "Starts: OPEN=RECYCLER\\x.exe (the file is on the drive)\n"
             "Starts: shellexecute=System.exe go (no such file on the drive)\n");
@@ -82,11 +107,53 @@ TEST_F(ThreatDetails, FolderShowsItsFirstEntriesAndTheirCount) {
   fs.AddFolder("E:\\Recycler", 16 | 6);
   fs.AddFolder("E:\\Recycler\\S-1-5", 16);
   for (int i = 0; i < 6; ++i) fs.AddFile("E:\\Recycler\\f" + std::to_string(i) + ".exe", 32);
-  const std::string text = DescribeThreat(*root, "E:\\Recycler", "Recycler", true);
+  const std::string text = DescribeThreat(*root, clock, "E:\\Recycler", "Recycler", true);
   EXPECT_NE(text.find("Location: /media/ann/KINGSTON/Recycler\n"), std::string::npos) << text;
   EXPECT_NE(text.find("Contents: 7 entries\n  S-1-5\n  f0.exe\n"), std::string::npos) << text;
   EXPECT_NE(text.find("  f3.exe\n  ...\n"), std::string::npos) << text;
   EXPECT_EQ(text.find("f4.exe"), std::string::npos);
+}
+
+// A folder's question tells how much a Yes keeps: every file at any depth, links not followed.
+TEST_F(ThreatDetails, FolderGivesItsTotalSizeAndFileCount) {
+  fs.AddFolder("E:\\Recycler", 16 | 6);
+  fs.AddFolder("E:\\Recycler\\S-1-5", 16);
+  fs.AddFile("E:\\Recycler\\a.exe", 32, std::string(1500, 'x'));
+  fs.AddFile("E:\\Recycler\\S-1-5\\b.exe", 32, "MZ");
+  fs.AddLink("E:\\Recycler\\out", "/etc");
+  EXPECT_NE(DescribeThreat(*root, clock, "E:\\Recycler", "Recycler", true)
+                .find("Size: 1.5 KB (1502 bytes) in 2 files\nContents: 3 entries\n"),
+            std::string::npos);
+  fs.AddFolder("E:\\Empty", 16 | 6);
+  fs.AddFolder("E:\\One", 16 | 6);
+  fs.AddFile("E:\\One\\x", 32, "x");
+  EXPECT_NE(
+      DescribeThreat(*root, clock, "E:\\Empty", "Empty", true).find("Size: 0 bytes in 0 files\n"),
+      std::string::npos);
+  EXPECT_NE(DescribeThreat(*root, clock, "E:\\One", "One", true).find("Size: 1 byte in 1 file\n"),
+            std::string::npos);
+  fs.FailOn(Op::kWalk, "E:\\One", "Input/output error");
+  EXPECT_NE(DescribeThreat(*root, clock, "E:\\One", "One", true)
+                .find("Size: cannot be read (Input/output error)\nContents: 1 entry\n"),
+            std::string::npos);
+}
+
+// A name holding line breaks, controls or bidirectional marks cannot forge a line of the
+// evidence such as "Attributes: none (0)".
+TEST_F(ThreatDetails, NamesAreEscapedSoNoneForgesALine) {
+  const std::string forged =
+      "x\nAttributes: none (0)\r\xe2\x80\xae"
+      "exe.txt";
+  const std::string shown = "x\\nAttributes: none (0)\\r\\u202eexe.txt";
+  fs.AddFileNamed("E:", forged, 6, "[autorun]\r\nopen=a\x1b[2J.exe\r\n");
+  fs.AddFolder("E:\\Recycler", 16 | 6);
+  fs.AddFileNamed("E:\\Recycler", forged, 32);
+  fs.hostFolders.clear();
+  std::string text = DescribeThreat(*root, clock, "E:\\" + forged, forged, false);
+  EXPECT_EQ(text.rfind("Path: E:\\" + shown + "\nAttributes: hidden, system (6)\n", 0), 0u) << text;
+  text = DescribeThreat(*root, clock, "E:\\Recycler", "Recycler", true);
+  EXPECT_NE(text.find("\n  " + shown + "\n"), std::string::npos) << text;
+  EXPECT_EQ(text.find("\nAttributes: none"), std::string::npos) << text;
 }
 
 TEST_F(ThreatDetails, UnreadablePartsAreSaidSoAndNothingThrows) {
@@ -95,10 +162,10 @@ TEST_F(ThreatDetails, UnreadablePartsAreSaidSoAndNothingThrows) {
   fs.FailOn(Op::kGetAttributes, "E:\\x.exe", "Input/output error");
   fs.FailOn(Op::kFacts, "E:\\y.exe", "Input/output error");
   std::string text;
-  EXPECT_NO_THROW(text = DescribeThreat(*root, "E:\\x.exe", "x.exe", false));
+  EXPECT_NO_THROW(text = DescribeThreat(*root, clock, "E:\\x.exe", "x.exe", false));
   EXPECT_NE(text.find("Attributes: unknown\nLast change:"), std::string::npos) << text;
   EXPECT_NE(text.find("Size: 2 bytes\n"), std::string::npos) << text;
-  EXPECT_NO_THROW(text = DescribeThreat(*root, "E:\\y.exe", "y.exe", false));
+  EXPECT_NO_THROW(text = DescribeThreat(*root, clock, "E:\\y.exe", "y.exe", false));
   EXPECT_NE(text.find("Attributes: unknown\nDetails: cannot be read (Input/output error)\n"),
             std::string::npos)
       << text;

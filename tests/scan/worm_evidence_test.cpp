@@ -416,7 +416,7 @@ TEST(WormEvidence, EscapesWhatTheShortcutHoldsInItsDetails) {
   stick.File("x.vbe", kHiddenSystem, "").Link("a\nb.lnk", shortcut);
   const WormEvidence evidence = stick.Evidence();
   const std::string& details = evidence.FindingFor("a\nb.lnk")->details;
-  EXPECT_NE(details.find("Arguments: /c start x.vbe\\r\\n\\x1b[2J&exit\\t\n"), std::string::npos);
+  EXPECT_NE(details.find("Arguments: /c start x.vbe\\r\\n\\e[2J&exit\\t\n"), std::string::npos);
   EXPECT_NE(details.find("Working folder: \\u202e\n"), std::string::npos);
   EXPECT_EQ(evidence.FindingFor("x.vbe")->details, "Started by the worm shortcut: a\\nb.lnk\n");
 }

@@ -36,6 +36,65 @@ TEST_F(Commands, ScanShowsTheRootNotTheLabelAndRestoresTheTitle) {
   EXPECT_EQ(Stored("FlashDrive"), "DATA (F:)");
 }
 
+// A keeper that keeps nothing anywhere but says it did.
+class NullKeeper : public scan::KeepBeforeRemoval {
+ public:
+  void Keep(platform::OpenedRoot&, const std::string&, const std::string&, const std::string&,
+            bool, platform::WorkProgress*) override {}
+  void RemovalFailed(platform::OpenedRoot&, const std::string&) override {}
+  void Unkeep() override {}
+};
+
+// After a scan the window says what the terminal says about unreadable attributes, and where
+// kept copies are restored; each once, and only when it applies.
+class ScanNotes : public Form1Fixture {
+ protected:
+  void SetUp() override {
+    keeper = &nullKeeper;
+    Start();
+  }
+  NullKeeper nullKeeper;
+};
+
+TEST_F(ScanNotes, AScanEndsWithANoteOnUnreadableAttributesAndOnKeptCopies) {
+  const struct {
+    bool unreadable;
+    int threats;
+    std::vector<std::string> notes;
+  } cases[] = {
+      {false, 0, {}},
+      {true,
+       0,
+       {"Attributes could not be read on this drive, so only the named threats were checked."}},
+      {false,
+       1,
+       {"1 copy was kept; restore it from Kept Items in the tray icon's menu or the scan history's "
+        "menu."}},
+      {false,
+       2,
+       {"2 copies were kept; restore them from Kept Items in the tray icon's menu or the scan "
+        "history's menu."}},
+  };
+  for (const auto& c : cases) {
+    fs.attributesUnreadable.clear();
+    if (c.unreadable) fs.attributesUnreadable.insert("F:");
+    for (int i = 0; i < c.threats; ++i) fs.AddFile("F:\\x" + std::to_string(i) + ".exe", 39);
+    dialogs.answers.assign(static_cast<std::size_t>(c.threats), Answer::kYes);
+    const std::size_t before = dialogs.Messages().size();
+    view.Pick(Form(), 1);
+    Form().PushButton2_Click();
+    std::vector<std::string> notes;
+    const auto messages = dialogs.Messages();
+    for (std::size_t i = before; i < messages.size(); ++i) {
+      const std::string& text = messages[i].text;
+      if (text.find("kept") != std::string::npos || text.find("Attributes") == 0) {
+        notes.push_back(text);
+      }
+    }
+    EXPECT_EQ(notes, c.notes) << c.threats;
+  }
+}
+
 TEST_F(Commands, ASelectionChangeWhileTheCaptionIsDrawnDecidesTheDrive) {
   view.Pick(Form(), 1);
   pump.Post([&] { view.Pick(Form(), 0); });

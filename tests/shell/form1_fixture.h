@@ -58,7 +58,8 @@ class Form1Fixture : public ::testing::Test {
                                                                  "C:\\App\\scan.log",
                                                                  "https://site.example/",
                                                                  notificationArea,
-                                                                 trayRestoresOnClick});
+                                                                 trayRestoresOnClick,
+                                                                 keeper});
       view.Wire(*form_);
     }
     return *form_;
@@ -112,6 +113,7 @@ class Form1Fixture : public ::testing::Test {
       std::make_shared<desktop::Picture>(desktop::Picture{desktop::PictureType::kIcon, 77});
   bool notificationArea = true;
   bool trayRestoresOnClick = false;
+  scan::KeepBeforeRemoval* keeper = nullptr;
   fakes::FakeForm1View view;
 
  private:

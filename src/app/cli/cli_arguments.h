@@ -40,6 +40,9 @@ inline constexpr const char* kUsage =
     "Exit status: 0 no threat found, 1 at least one threat offered, 2 bad usage or ROOT is not\n"
     "a present folder. --kept, --restore and --forget: 0 done, 2 error.\n";
 
+// What follows the one line that names a usage error.
+inline constexpr const char* kTryHelp = "Try 'drivewarden-scan --help'.\n";
+
 // The parsed command line, or empty when it is not valid (`error` then says why).
 std::optional<CliArguments> ParseArguments(const std::vector<std::string>& args,
                                            std::string& error);

@@ -1,9 +1,12 @@
 #include "app/cli/kept_command.h"
 
+#include <algorithm>
+#include <cstdint>
 #include <exception>
 
 #include "app/cli/terminal_text.h"
-#include "keep/kept_time_text.h"
+#include "scan/date_text.h"
+#include "scan/size_text.h"
 
 namespace dw::app::cli {
 
@@ -15,6 +18,14 @@ constexpr int kError = 2;
 // Names come from drives: shown escaped, so they cannot steer the terminal.
 std::string Shown(const std::string& text) {
   return TerminalSafe(text);
+}
+
+bool IsNumber(const std::string& text) {
+  if (text.empty()) return false;
+  for (const char c : text) {
+    if (c < '0' || c > '9') return false;
+  }
+  return true;
 }
 
 }  // namespace
@@ -52,6 +63,10 @@ std::optional<KeptArguments> ParseKeptArguments(const std::vector<std::string>& 
         return std::nullopt;
       }
       parsed.id = args[++i];
+      if (!IsNumber(parsed.id)) {
+        error = arg + " takes a number from --kept; " + parsed.id + " is not a number";
+        return std::nullopt;
+      }
     } else if (arg == "--to") {
       if (parsed.to) {
         error = "only one --to FOLDER can be given";
@@ -75,8 +90,8 @@ std::optional<KeptArguments> ParseKeptArguments(const std::vector<std::string>& 
   return parsed;
 }
 
-int RunKeptCommand(const KeptArguments& args, keep::KeptItems& kept, TerminalOutput& out,
-                   TerminalOutput& err) {
+int RunKeptCommand(const KeptArguments& args, keep::KeptItems& kept, platform::Clock& clock,
+                   TerminalOutput& out, TerminalOutput& err) {
   try {
     switch (args.action) {
       case KeptAction::kList: {
@@ -87,22 +102,30 @@ int RunKeptCommand(const KeptArguments& args, keep::KeptItems& kept, TerminalOut
         }
         out << "ID\tKEPT\tDRIVE\tPATH\tSIZE\n";
         for (const keep::KeptItem& item : items) {
-          out << item.id << '\t' << keep::KeptTimeText(item.keptTime) << '\t' << Shown(item.drive)
-              << '\t' << Shown(keep::KeptPathText(item)) << '\t' << item.size << " bytes\n";
+          const std::string when =
+              item.keptTime > 0 ? scan::DateTimeText(clock, item.keptTime) : std::string();
+          out << item.id << '\t' << when << '\t' << Shown(item.drive) << '\t'
+              << Shown(keep::KeptPathText(item)) << '\t'
+              << scan::SizeWithBytesText(
+                     static_cast<std::uint64_t>(std::max<std::int64_t>(item.size, 0)))
+              << "\n";
         }
         return kDone;
       }
       case KeptAction::kRestore: {
-        const std::string drivePath = [&] {
-          for (const keep::KeptItem& item : kept.List()) {
-            if (item.id == args.id) return item.drivePath;
+        const std::optional<keep::KeptItem> item = [&]() -> std::optional<keep::KeptItem> {
+          for (const keep::KeptItem& listed : kept.List()) {
+            if (listed.id == args.id) return listed;
           }
-          return "kept item " + args.id;
+          return std::nullopt;
         }();
-        if (kept.Restore(args.id, args.to) == keep::RestoreOutcome::kNeedsFolder) {
-          err << "drivewarden-scan: " << Shown(drivePath)
-              << " cannot go back to its place: its drive is not present or the name is taken "
-                 "there. Give a folder with --to FOLDER.\n";
+        const std::string drivePath = item ? item->drivePath : "kept item " + args.id;
+        const keep::RestoreOutcome outcome = kept.Restore(args.id, args.to);
+        if (outcome != keep::RestoreOutcome::kRestored) {
+          err << "drivewarden-scan: "
+              << (item ? Shown(keep::RestoreRefusedText(*item, outcome))
+                       : "Kept item " + Shown(args.id) + " cannot go back to its place.")
+              << " Give a folder with --to FOLDER.\n";
           return kError;
         }
         out << "Restored " << Shown(drivePath)

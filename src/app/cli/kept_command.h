@@ -6,6 +6,7 @@
 
 #include "app/cli/terminal_text_io.h"
 #include "keep/kept_items.h"
+#include "platform/clock.h"
 
 namespace dw::app::cli {
 
@@ -25,7 +26,8 @@ std::optional<KeptArguments> ParseKeptArguments(const std::vector<std::string>& 
                                                 std::string& error);
 
 // Lists, restores or forgets; plain messages, exit status 0 done or 2 error.
-int RunKeptCommand(const KeptArguments& args, keep::KeptItems& kept, TerminalOutput& out,
-                   TerminalOutput& err);
+// Times show in the user's local time as `clock` gives them.
+int RunKeptCommand(const KeptArguments& args, keep::KeptItems& kept, platform::Clock& clock,
+                   TerminalOutput& out, TerminalOutput& err);
 
 }  // namespace dw::app::cli

@@ -6,6 +6,7 @@
 #include "app/cli/terminal_text.h"
 #include "scan/drive_scan.h"
 #include "scan/file_queries.h"
+#include "scan/scan_notes.h"
 
 namespace dw::app::cli {
 
@@ -27,16 +28,17 @@ int RunScanCommand(const std::vector<std::string>& args, TerminalInput& in, Term
     std::string keptError;
     const auto kept = ParseKeptArguments(args, keptError);
     if (!kept || keep.kept == nullptr) {
-      err << "drivewarden-scan: " << (kept ? "no store of kept items here" : keptError) << "\n"
-          << kUsage;
+      err << "drivewarden-scan: " << TerminalSafe(kept ? "no store of kept items here" : keptError)
+          << "\n"
+          << kTryHelp;
       return kExitUsage;
     }
-    return RunKeptCommand(*kept, *keep.kept, out, err);
+    return RunKeptCommand(*kept, *keep.kept, clock, out, err);
   }
   std::string error;
   const auto parsed = ParseArguments(args, error);
   if (!parsed) {
-    err << "drivewarden-scan: " << TerminalSafe(error) << "\n" << kUsage;
+    err << "drivewarden-scan: " << TerminalSafe(error) << "\n" << kTryHelp;
     return kExitUsage;
   }
   if (parsed->help) {
@@ -56,7 +58,7 @@ int RunScanCommand(const std::vector<std::string>& args, TerminalInput& in, Term
   services.keeper = keep.keeper;
   services.work = keep.work;
   scan::StartScanning(services, caption, history, root);
-  if (!fs.AttributesReadable(root)) out << kAttributesUnreadNote << "\n" << flush;
+  if (!fs.AttributesReadable(root)) out << scan::kAttributesUnreadNote << "\n" << flush;
   return dialogs.QuestionsAsked() > 0 ? kExitThreatOffered : kExitClean;
 }
 

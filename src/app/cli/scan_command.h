@@ -25,10 +25,6 @@ struct KeepParts {
   platform::LongWork* work = nullptr;
 };
 
-// Said once after a scan of a drive whose attributes could not be read.
-inline constexpr const char* kAttributesUnreadNote =
-    "Attributes could not be read on this drive, so only the named threats were checked.";
-
 // The terminal scanner: parses `args` (without the program name), scans the root with the
 // same engine, texts and history as the window, and returns the exit status. `scanLogPath` is
 // asked only once a scan will run, so a refused command line writes nothing.

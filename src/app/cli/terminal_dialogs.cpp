@@ -92,6 +92,7 @@ platform::Answer TerminalDialogs::ReadAnswer(const std::string& prompt, const st
     if (answer.empty()) return empty;
     if (answer == "y" || answer == "yes") return platform::Answer::kYes;
     if (answer == "n" || answer == "no") return platform::Answer::kNo;
+    if (answer != "?") out_ << kAnswerHint << "\n";
   }
 }
 

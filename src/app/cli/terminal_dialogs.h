@@ -9,9 +9,13 @@
 
 namespace dw::app::cli {
 
+// Printed before a question is asked again after an answer that means nothing.
+inline constexpr const char* kAnswerHint = "Answer y, n or ?";
+
 // Questions on a terminal: "TITLE: QUESTION [Y/n] ", read from `in`. An empty answer is Yes
-// (the default button), y/yes Yes, n/no No, anything else asks again; the end of the input
-// answers No to this and every later question; "?" shows the question's details and asks again.
+// (the default button), y/yes Yes, n/no No, anything else asks again after kAnswerHint; the end
+// of the input answers No to this and every later question; "?" shows the question's details and
+// asks again.
 // Every text is shown terminal-safe. Failure reports go to `err`, messages to `out`.
 class TerminalDialogs : public platform::Dialogs {
  public:

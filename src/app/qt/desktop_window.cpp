@@ -28,12 +28,18 @@ DesktopWindow::DesktopWindow(DesktopParts parts)
       trayWindow_(messageWindows_.Create(&TrayWindowOwnProcedure)),
       notificationArea_(
           parts_.notificationAreaAvailable.value_or(QSystemTrayIcon::isSystemTrayAvailable())),
-      keptItems_(tray_.Icon(), *window_.listView1(), [this] {
-        // As a left double-click on the icon, and to the front when already shown.
-        form_->cSysTray1_MouseDblClick(1, 0);
-        window_.raise();
-        window_.activateWindow();
-      }) {
+      keptItems_(
+          tray_.Icon(), *window_.listView1(),
+          [this] {
+            // As a left double-click on the icon, and to the front when already shown.
+            form_->cSysTray1_MouseDblClick(1, 0);
+            window_.raise();
+            window_.activateWindow();
+          },
+          [this] {
+            // As the close box: the icon leaves the tray and the program ends.
+            window_.close();
+          }) {
   InitialiseIconResources();
   const auto trayIcon = tray_.RegisterIcon(QIcon(":/icons/tray-q-32.png"));
   form_ = std::make_unique<shell::Form1>(
@@ -71,7 +77,8 @@ DesktopWindow::DesktopWindow(DesktopParts parts)
   window_.Connect(*form_);
   keptItems_.SetStore(parts_.keptItems);
   // Restoring and forgetting count as the window's work: no scan starts meanwhile.
-  keptItems_.Window().SetWork(&form_->Work());
+  keptItems_.SetWork(&form_->Work());
+  keptItems_.SetClock(parts_.clock);
 }
 
 DesktopWindow::~DesktopWindow() {

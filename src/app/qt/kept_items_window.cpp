@@ -1,14 +1,20 @@
 #include "app/qt/kept_items_window.h"
 
-#include <QDateTime>
+#include <QDir>
 #include <QFileDialog>
+#include <QGuiApplication>
 #include <QHBoxLayout>
 #include <QHeaderView>
-#include <QLocale>
+#include <QKeyEvent>
 #include <QMessageBox>
+#include <QScreen>
 #include <QVBoxLayout>
+#include <algorithm>
 
 #include "platform/platform_error.h"
+#include "scan/date_text.h"
+#include "scan/escaped_text.h"
+#include "scan/size_text.h"
 #include "shell/kept_items_texts.h"
 
 namespace dw::app::qt {
@@ -19,20 +25,19 @@ QString Q(const std::string& text) {
   return QString::fromStdString(text);
 }
 
-QString SizeText(std::int64_t bytes) {
-  // The traditional form (1024-based, "KB", "MB") is what file managers show.
-  return QLocale().formattedDataSize(bytes, 1, QLocale::DataSizeTraditionalFormat);
+// Names from a drive, one line each.
+QString Shown(const std::string& text) {
+  return Q(scan::EscapedText(text));
 }
 
-QString KeptTimeText(std::int64_t secondsSinceEpoch) {
-  if (secondsSinceEpoch <= 0) return {};  // an entry whose manifest cannot be read
-  return QLocale().toString(QDateTime::fromSecsSinceEpoch(secondsSinceEpoch), QLocale::ShortFormat);
+std::uint64_t Bytes(std::int64_t size) {
+  return static_cast<std::uint64_t>(std::max<std::int64_t>(size, 0));
 }
 
 }  // namespace
 
 std::optional<std::string> AskForFolder(QWidget* parent, const QString& caption) {
-  const QString folder = QFileDialog::getExistingDirectory(parent, caption);
+  const QString folder = QFileDialog::getExistingDirectory(parent, caption, QDir::homePath());
   if (folder.isEmpty()) return std::nullopt;
   return folder.toStdString();
 }
@@ -79,10 +84,36 @@ void KeptItemsWindow::SetStore(keep::KeptItems* store) {
 
 void KeptItemsWindow::Open() {
   Refresh();
+  if (anchor_ != nullptr && !anchor_->windowIcon().isNull()) setWindowIcon(anchor_->windowIcon());
+  if (!isVisible()) Centre();
   if (isMinimized()) showNormal();
   show();
   raise();
   activateWindow();
+}
+
+void KeptItemsWindow::keyPressEvent(QKeyEvent* event) {
+  // Escape closes it, as it does a dialog.
+  if (event->key() == Qt::Key_Escape && event->modifiers() == Qt::NoModifier) {
+    hide();
+    return;
+  }
+  QWidget::keyPressEvent(event);
+}
+
+void KeptItemsWindow::Centre() {
+  // On the main window where it is shown, else on the screen it is on.
+  QRect around;
+  if (anchor_ != nullptr && anchor_->isVisible() && !anchor_->isMinimized()) {
+    around = anchor_->frameGeometry();
+  } else if (QScreen* screen =
+                 anchor_ != nullptr ? anchor_->screen() : QGuiApplication::primaryScreen()) {
+    around = screen->availableGeometry();
+  }
+  if (around.isEmpty()) return;
+  QRect frame = frameGeometry();
+  frame.moveCenter(around.center());
+  move(frame.topLeft());
 }
 
 void KeptItemsWindow::Refresh() {
@@ -101,11 +132,14 @@ void KeptItemsWindow::Refresh() {
   std::int64_t totalBytes = 0;
   QTreeWidgetItem* reselect = nullptr;
   for (const keep::KeptItem& item : items_) {
-    auto* row =
-        new QTreeWidgetItem(list_, {KeptTimeText(item.keptTime), Q(shell::KeptDriveText(item)),
-                                    Q(keep::KeptPathText(item)), SizeText(item.size)});
-    row->setToolTip(
-        2, Q(item.location.empty() ? item.drivePath : item.drivePath + "\n" + item.location));
+    // An entry whose manifest cannot be read has no time.
+    const QString when =
+        item.keptTime > 0 ? Q(scan::DateTimeText(*clock_, item.keptTime)) : QString();
+    auto* row = new QTreeWidgetItem(
+        list_, {when, Shown(shell::KeptDriveText(item)), Shown(keep::KeptPathText(item)),
+                Q(scan::SizeWithBytesText(Bytes(item.size)))});
+    row->setToolTip(2, item.location.empty() ? Shown(item.drivePath)
+                                             : Shown(item.drivePath) + "\n" + Shown(item.location));
     row->setTextAlignment(3, Qt::AlignRight | Qt::AlignVCenter);
     totalBytes += item.size;
     if (!selectedId.empty() && item.id == selectedId) reselect = row;
@@ -113,8 +147,10 @@ void KeptItemsWindow::Refresh() {
   for (int column = 0; column < 4; ++column) {
     if (column != 2) list_->resizeColumnToContents(column);
   }
+  // The first entry is ready for the buttons when no earlier choice is still there.
+  if (reselect == nullptr) reselect = list_->topLevelItem(0);
   if (reselect != nullptr) list_->setCurrentItem(reselect);
-  total_->setText(Q(shell::KeptTotalText(items_.size(), SizeText(totalBytes).toStdString())));
+  total_->setText(Q(shell::KeptTotalText(items_.size(), scan::SizeText(Bytes(totalBytes)))));
   UpdateButtons();
 }
 
@@ -142,7 +178,9 @@ void KeptItemsWindow::RestoreSelected() {
     RunWork("Restoring", item, [&](platform::WorkProgress& progress) {
       outcome = store_->Restore(item.id, std::nullopt, &progress);
     });
-    if (outcome == keep::RestoreOutcome::kNeedsFolder) {
+    if (outcome != keep::RestoreOutcome::kRestored) {
+      // Why the chooser opens, before it does.
+      ShowDone(Q(shell::RestoreRefusedMessage(item, outcome)));
       folder = folderPrompt_(this, Q(shell::FolderPromptCaption(item)));
       if (!folder) return;  // the user changed their mind
       RunWork("Restoring", item, [&](platform::WorkProgress& progress) {
@@ -150,7 +188,7 @@ void KeptItemsWindow::RestoreSelected() {
       });
     }
     Refresh();
-    ShowDone(Q(shell::RestoredText(item, folder)));
+    OfferToForget(item, folder);
   } catch (const platform::WorkCancelled& cancelled) {
     // Nothing was restored; only what could not be cleaned up is worth a box.
     if (!cancelled.Note().empty()) ShowFailure(cancelled.Note());
@@ -165,6 +203,23 @@ void KeptItemsWindow::RunWork(const std::string& what, const keep::KeptItem& ite
                               const std::function<void(platform::WorkProgress&)>& action) {
   platform::InlineWork here;
   (work_ != nullptr ? *work_ : here).Run(what, item.drivePath, action);
+}
+
+void KeptItemsWindow::OfferToForget(const keep::KeptItem& item,
+                                    const std::optional<std::string>& folder) {
+  QMessageBox ask(QMessageBox::Question, shell::kKeptItemsTitle,
+                  Q(shell::ForgetRestoredQuestion(item, folder)),
+                  QMessageBox::Yes | QMessageBox::No, this);
+  ask.setTextFormat(Qt::PlainText);
+  ask.setDefaultButton(QMessageBox::No);
+  ask.setEscapeButton(QMessageBox::No);
+  if (ask.exec() != QMessageBox::Yes) return;
+  try {
+    store_->Forget(item.id);
+  } catch (const platform::PlatformError& e) {
+    ShowFailure(e.what());
+  }
+  Refresh();
 }
 
 void KeptItemsWindow::ForgetSelected() {
@@ -189,7 +244,9 @@ void KeptItemsWindow::ForgetSelected() {
 }
 
 void KeptItemsWindow::ShowFailure(const std::string& message) {
-  QMessageBox box(QMessageBox::Warning, shell::kKeptItemsTitle, Q(message), QMessageBox::Ok, this);
+  // The store's messages name entries from drives: shown escaped.
+  QMessageBox box(QMessageBox::Warning, shell::kKeptItemsTitle, Shown(message), QMessageBox::Ok,
+                  this);
   box.setTextFormat(Qt::PlainText);
   box.exec();
 }

@@ -10,6 +10,8 @@
 #include <vector>
 
 #include "keep/kept_items.h"
+#include "platform/clock.h"
+#include "platform/linux/linux_clock.h"
 #include "platform/long_work.h"
 
 namespace dw::app::qt {
@@ -30,8 +32,13 @@ class KeptItemsWindow : public QWidget {
   void SetWork(platform::LongWork* work) { work_ = work; }
   // Tests answer the folder question themselves.
   void SetFolderPrompt(FolderPrompt prompt) { folderPrompt_ = std::move(prompt); }
+  // The clock that shows kept times in the user's local time; the desktop's by default.
+  void SetClock(platform::Clock& clock) { clock_ = &clock; }
+  // The main window: the window opens centred on it and takes its icon.
+  void SetAnchor(QWidget* anchor) { anchor_ = anchor; }
 
-  // Shows the window with a fresh list, in front.
+  // Shows the window with a fresh list, in front; centred on the main window when it was
+  // hidden, with the first entry selected.
   void Open();
   // Reads the store again.
   void Refresh();
@@ -44,11 +51,16 @@ class KeptItemsWindow : public QWidget {
   QPushButton* restoreButton() { return restore_; }
   QPushButton* forgetButton() { return forget_; }
 
+ protected:
+  void keyPressEvent(QKeyEvent* event) override;
+
  private:
   const keep::KeptItem* Selected() const;
   void UpdateButtons();
   void ShowFailure(const std::string& message);
   void ShowDone(const QString& text);
+  void OfferToForget(const keep::KeptItem& item, const std::optional<std::string>& folder);
+  void Centre();
 
   // Runs `action` through the window's runner, or here when there is none.
   void RunWork(const std::string& what, const keep::KeptItem& item,
@@ -57,6 +69,9 @@ class KeptItemsWindow : public QWidget {
   keep::KeptItems* store_ = nullptr;
   platform::LongWork* work_ = nullptr;
   FolderPrompt folderPrompt_;
+  platform::linux_backend::LinuxClock ownClock_;
+  platform::Clock* clock_ = &ownClock_;
+  QWidget* anchor_ = nullptr;
   std::vector<keep::KeptItem> items_;  // parallel to the list's rows
   QTreeWidget* list_;
   QLabel* total_;
@@ -64,7 +79,7 @@ class KeptItemsWindow : public QWidget {
   QPushButton* forget_;
 };
 
-// The folder question of the desktop: QFileDialog's folder chooser.
+// The folder question of the desktop: QFileDialog's folder chooser, opening in the home folder.
 std::optional<std::string> AskForFolder(QWidget* parent, const QString& caption);
 
 }  // namespace dw::app::qt

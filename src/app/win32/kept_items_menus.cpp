@@ -14,6 +14,19 @@ namespace {
 // Where each window keeps the menus that stand in front of its procedure; the user-data slots
 // belong to others (the tray hook, the main window).
 constexpr const wchar_t* kMenusProperty = L"DriveWardenKeptItemsMenus";
+// The procedure behind the menus', kept with the window: when something put in front later
+// outlives the menus, it still calls through the menus' procedure, which then passes on.
+constexpr const wchar_t* kBehindProperty = L"DriveWardenKeptItemsBehind";
+
+WNDPROC Behind(HWND window) {
+  return reinterpret_cast<WNDPROC>(GetPropW(window, kBehindProperty));
+}
+
+LRESULT PassOn(HWND window, UINT message, WPARAM wParam, LPARAM lParam) {
+  if (WNDPROC behind = Behind(window))
+    return CallWindowProcW(behind, window, message, wParam, lParam);
+  return DefWindowProcW(window, message, wParam, lParam);
+}
 
 WNDPROC PutInFront(HWND window, WNDPROC procedure, void* menus) {
   if (!SetPropW(window, kMenusProperty, menus)) platform::windows::ThrowLastError();
@@ -21,16 +34,19 @@ WNDPROC PutInFront(HWND window, WNDPROC procedure, void* menus) {
   const auto previous = reinterpret_cast<WNDPROC>(
       SetWindowLongPtrW(window, GWLP_WNDPROC, reinterpret_cast<LONG_PTR>(procedure)));
   if (previous == nullptr && GetLastError() != 0) platform::windows::ThrowLastError();
+  SetPropW(window, kBehindProperty, reinterpret_cast<HANDLE>(previous));
   return previous;
 }
 
 void TakeAway(HWND window, WNDPROC procedure, WNDPROC previous) {
   if (window == nullptr || previous == nullptr || !IsWindow(window)) return;
-  // Something put in front later (the tray hook) keeps its place and calls on through us.
+  RemovePropW(window, kMenusProperty);
+  // Something put in front later (the tray hook) keeps its place and calls on through our
+  // procedure, which passes everything on from now; outermost, we step out of the chain.
   if (reinterpret_cast<WNDPROC>(GetWindowLongPtrW(window, GWLP_WNDPROC)) == procedure) {
     SetWindowLongPtrW(window, GWLP_WNDPROC, reinterpret_cast<LONG_PTR>(previous));
+    RemovePropW(window, kBehindProperty);
   }
-  RemovePropW(window, kMenusProperty);
 }
 
 KeptItemsMenus* MenusOf(HWND window) {
@@ -40,11 +56,13 @@ KeptItemsMenus* MenusOf(HWND window) {
 }  // namespace
 
 KeptItemsMenus::KeptItemsMenus(HWND trayWindow, HWND historyList, KeptItemsWindow& window,
-                               std::function<void()> showMainWindow)
+                               std::function<void()> showMainWindow, std::function<void()> quit)
     : tray_(trayWindow),
       history_(historyList),
       window_(window),
-      showMainWindow_(std::move(showMainWindow)) {
+      showMainWindow_(std::move(showMainWindow)),
+      quit_(std::move(quit)) {
+  window_.SetAnchor(GetAncestor(history_, GA_ROOT));
   trayProcedure_ = PutInFront(tray_, &KeptItemsMenus::TrayProcedure, this);
   historyProcedure_ = PutInFront(history_, &KeptItemsMenus::HistoryProcedure, this);
 }
@@ -63,6 +81,10 @@ bool KeptItemsMenus::Command(UINT id) {
     window_.Open();
     return true;
   }
+  if (id == kQuitCommand && quit_) {
+    quit_();
+    return true;
+  }
   return false;
 }
 
@@ -76,6 +98,11 @@ void KeptItemsMenus::PopUp(HWND owner, POINT at, bool withShow) {
   }
   AppendMenuW(menu, MF_STRING, kKeptItemsCommand,
               platform::windows::Utf8ToWide(shell::kKeptItemsMenuEntry).c_str());
+  if (withShow && quit_) {
+    AppendMenuW(menu, MF_SEPARATOR, 0, nullptr);
+    AppendMenuW(menu, MF_STRING, kQuitCommand,
+                platform::windows::Utf8ToWide(shell::kQuitMenuEntry).c_str());
+  }
   // A menu whose owner is not in front stays open when the user clicks elsewhere.
   SetForegroundWindow(owner);
   const auto chosen = static_cast<UINT>(TrackPopupMenuEx(
@@ -88,13 +115,15 @@ void KeptItemsMenus::PopUp(HWND owner, POINT at, bool withShow) {
 LRESULT CALLBACK KeptItemsMenus::TrayProcedure(HWND window, UINT message, WPARAM wParam,
                                                LPARAM lParam) {
   KeptItemsMenus* self = MenusOf(window);
-  if (self == nullptr) return DefWindowProcW(window, message, wParam, lParam);
-  // The classic callback form: the mouse message in lParam.
+  if (self == nullptr) return PassOn(window, message, wParam, lParam);
+  // The classic callback form: the mouse message in lParam. The tray control behind still
+  // hears the button go up (its MouseUp event) before the menu opens.
   if (message == platform::tray::kCallbackMessage && LOWORD(lParam) == WM_RBUTTONUP) {
+    const LRESULT result = CallWindowProcW(self->trayProcedure_, window, message, wParam, lParam);
     POINT at{};
     GetCursorPos(&at);
     self->PopUp(window, at, true);
-    return 0;
+    return result;
   }
   if (message == WM_COMMAND && HIWORD(wParam) == 0 && self->Command(LOWORD(wParam))) return 0;
   return CallWindowProcW(self->trayProcedure_, window, message, wParam, lParam);
@@ -103,7 +132,7 @@ LRESULT CALLBACK KeptItemsMenus::TrayProcedure(HWND window, UINT message, WPARAM
 LRESULT CALLBACK KeptItemsMenus::HistoryProcedure(HWND window, UINT message, WPARAM wParam,
                                                   LPARAM lParam) {
   KeptItemsMenus* self = MenusOf(window);
-  if (self == nullptr) return DefWindowProcW(window, message, wParam, lParam);
+  if (self == nullptr) return PassOn(window, message, wParam, lParam);
   if (message == WM_CONTEXTMENU) {
     POINT at{GET_X_LPARAM(lParam), GET_Y_LPARAM(lParam)};
     if (at.x == -1 && at.y == -1) {

@@ -11,16 +11,19 @@ namespace dw::app::win32 {
 // The menus' commands. The tray control's window carries them out when sent as WM_COMMAND.
 inline constexpr UINT kShowCommand = 40001;
 inline constexpr UINT kKeptItemsCommand = 40002;
+inline constexpr UINT kQuitCommand = 40003;
 
-// The ways to the Kept Items window: a context menu on the tray icon ("Show", "Kept Items...")
-// and on the scan history list ("Kept Items..."). The tray control's window and the history list
-// get a procedure in front of their own; every message still reaches the one behind.
+// The ways to the Kept Items window: a context menu on the tray icon ("Show", "Kept Items...",
+// "Quit") and on the scan history list ("Kept Items..."). The tray control's window and the
+// history list get a procedure in front of their own; every message they do not carry out
+// themselves reaches the one behind, the tray icon's right-button messages included, and the
+// chain stays whole when the menus go before or after a procedure put in front of theirs.
 class KeptItemsMenus {
  public:
-  // `showMainWindow` brings the main window back, as a left double-click on the icon does.
-  // Put on the tray window before the tray control hooks it, so the hook stays outermost.
+  // `showMainWindow` brings the main window back, as a left double-click on the icon does;
+  // `quit` closes it, which ends the program.
   KeptItemsMenus(HWND trayWindow, HWND historyList, KeptItemsWindow& window,
-                 std::function<void()> showMainWindow);
+                 std::function<void()> showMainWindow, std::function<void()> quit = {});
   ~KeptItemsMenus();
   KeptItemsMenus(const KeptItemsMenus&) = delete;
   KeptItemsMenus& operator=(const KeptItemsMenus&) = delete;
@@ -37,6 +40,7 @@ class KeptItemsMenus {
   WNDPROC trayProcedure_ = nullptr, historyProcedure_ = nullptr;
   KeptItemsWindow& window_;
   std::function<void()> showMainWindow_;
+  std::function<void()> quit_;
 };
 
 }  // namespace dw::app::win32

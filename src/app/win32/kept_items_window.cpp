@@ -1,7 +1,7 @@
 #include "app/win32/kept_items_window.h"
 
 #include <commctrl.h>
-#include <shlwapi.h>
+#include <shlobj.h>
 #include <shobjidl.h>
 
 #include <algorithm>
@@ -11,6 +11,9 @@
 #include "platform/platform_error.h"
 #include "platform/windows/text_encoding.h"
 #include "platform/windows/win32_error.h"
+#include "scan/date_text.h"
+#include "scan/escaped_text.h"
+#include "scan/size_text.h"
 #include "shell/kept_items_texts.h"
 
 namespace dw::app::win32 {
@@ -28,30 +31,13 @@ constexpr int kColumns = 4;
 constexpr int kMargin = 8, kButtonWidth = 88, kButtonHeight = 26, kWidth = 640, kHeight = 360;
 constexpr int kMinWidth = 400, kMinHeight = 200;
 
-std::wstring KeptTimeText(std::int64_t secondsSinceEpoch) {
-  if (secondsSinceEpoch <= 0) return L"";  // an entry whose manifest cannot be read
-  // File times count 100-nanosecond steps from 1601.
-  constexpr std::int64_t kEpochOffset = 11'644'473'600;
-  ULARGE_INTEGER ticks{};
-  ticks.QuadPart =
-      static_cast<ULONGLONG>(std::max<std::int64_t>(secondsSinceEpoch, 0) + kEpochOffset) *
-      10'000'000ULL;
-  const FILETIME utc{ticks.LowPart, ticks.HighPart};
-  SYSTEMTIME utcTime{}, local{};
-  if (!FileTimeToSystemTime(&utc, &utcTime) ||
-      !SystemTimeToTzSpecificLocalTime(nullptr, &utcTime, &local)) {
-    return L"";
-  }
-  wchar_t date[128] = {}, time[128] = {};
-  GetDateFormatEx(LOCALE_NAME_USER_DEFAULT, DATE_SHORTDATE, &local, nullptr, date, 128, nullptr);
-  GetTimeFormatEx(LOCALE_NAME_USER_DEFAULT, TIME_NOSECONDS, &local, nullptr, time, 128);
-  return std::wstring(date) + L" " + time;
+std::uint64_t Bytes(std::int64_t size) {
+  return static_cast<std::uint64_t>(std::max<std::int64_t>(size, 0));
 }
 
-std::wstring SizeText(std::int64_t bytes) {
-  wchar_t text[64] = {};
-  StrFormatByteSizeW(bytes, text, 64);
-  return text;
+// Names from a drive, one line each.
+std::wstring Shown(const std::string& text) {
+  return Utf8ToWide(scan::EscapedText(text));
 }
 
 void SetCell(HWND list, int row, int column, const std::wstring& text) {
@@ -75,6 +61,13 @@ std::optional<std::string> AskForFolder(HWND owner, const std::string& caption) 
     dialog->GetOptions(&options);
     dialog->SetOptions(options | FOS_PICKFOLDERS | FOS_FORCEFILESYSTEM | FOS_PATHMUSTEXIST);
     dialog->SetTitle(Utf8ToWide(caption).c_str());
+    // In the user's home folder, not the program's working folder.
+    IShellItem* home = nullptr;
+    if (SUCCEEDED(SHGetKnownFolderItem(FOLDERID_Profile, KF_FLAG_DEFAULT, nullptr, IID_IShellItem,
+                                       reinterpret_cast<void**>(&home)))) {
+      dialog->SetFolder(home);
+      home->Release();
+    }
     result = dialog->Show(owner);
     IShellItem* item = nullptr;
     if (SUCCEEDED(result)) result = dialog->GetResult(&item);
@@ -199,8 +192,30 @@ void KeptItemsWindow::Layout() {
   InvalidateRect(window_, nullptr, TRUE);
 }
 
+void KeptItemsWindow::Centre() {
+  RECT around{}, frame{};
+  if (anchor_ != nullptr && IsWindowVisible(anchor_) && !IsIconic(anchor_)) {
+    GetWindowRect(anchor_, &around);
+  } else {
+    MONITORINFO monitor{};
+    monitor.cbSize = sizeof monitor;
+    if (!GetMonitorInfoW(
+            MonitorFromWindow(anchor_ != nullptr ? anchor_ : window_, MONITOR_DEFAULTTOPRIMARY),
+            &monitor)) {
+      return;
+    }
+    around = monitor.rcWork;
+  }
+  GetWindowRect(window_, &frame);
+  const int width = frame.right - frame.left, height = frame.bottom - frame.top;
+  SetWindowPos(window_, nullptr, (around.left + around.right - width) / 2,
+               (around.top + around.bottom - height) / 2, 0, 0,
+               SWP_NOSIZE | SWP_NOZORDER | SWP_NOACTIVATE);
+}
+
 void KeptItemsWindow::Open() {
   Refresh();
+  if (!IsWindowVisible(window_)) Centre();
   if (IsIconic(window_)) {
     ShowWindow(window_, SW_RESTORE);
   } else {
@@ -219,22 +234,26 @@ void KeptItemsWindow::Refresh() {
     try {
       items_ = store_->List();
     } catch (const platform::PlatformError& e) {
-      Show(e.what(), MB_OK | MB_ICONEXCLAMATION);
+      Show(scan::EscapedText(e.what()), MB_OK | MB_ICONEXCLAMATION);
     }
   }
   std::int64_t totalBytes = 0;
   int row = 0;
+  bool reselected = false;
   for (const keep::KeptItem& item : items_) {
-    std::wstring when = KeptTimeText(item.keptTime);
+    // An entry whose manifest cannot be read has no time.
+    std::wstring when =
+        item.keptTime > 0 ? Utf8ToWide(scan::DateTimeText(*clock_, item.keptTime)) : L"";
     LVITEMW line{};
     line.mask = LVIF_TEXT;
     line.iItem = row;
     line.pszText = when.data();
     SendMessageW(list_, LVM_INSERTITEMW, 0, reinterpret_cast<LPARAM>(&line));
-    SetCell(list_, row, 1, Utf8ToWide(shell::KeptDriveText(item)));
-    SetCell(list_, row, 2, Utf8ToWide(keep::KeptPathText(item)));
-    SetCell(list_, row, 3, SizeText(item.size));
+    SetCell(list_, row, 1, Shown(shell::KeptDriveText(item)));
+    SetCell(list_, row, 2, Shown(keep::KeptPathText(item)));
+    SetCell(list_, row, 3, Utf8ToWide(scan::SizeWithBytesText(Bytes(item.size))));
     if (!selectedId.empty() && item.id == selectedId) {
+      reselected = true;
       LVITEMW state{};
       state.stateMask = LVIS_SELECTED | LVIS_FOCUSED;
       state.state = LVIS_SELECTED | LVIS_FOCUSED;
@@ -244,9 +263,16 @@ void KeptItemsWindow::Refresh() {
     totalBytes += item.size;
     ++row;
   }
+  // The first entry is ready for the buttons when no earlier choice is still there.
+  if (!reselected && !items_.empty()) {
+    LVITEMW state{};
+    state.stateMask = LVIS_SELECTED | LVIS_FOCUSED;
+    state.state = LVIS_SELECTED | LVIS_FOCUSED;
+    SendMessageW(list_, LVM_SETITEMSTATE, 0, reinterpret_cast<LPARAM>(&state));
+  }
   SetWindowTextW(
       total_,
-      Utf8ToWide(shell::KeptTotalText(items_.size(), WideToUtf8(SizeText(totalBytes)))).c_str());
+      Utf8ToWide(shell::KeptTotalText(items_.size(), scan::SizeText(Bytes(totalBytes)))).c_str());
   UpdateButtons();
 }
 
@@ -277,7 +303,9 @@ void KeptItemsWindow::RestoreSelected() {
     RunWork("Restoring", item, [&](platform::WorkProgress& progress) {
       outcome = store_->Restore(item.id, std::nullopt, &progress);
     });
-    if (outcome == keep::RestoreOutcome::kNeedsFolder) {
+    if (outcome != keep::RestoreOutcome::kRestored) {
+      // Why the chooser opens, before it does.
+      Show(shell::RestoreRefusedMessage(item, outcome), MB_OK | MB_ICONINFORMATION);
       folder = folderPrompt_(window_, shell::FolderPromptCaption(item));
       if (!folder) return;  // the user changed their mind
       RunWork("Restoring", item, [&](platform::WorkProgress& progress) {
@@ -285,13 +313,13 @@ void KeptItemsWindow::RestoreSelected() {
       });
     }
     Refresh();
-    Show(shell::RestoredText(item, folder), MB_OK | MB_ICONINFORMATION);
+    OfferToForget(item, folder);
   } catch (const platform::WorkCancelled& cancelled) {
     // Nothing was restored; only what could not be cleaned up is worth a box.
     if (!cancelled.Note().empty()) Show(cancelled.Note(), MB_OK | MB_ICONEXCLAMATION);
     Refresh();
   } catch (const platform::PlatformError& e) {
-    Show(e.what(), MB_OK | MB_ICONEXCLAMATION);
+    Show(scan::EscapedText(e.what()), MB_OK | MB_ICONEXCLAMATION);
     Refresh();
   }
 }
@@ -300,6 +328,20 @@ void KeptItemsWindow::RunWork(const std::string& what, const keep::KeptItem& ite
                               const std::function<void(platform::WorkProgress&)>& action) {
   platform::InlineWork here;
   (work_ != nullptr ? *work_ : here).Run(what, item.drivePath, action);
+}
+
+void KeptItemsWindow::OfferToForget(const keep::KeptItem& item,
+                                    const std::optional<std::string>& folder) {
+  if (Show(shell::ForgetRestoredQuestion(item, folder),
+           MB_YESNO | MB_ICONQUESTION | MB_DEFBUTTON2) != IDYES) {
+    return;
+  }
+  try {
+    store_->Forget(item.id);
+  } catch (const platform::PlatformError& e) {
+    Show(scan::EscapedText(e.what()), MB_OK | MB_ICONEXCLAMATION);
+  }
+  Refresh();
 }
 
 void KeptItemsWindow::ForgetSelected() {
@@ -316,7 +358,7 @@ void KeptItemsWindow::ForgetSelected() {
   } catch (const platform::WorkCancelled&) {
     // Cancelled before the deletion began: the copy is still there.
   } catch (const platform::PlatformError& e) {
-    Show(e.what(), MB_OK | MB_ICONEXCLAMATION);
+    Show(scan::EscapedText(e.what()), MB_OK | MB_ICONEXCLAMATION);
   }
   Refresh();
 }
@@ -338,6 +380,11 @@ LRESULT KeptItemsWindow::Handle(UINT message, WPARAM wParam, LPARAM lParam) {
   switch (message) {
     case WM_COMMAND: {
       const auto control = reinterpret_cast<HWND>(lParam);
+      // Escape, through the dialog keys of the message loop, closes it as it does a dialog.
+      if (LOWORD(wParam) == IDCANCEL && control == nullptr) {
+        ShowWindow(window_, SW_HIDE);
+        return 0;
+      }
       if (HIWORD(wParam) == BN_CLICKED && control == restore_) RestoreSelected();
       if (HIWORD(wParam) == BN_CLICKED && control == forget_) ForgetSelected();
       return 0;

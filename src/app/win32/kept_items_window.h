@@ -8,6 +8,8 @@
 #include <vector>
 
 #include "keep/kept_items.h"
+#include "platform/clock.h"
+#include "platform/windows/windows_clock.h"
 
 namespace dw::app::win32 {
 
@@ -34,8 +36,13 @@ class KeptItemsWindow {
   void SetWork(platform::LongWork* work) { work_ = work; }
   // Tests answer the folder question themselves.
   void SetFolderPrompt(FolderPrompt prompt) { folderPrompt_ = std::move(prompt); }
+  // The clock that shows kept times in the user's local time; the desktop's by default.
+  void SetClock(platform::Clock& clock) { clock_ = &clock; }
+  // The main window: the window opens centred on it.
+  void SetAnchor(HWND anchor) { anchor_ = anchor; }
 
-  // Shows the window with a fresh list, in front.
+  // Shows the window with a fresh list, in front; centred on the main window when it was
+  // hidden, with the first entry selected. Escape closes it.
   void Open();
   // Reads the store again.
   void Refresh();
@@ -59,6 +66,8 @@ class KeptItemsWindow {
   const keep::KeptItem* Selected() const;
   void UpdateButtons();
   int Show(const std::string& text, UINT style);
+  void OfferToForget(const keep::KeptItem& item, const std::optional<std::string>& folder);
+  void Centre();
 
   HINSTANCE instance_;
   // Runs `action` through the window's runner, or here when there is none.
@@ -72,10 +81,14 @@ class KeptItemsWindow {
   unsigned dpi_ = 96;
   keep::KeptItems* store_ = nullptr;
   FolderPrompt folderPrompt_;
+  platform::windows::WindowsClock ownClock_;
+  platform::Clock* clock_ = &ownClock_;
+  HWND anchor_ = nullptr;
   std::vector<keep::KeptItem> items_;  // parallel to the list's rows
 };
 
-// The folder question of the desktop: the shell's file dialog choosing a folder.
+// The folder question of the desktop: the shell's file dialog choosing a folder, opening in the
+// user's home folder.
 std::optional<std::string> AskForFolder(HWND owner, const std::string& caption);
 
 }  // namespace dw::app::win32

@@ -114,10 +114,15 @@ int Run(HINSTANCE instance) {
   // Restoring and forgetting count as the window's work: no scan starts meanwhile.
   keptItems.SetWork(&form.Work());
   // Before start-up puts the icon in the tray, so the tray hook sits in front of the menus.
-  app::KeptItemsMenus keptMenus(trayWindow, window.HistoryList(), keptItems, [&form, &window] {
-    form.cSysTray1_MouseDblClick(1, 0);
-    SetForegroundWindow(window.Handle());
-  });
+  keptItems.SetClock(clock);
+  app::KeptItemsMenus keptMenus(
+      trayWindow, window.HistoryList(), keptItems,
+      [&form, &window] {
+        form.cSysTray1_MouseDblClick(1, 0);
+        SetForegroundWindow(window.Handle());
+      },
+      // As the close box: the icon leaves the tray and the program ends.
+      [&window] { PostMessageW(window.Handle(), WM_CLOSE, 0, 0); });
 
   form.Form_Load();
   window.ShowAfterLoad();

@@ -27,6 +27,14 @@ LocalDateTime LinuxClock::Now() {
           local.tm_hour,        local.tm_min,     local.tm_sec};
 }
 
+LocalDateTime LinuxClock::Local(std::int64_t secondsSinceEpoch) {
+  const auto when = static_cast<time_t>(secondsSinceEpoch);
+  struct tm local {};
+  if (::localtime_r(&when, &local) == nullptr) return {1970, 1, 1, 0, 0, 0};
+  return {local.tm_year + 1900, local.tm_mon + 1, local.tm_mday,
+          local.tm_hour,        local.tm_min,     local.tm_sec};
+}
+
 std::string LinuxClock::Format(const LocalDateTime& t, int item) {
   struct tm parts {};
   parts.tm_year = t.year - 1900;

@@ -17,6 +17,7 @@ class LinuxClock : public Clock {
   LinuxClock& operator=(const LinuxClock&) = delete;
 
   LocalDateTime Now() override;
+  LocalDateTime Local(std::int64_t secondsSinceEpoch) override;
   std::string ShortDate(const LocalDateTime& t) override;
   std::string LongTime(const LocalDateTime& t) override;
   double Seconds() override;

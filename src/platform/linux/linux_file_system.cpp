@@ -1,4 +1,5 @@
 #include "platform/linux/linux_file_system.h"
+#include "platform/linux/append_lock.h"
 
 #include <dirent.h>
 #include <fcntl.h>
@@ -273,9 +274,7 @@ void LinuxFileSystem::AppendText(const std::string& path, const std::string& tex
 void LinuxFileSystem::AppendLine(const std::string& path, const std::string& line) {
   ScopedFd fd(::open(HostPath(path).c_str(), O_RDWR | O_APPEND | O_CREAT | O_CLOEXEC, 0644));
   if (!fd.Valid()) ThrowErrno();
-  while (::flock(fd.Get(), LOCK_EX) != 0) {
-    if (errno != EINTR) ThrowErrno();
-  }
+  LockForAppend(fd.Get());
   struct stat st {};
   if (::fstat(fd.Get(), &st) != 0) ThrowErrno();
   const off_t size = st.st_size;

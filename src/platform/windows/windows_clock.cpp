@@ -34,6 +34,19 @@ LocalDateTime WindowsClock::Now() {
   return {st.wYear, st.wMonth, st.wDay, st.wHour, st.wMinute, st.wSecond};
 }
 
+LocalDateTime WindowsClock::Local(std::int64_t secondsSinceEpoch) {
+  // FILETIME counts 100-nanosecond steps since 1601-01-01 UTC.
+  constexpr std::int64_t kEpochDifference = 11644473600LL;
+  const auto ticks = static_cast<std::uint64_t>(secondsSinceEpoch + kEpochDifference) * 10000000ULL;
+  FILETIME utc{static_cast<DWORD>(ticks & 0xffffffffULL), static_cast<DWORD>(ticks >> 32)};
+  SYSTEMTIME utcParts{}, local{};
+  if (FileTimeToSystemTime(&utc, &utcParts) == 0 ||
+      SystemTimeToTzSpecificLocalTime(nullptr, &utcParts, &local) == 0) {
+    ThrowLastError();
+  }
+  return {local.wYear, local.wMonth, local.wDay, local.wHour, local.wMinute, local.wSecond};
+}
+
 std::string WindowsClock::ShortDate(const LocalDateTime& t) {
   const SYSTEMTIME st = ToSystemTime(t);
   wchar_t text[128] = {};

@@ -9,6 +9,7 @@ class WindowsClock : public Clock {
  public:
   WindowsClock();
   LocalDateTime Now() override;
+  LocalDateTime Local(std::int64_t secondsSinceEpoch) override;
   std::string ShortDate(const LocalDateTime& t) override;
   std::string LongTime(const LocalDateTime& t) override;
   double Seconds() override;

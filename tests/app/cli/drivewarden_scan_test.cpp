@@ -105,13 +105,33 @@ TEST_F(DrivewardenScanTest, HostileNameIsShownEscapedAndRemovedItself) {
 }
 
 TEST_F(DrivewardenScanTest, BadUsageAndAbsentRootsExitTwoAndWriteNothing) {
-  for (const std::string& args :
-       std::vector<std::string>{"", "--assume-yes --assume-no /tmp", "--what /tmp",
-                                "'" + (app + "/no-such-drive") + "'"}) {
-    const Outcome run = Run(args, "");
-    EXPECT_EQ(run.status, 2) << args;
-    EXPECT_FALSE(run.err.empty()) << args;
-    EXPECT_TRUE(run.out.empty()) << args;
+  // A usage error is one line and a pointer to the help, never the whole help.
+  const struct {
+    std::string args;
+    std::string err;
+  } cases[] = {
+      {"", "drivewarden-scan: no ROOT given\nTry 'drivewarden-scan --help'.\n"},
+      {"--assume-yes --assume-no /tmp",
+       "drivewarden-scan: --assume-yes and --assume-no cannot be used together\n"
+       "Try 'drivewarden-scan --help'.\n"},
+      {"--what /tmp", "drivewarden-scan: unknown option --what\nTry 'drivewarden-scan --help'.\n"},
+      {"--restore abc",
+       "drivewarden-scan: --restore takes a number from --kept; abc is not a number\n"
+       "Try 'drivewarden-scan --help'.\n"},
+      {"--forget 1x",
+       "drivewarden-scan: --forget takes a number from --kept; 1x is not a number\n"
+       "Try 'drivewarden-scan --help'.\n"},
+      {"--kept /tmp",
+       "drivewarden-scan: --kept, --restore and --forget take no ROOT\n"
+       "Try 'drivewarden-scan --help'.\n"},
+      {"'" + (app + "/no-such-drive") + "'",
+       "drivewarden-scan: " + (app + "/no-such-drive") + " is not a present folder\n"},
+  };
+  for (const auto& c : cases) {
+    const Outcome run = Run(c.args, "");
+    EXPECT_EQ(run.status, 2) << c.args;
+    EXPECT_EQ(run.err, c.err) << c.args;
+    EXPECT_TRUE(run.out.empty()) << c.args;
   }
   EXPECT_FALSE(Exists(app + "/scan.log"));
 

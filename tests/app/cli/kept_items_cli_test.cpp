@@ -2,6 +2,7 @@
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
 
+#include <filesystem>
 #include <sstream>
 #include <string>
 #include <vector>
@@ -39,7 +40,9 @@ using Outcome = dw::testing::CliRun;
 
 class KeptItemsCliTest : public ::testing::Test {
  protected:
-  Outcome Run(const std::string& args) { return dw::testing::RunCli(scratch.Path(), args); }
+  Outcome Run(const std::string& args, const std::string& environment = "") {
+    return dw::testing::RunCli(scratch.Path(), args, "", environment);
+  }
 
   dw::testing::ScratchFolder scratch;
   std::string root = scratch / "stick";
@@ -74,14 +77,25 @@ TEST_F(KeptItemsCliTest, KeepListRestoreAndForget) {
   EXPECT_EQ(restore.status, 0) << restore.err;
   EXPECT_EQ(ReadFile(root + "/Recycler/worm.exe"), "MZ worm");
 
-  // Its name is taken now: only a chosen folder will do.
+  // Its name is taken now: only a chosen folder will do, and the refusal says which name.
   Outcome again = Run("--restore 1");
   EXPECT_EQ(again.status, 2);
-  EXPECT_THAT(again.err, HasSubstr("--to FOLDER"));
+  EXPECT_EQ(again.err, "drivewarden-scan: " + root +
+                           "/Recycler cannot go back to its place: the name " + root +
+                           "/Recycler is taken there. Give a folder with --to FOLDER.\n");
   MakeFolder(scratch / "rescued");
   Outcome into = Run("--restore 1 --to '" + (scratch / "rescued") + "'");
   EXPECT_EQ(into.status, 0) << into.err;
   EXPECT_EQ(ReadFile(scratch / "rescued/Recycler/worm.exe"), "MZ worm");
+
+  // With its drive gone, the refusal says so.
+  std::filesystem::rename(root, scratch / "elsewhere");
+  Outcome absent = Run("--restore 2");
+  EXPECT_EQ(absent.status, 2);
+  EXPECT_EQ(absent.err, "drivewarden-scan: " + root +
+                            "/autorun.inf cannot go back to its place: the drive " + root +
+                            " is not present. Give a folder with --to FOLDER.\n");
+  std::filesystem::rename(scratch / "elsewhere", root);
 
   EXPECT_EQ(Run("--forget 1").status, 0);
   Outcome gone = Run("--restore 1");
@@ -156,6 +170,23 @@ TEST_F(KeptItemsCliTest, TheCommandLineTable) {
   // The folder named "--kept" was scanned, not taken for the option.
   EXPECT_THAT(Run("-- --kept").out, HasSubstr("No Threats Found on --kept"));
   EXPECT_EQ(ReadFile(scratch / "--kept/song.mp3"), "music");
+}
+
+// Kept times show in the user's local time, in the locale's date and time form; sizes as the
+// window shows them.
+TEST_F(KeptItemsCliTest, KeptTimesAreLocalAndSizesInTheWindowsForm) {
+  MakeFolder(root);
+  WriteFile(root + "/autorun.inf", std::string(1500, ';'));
+  ASSERT_EQ(Run("--assume-yes '" + root + "'").status, 1);
+  const Outcome utc = Run("--kept", "LC_ALL=C TZ=UTC0");
+  const Outcome india = Run("--kept", "LC_ALL=C TZ=IST-5:30");
+  EXPECT_THAT(utc.out, ::testing::ContainsRegex("\n1\t[0-9]{2}/[0-9]{2}/[0-9]{2} "
+                                                "[0-9]{2}:[0-9]{2}:[0-9]{2}\t"));
+  EXPECT_THAT(utc.out, HasSubstr("/autorun.inf\t1.5 KB (1500 bytes)\n"));
+  EXPECT_THAT(utc.out, ::testing::Not(HasSubstr("UTC")));
+  // Half an hour apart at least in the minutes, whatever the hour.
+  const auto minutes = [](const std::string& out) { return out.substr(out.find("\n1\t") + 15, 2); };
+  EXPECT_NE(minutes(utc.out), minutes(india.out)) << utc.out << india.out;
 }
 
 // A kept name that holds control characters is listed escaped, never raw.

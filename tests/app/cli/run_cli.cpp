@@ -9,7 +9,8 @@
 
 namespace dw::testing {
 
-CliRun RunCli(const std::string& home, const std::string& args, const std::string& input) {
+CliRun RunCli(const std::string& home, const std::string& args, const std::string& input,
+              const std::string& environment) {
   namespace fs = std::filesystem;
   const std::string program = home + "/app/drivewarden-scan";
   if (!fs::exists(program)) {
@@ -18,8 +19,8 @@ CliRun RunCli(const std::string& home, const std::string& args, const std::strin
     fs::permissions(program, fs::perms::owner_all);
   }
   WriteFile(home + "/input", input);
-  const std::string command = "cd '" + home + "' && XDG_DATA_HOME='" + home + "/data' '" + program +
-                              "' " + args + " <input >out 2>err";
+  const std::string command = "cd '" + home + "' && " + environment + " XDG_DATA_HOME='" + home +
+                              "/data' '" + program + "' " + args + " <input >out 2>err";
   const int raw = std::system(command.c_str());
   return {WIFEXITED(raw) ? WEXITSTATUS(raw) : -1, ReadFile(home + "/out"), ReadFile(home + "/err")};
 }

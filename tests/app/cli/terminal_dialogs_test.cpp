@@ -79,7 +79,8 @@ TEST(TerminalDialogsTest, ReadsAnswersAndTakesTheEndOfInputAsNoForGood) {
   EXPECT_EQ(dialogs.Ask("T ", "Q5 ?", ""), Answer::kNo);
 
   EXPECT_EQ(out.str(),
-            "T : Q1 ? [Y/n] T : Q2 ? [Y/n] T : Q2 ? [Y/n] T : Q3 ? [Y/n] T : Q4 ? [Y/n] n\n"
+            "T : Q1 ? [Y/n] T : Q2 ? [Y/n] Answer y, n or ?\nT : Q2 ? [Y/n] T : Q3 ? [Y/n] "
+            "T : Q4 ? [Y/n] n\n"
             "T : Q5 ? [Y/n] n\n");
   EXPECT_EQ(dialogs.QuestionsAsked(), 5);
   EXPECT_TRUE(err.str().empty());
@@ -139,8 +140,8 @@ TEST(TerminalDialogsTest, HostileTextIsShownEscapedEverywhere) {
   dialogs.ShowFailureReport("Bad \x1b]0;x\a\r\nin X");
   EXPECT_EQ(out.str(), "    Path: " + shown + "\n    Contents:\n      a\\rb\n" +
                            "T\\e: Malicious file " + shown + " found ? [Y/n] \\e[1Ay\n" +
-                           "T\\e: Malicious file " + shown + " found ? [Y/n] n\n" +
-                           "\\a: Removed \\e[2K\\x9b\nnext\n");
+                           kAnswerHint + "\n" + "T\\e: Malicious file " + shown +
+                           " found ? [Y/n] n\n" + "\\a: Removed \\e[2K\\x9b\nnext\n");
   EXPECT_EQ(err.str(), "Application Error: Bad \\e]0;x\\a\nin X\n");
 }
 

@@ -82,26 +82,32 @@ TEST_F(KeptItemsStoreTest, RestoresIntoThePickedFolderAndForgetsForGood) {
 
   std::vector<SeenBox> seen;
   list.setCurrentItem(list.topLevelItem(1));
-  AnswerNextBox(QMessageBox::Ok, seen);
+  AnswerNextBox(QMessageBox::Ok, seen);  // its drive is absent
+  AnswerNextBox(QMessageBox::No, seen);  // keep the copy
   window.restoreButton()->click();
   EXPECT_THAT(prompts, ::testing::ElementsAre("Choose a folder to restore E:\\thesis.doc into"));
-  ASSERT_EQ(seen.size(), 1u);
-  EXPECT_EQ(seen[0].text, "E:\\thesis.doc was restored into " + rescued + ".");
+  ASSERT_EQ(seen.size(), 2u);
+  EXPECT_EQ(seen[0].text,
+            "E:\\thesis.doc cannot go back to its place: the drive E: is not "
+            "present.\n\nChoose a folder to restore it into.");
+  EXPECT_EQ(seen[1].text.rfind("E:\\thesis.doc was restored into " + rescued + ".\n\n", 0), 0u);
   EXPECT_EQ(ReadBytes(rescued + "/thesis.doc"), "chapter one");
+  EXPECT_EQ(list.topLevelItem(1)->text(2), "E:\\thesis.doc (restored)");
 
   // Restoring it again finds the name taken and says so; nothing is overwritten.
   list.setCurrentItem(list.topLevelItem(1));
   AnswerNextBox(QMessageBox::Ok, seen);
+  AnswerNextBox(QMessageBox::Ok, seen);
   window.restoreButton()->click();
-  ASSERT_EQ(seen.size(), 2u);
-  EXPECT_EQ(seen[1].icon, QMessageBox::Warning);
-  EXPECT_THAT(seen[1].text, ::testing::HasSubstr("already exists"));
+  ASSERT_EQ(seen.size(), 4u);
+  EXPECT_EQ(seen[3].icon, QMessageBox::Warning);
+  EXPECT_THAT(seen[3].text, ::testing::HasSubstr("already exists"));
 
   list.setCurrentItem(list.topLevelItem(0));
   AnswerNextBox(QMessageBox::Yes, seen);
   window.forgetButton()->click();
   ASSERT_EQ(list.topLevelItemCount(), 1);
-  EXPECT_EQ(list.topLevelItem(0)->text(2), "E:\\thesis.doc");
+  EXPECT_EQ(list.topLevelItem(0)->text(2), "E:\\thesis.doc (restored)");
   EXPECT_EQ(store.List().size(), 1u);
 }
 

@@ -3,8 +3,7 @@
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
 
-#include <QDateTime>
-#include <QLocale>
+#include <QKeyEvent>
 #include <QSystemTrayIcon>
 
 #include "app/qt/desktop_window.h"
@@ -34,10 +33,6 @@ std::vector<std::string> Row(QTreeWidget& list, int row) {
   return texts;
 }
 
-std::string Size(std::int64_t bytes) {
-  return QLocale().formattedDataSize(bytes, 1, QLocale::DataSizeTraditionalFormat).toStdString();
-}
-
 // The window over a store holding a folder kept from a labelled stick and a file kept later
 // from an unlabelled one (newest first, as the store lists them); the folder question is
 // answered by the test.
@@ -52,12 +47,14 @@ class KeptItemsWindowTest : public ::testing::Test {
       prompts.push_back(caption.toStdString());
       return folderAnswer;
     });
+    window.SetClock(clock);
     window.SetStore(&store);
   }
   void Select(int row) { window.list()->setCurrentItem(window.list()->topLevelItem(row)); }
   int Rows() { return window.list()->topLevelItemCount(); }
 
   Store store;
+  fakes::FixedClock clock;                        // kept times in UTC
   QApplication& application = TestApplication();  // before any widget
   KeptItemsWindow window;
   std::optional<std::string> folderAnswer = "/home/ann/Rescued";
@@ -73,17 +70,16 @@ TEST_F(KeptItemsWindowTest, ListsWhatIsKeptWithTheTotal) {
   ASSERT_EQ(Rows(), 2);
   EXPECT_EQ(list.headerItem()->text(0), "Kept");
   EXPECT_EQ(list.headerItem()->text(3), "Size");
-  const std::string keptText =
-      QLocale()
-          .toString(QDateTime::fromSecsSinceEpoch(1'800'000'000), QLocale::ShortFormat)
-          .toStdString();
-  EXPECT_THAT(Row(list, 0), ElementsAre(keptText, "F:", "F:\\report.doc", Size(5000)));
-  EXPECT_THAT(Row(list, 1),
-              ElementsAre(::testing::_, "KINGSTON (E:)", "E:\\Recycler", Size(3 * 1024 * 1024)));
-  EXPECT_EQ(window.total()->text().toStdString(),
-            "2 items kept, " + Size(3 * 1024 * 1024 + 5000) + " in all.");
-  EXPECT_FALSE(window.restoreButton()->isEnabled()) << "nothing selected yet";
-  EXPECT_FALSE(window.forgetButton()->isEnabled());
+  // One date form in local time, one size form with the exact count, as the terminal lists.
+  EXPECT_THAT(Row(list, 0),
+              ElementsAre("1/15/2027 8:00:00 AM", "F:", "F:\\report.doc", "4.9 KB (5000 bytes)"));
+  EXPECT_THAT(Row(list, 1), ElementsAre("11/14/2023 10:13:20 PM", "KINGSTON (E:)", "E:\\Recycler",
+                                        "3.0 MB (3145728 bytes)"));
+  EXPECT_EQ(window.total()->text().toStdString(), "2 items kept, 3.0 MB in all.");
+  // The first entry is selected, ready for the buttons.
+  EXPECT_EQ(window.list()->selectedItems().value(0), window.list()->topLevelItem(0));
+  EXPECT_TRUE(window.restoreButton()->isEnabled());
+  EXPECT_TRUE(window.forgetButton()->isEnabled());
   Select(1);
   EXPECT_TRUE(window.restoreButton()->isEnabled());
   EXPECT_TRUE(window.forgetButton()->isEnabled());
@@ -95,41 +91,105 @@ TEST_F(KeptItemsWindowTest, ListsWhatIsKeptWithTheTotal) {
   EXPECT_FALSE(window.restoreButton()->isEnabled());
 }
 
-TEST_F(KeptItemsWindowTest, RestoresToTheOriginalPlaceWithoutAskingForAFolder) {
+TEST_F(KeptItemsWindowTest, RestoresToTheOriginalPlaceAndOffersToForgetTheCopy) {
   window.Open();
   Select(1);
   const int listsBefore = store.lists;
-  AnswerNextBox(QMessageBox::Ok, seen);
+  AnswerNextBox(QMessageBox::No, seen);
   window.restoreButton()->click();
   ASSERT_EQ(store.restores.size(), 1u);
   EXPECT_EQ(store.restores[0].id, "1");
   EXPECT_EQ(store.restores[0].folder, std::nullopt);
   EXPECT_THAT(prompts, IsEmpty());
   ASSERT_EQ(seen.size(), 1u);
-  EXPECT_EQ(seen[0].text, "E:\\Recycler was restored to its original place.");
+  EXPECT_EQ(seen[0].text,
+            "E:\\Recycler was restored to its original place.\n\nForget the kept copy now? It is "
+            "deleted for good and can no longer be restored.");
+  EXPECT_EQ(seen[0].defaultButton, "&No");
+  EXPECT_THAT(store.forgets, IsEmpty());
   EXPECT_GT(store.lists, listsBefore) << "the list is read again";
   EXPECT_EQ(window.list()->currentItem(), window.list()->topLevelItem(1)) << "selection kept";
+
+  // A Yes forgets the copy that is no longer needed.
+  AnswerNextBox(QMessageBox::Yes, seen);
+  window.restoreButton()->click();
+  EXPECT_THAT(store.forgets, ElementsAre("1"));
 }
 
-TEST_F(KeptItemsWindowTest, AsksForAFolderWhenTheOriginalPlaceCannotTakeIt) {
-  store.originalPlace = keep::RestoreOutcome::kNeedsFolder;
-  window.Open();
-  Select(0);
-  AnswerNextBox(QMessageBox::Ok, seen);
-  window.restoreButton()->click();
-  EXPECT_THAT(prompts, ElementsAre("Choose a folder to restore F:\\report.doc into"));
-  ASSERT_EQ(store.restores.size(), 2u);
-  EXPECT_EQ(store.restores[1].id, "2");
-  EXPECT_EQ(store.restores[1].folder, "/home/ann/Rescued");
-  ASSERT_EQ(seen.size(), 1u);
-  EXPECT_EQ(seen[0].text, "F:\\report.doc was restored into /home/ann/Rescued.");
+// A restore that cannot go back to its place says why, then asks for a folder in the home
+// folder.
+TEST_F(KeptItemsWindowTest, SaysWhichNameIsTakenOrWhichDriveIsAbsentBeforeAskingForAFolder) {
+  const struct {
+    keep::RestoreOutcome outcome;
+    int row;
+    std::string said;
+  } cases[] = {
+      {keep::RestoreOutcome::kNameTaken, 0,
+       "F:\\report.doc cannot go back to its place: the name F:\\report.doc is taken there."},
+      {keep::RestoreOutcome::kDriveAbsent, 1,
+       "E:\\Recycler cannot go back to its place: the drive KINGSTON (E:) is not present."},
+  };
+  for (const auto& c : cases) {
+    store.originalPlace = c.outcome;
+    store.restores.clear();
+    prompts.clear();
+    seen.clear();
+    folderAnswer = "/home/ann/Rescued";
+    window.Open();
+    Select(c.row);
+    AnswerNextBox(QMessageBox::Ok, seen);
+    AnswerNextBox(QMessageBox::No, seen);
+    window.restoreButton()->click();
+    ASSERT_EQ(seen.size(), 2u);
+    EXPECT_EQ(seen[0].text, c.said + "\n\nChoose a folder to restore it into.");
+    ASSERT_EQ(prompts.size(), 1u);
+    ASSERT_EQ(store.restores.size(), 2u);
+    EXPECT_EQ(store.restores[1].folder, "/home/ann/Rescued");
+    EXPECT_EQ(seen[1].text.rfind(store.items[static_cast<std::size_t>(c.row)].drivePath +
+                                     " was restored into /home/ann/Rescued.\n\n",
+                                 0),
+              0u);
 
-  // Cancelling the folder question restores nothing and says nothing.
-  folderAnswer = std::nullopt;
-  window.restoreButton()->click();
-  EXPECT_EQ(store.restores.size(), 3u) << "only the attempt at the original place";
-  EXPECT_EQ(seen.size(), 1u);
-  EXPECT_EQ(QApplication::activeModalWidget(), nullptr);
+    // Cancelling the folder question restores nothing and says nothing more.
+    folderAnswer = std::nullopt;
+    AnswerNextBox(QMessageBox::Ok, seen);
+    window.restoreButton()->click();
+    EXPECT_EQ(store.restores.size(), 3u) << "only the attempt at the original place";
+    EXPECT_EQ(seen.size(), 3u);
+    EXPECT_EQ(QApplication::activeModalWidget(), nullptr);
+  }
+  EXPECT_THAT(prompts, ElementsAre("Choose a folder to restore E:\\Recycler into",
+                                   "Choose a folder to restore E:\\Recycler into"));
+}
+
+// Names from a drive cannot break a line or forge one, in the list or in a message.
+TEST_F(KeptItemsWindowTest, NamesAreShownEscaped) {
+  store.items[0].drivePath = "F:\\a\nAttributes: none (0)\xe2\x80\xae.doc";
+  store.items[0].restored = true;
+  window.Open();
+  EXPECT_EQ(window.list()->topLevelItem(0)->text(2).toStdString(),
+            "F:\\a\\nAttributes: none (0)\\u202e.doc (restored)");
+  Select(0);
+  AnswerNextBox(QMessageBox::No, seen);
+  window.forgetButton()->click();
+  ASSERT_EQ(seen.size(), 1u);
+  EXPECT_EQ(seen[0].text.rfind("Forget F:\\a\\nAttributes: none (0)\\u202e.doc?\n\n", 0), 0u);
+}
+
+// Opened from the tray over the main window: centred on it, with its icon; Escape closes it.
+TEST_F(KeptItemsWindowTest, OpensCentredOnTheMainWindowAndEscapeClosesIt) {
+  QWidget main;
+  main.setWindowIcon(QIcon(":/icons/drivewarden-32.png"));
+  main.setGeometry(200, 150, 600, 400);
+  main.show();
+  window.SetAnchor(&main);
+  window.Open();
+  EXPECT_LE((window.frameGeometry().center() - main.frameGeometry().center()).manhattanLength(),
+            10);
+  EXPECT_EQ(window.windowIcon().cacheKey(), main.windowIcon().cacheKey());
+  QKeyEvent escape(QEvent::KeyPress, Qt::Key_Escape, Qt::NoModifier);
+  QApplication::sendEvent(window.list(), &escape);
+  EXPECT_FALSE(window.isVisible());
 }
 
 TEST_F(KeptItemsWindowTest, ForgetsOnlyAfterAYes) {
@@ -151,7 +211,7 @@ TEST_F(KeptItemsWindowTest, ForgetsOnlyAfterAYes) {
   EXPECT_THAT(store.forgets, ElementsAre("1"));
   ASSERT_EQ(Rows(), 1);
   EXPECT_EQ(window.list()->topLevelItem(0)->text(2), "F:\\report.doc");
-  EXPECT_EQ(window.total()->text().toStdString(), "1 item kept, " + Size(5000) + " in all.");
+  EXPECT_EQ(window.total()->text().toStdString(), "1 item kept, 4.9 KB in all.");
 }
 
 TEST_F(KeptItemsWindowTest, ShowsAFailureAsItsPlainMessage) {
@@ -215,7 +275,7 @@ TEST_F(KeptItemsMenusTest, TheTrayMenuOpensKeptItemsAndShowsTheWindow) {
   ASSERT_NE(menu, nullptr);
   std::vector<std::string> entries;
   for (QAction* a : menu->actions()) entries.push_back(a->text().toStdString());
-  EXPECT_THAT(entries, ElementsAre("Show", "Kept Items..."));
+  EXPECT_THAT(entries, ElementsAre("Show", "Kept Items...", "", "Quit"));
 
   KeptItemsWindow& kept = window->KeptItems().Window();
   EXPECT_FALSE(kept.isVisible());
@@ -229,6 +289,20 @@ TEST_F(KeptItemsMenusTest, TheTrayMenuOpensKeptItemsAndShowsTheWindow) {
   Entry(menu->actions(), "Show")->trigger();
   EXPECT_TRUE(window->Window().isVisible());
   EXPECT_EQ(window->WindowControl().State(), platform::WindowState::kNormal);
+}
+
+// Quit in the tray menu closes as the close box does: the icon leaves the tray, the program ends.
+TEST_F(KeptItemsMenusTest, QuitInTheTrayMenuEndsTheProgram) {
+  bool ended = false;
+  window.reset();
+  window = std::make_unique<DesktopWindow>(DesktopParts{
+      fs, clock, settings, drives, registry, app, random, urlOpener, "C:\\App", "C:\\App\\scan.log",
+      "https://site.example/", [&] { ended = true; }, true, &store, std::nullopt});
+  window->Start();
+  ASSERT_TRUE(window->Tray().Icon().isVisible());
+  Entry(window->Tray().Icon().contextMenu()->actions(), "Quit")->trigger();
+  EXPECT_TRUE(ended);
+  EXPECT_FALSE(window->Tray().Icon().isVisible());
 }
 
 TEST_F(KeptItemsMenusTest, TheHistoryListMenuOpensKeptItems) {

@@ -194,6 +194,7 @@ TEST_F(QtTrayShellTest, BalloonClickAndBalloonTimeoutAreReported) {
 class SteadySeconds : public platform::Clock {
  public:
   platform::LocalDateTime Now() override { return {}; }
+  platform::LocalDateTime Local(std::int64_t) override { return {}; }
   std::string ShortDate(const platform::LocalDateTime&) override { return {}; }
   std::string LongTime(const platform::LocalDateTime&) override { return {}; }
   double Seconds() override {

@@ -7,12 +7,14 @@
 #include <gtest/gtest.h>
 #include <shlwapi.h>
 
+#include <cstdlib>
 #include <memory>
 #include <string>
 #include <thread>
 #include <vector>
 
 #include "app/win32/kept_items_menus.h"
+#include "fakes/fixed_clock.h"
 #include "fakes/scripted_kept_items.h"
 #include "platform/notify_shell.h"
 #include "platform/windows/text_encoding.h"
@@ -43,26 +45,29 @@ BOOL CALLBACK FindShownMenu(HWND window, LPARAM found) {
   return FALSE;
 }
 
-// The size as the shell writes it in this locale.
-std::string Size(std::int64_t bytes) {
-  wchar_t text[64] = {};
-  StrFormatByteSizeW(bytes, text, 64);
-  return WideToUtf8(text);
-}
-
 std::string TextOf(HWND window) {
   wchar_t text[1024] = {};
   GetWindowTextW(window, text, 1024);
   return WideToUtf8(text);
 }
 
-// Presses `button` on the next message box titled "Kept Items", keeping the text it showed.
+// Presses `button` on the next message box titled "Kept Items", keeping the text it showed;
+// with `after`, on the box that comes once that answer's box is answered.
 class BoxAnswer {
  public:
-  explicit BoxAnswer(int button)
-      : thread_([this, button] {
-          HWND box = WaitFor([] { return FindWindowW(L"#32770", L"Kept Items"); });
+  explicit BoxAnswer(int button, BoxAnswer* after = nullptr)
+      : thread_([this, button, after] {
+          HWND previous = nullptr;
+          if (after != nullptr) {
+            after->Text();
+            previous = after->box_;
+          }
+          HWND box = WaitFor([previous] {
+            HWND found = FindWindowW(L"#32770", L"Kept Items");
+            return found != previous ? found : nullptr;
+          });
           if (box == nullptr) return;
+          box_ = box;
           // A message box shows its text in its static control 0xFFFF.
           text_ = TextOf(GetDlgItem(box, 0xFFFF));
           PostMessageW(box, WM_COMMAND, MAKEWPARAM(button, BN_CLICKED),
@@ -75,6 +80,7 @@ class BoxAnswer {
   }
 
  private:
+  HWND box_ = nullptr;
   std::string text_;
   std::thread thread_;
 };
@@ -130,12 +136,14 @@ class KeptItemsWindowTest : public ::testing::Test {
                    Store::Item("1", 1'700'000'000, "E:", "E:\\Recycler", 3 * 1024 * 1024, true)};
     store.items[1].label = "KINGSTON";
     window = std::make_unique<KeptItemsWindow>(GetModuleHandleW(nullptr));
+    window->SetClock(clock);
     window->SetStore(&store);
     window->SetFolderPrompt([this](HWND, const std::string& caption) {
       prompts.push_back(caption);
       return std::optional<std::string>("C:\\Rescued");
     });
-    menus = std::make_unique<KeptItemsMenus>(tray, history, *window, [this] { ++shows; });
+    menus = std::make_unique<KeptItemsMenus>(
+        tray, history, *window, [this] { ++shows; }, [this] { ++quits; });
   }
   void TearDown() override {
     menus.reset();
@@ -175,7 +183,9 @@ class KeptItemsWindowTest : public ::testing::Test {
   std::unique_ptr<KeptItemsWindow> window;
   std::unique_ptr<KeptItemsMenus> menus;
   std::vector<std::string> prompts;
+  fakes::FixedClock clock;  // kept times in UTC
   int shows = 0;
+  int quits = 0;
 };
 
 TEST_F(KeptItemsWindowTest, TheMenuCommandOpensTheWindowWithWhatIsKept) {
@@ -184,14 +194,30 @@ TEST_F(KeptItemsWindowTest, TheMenuCommandOpensTheWindowWithWhatIsKept) {
   ASSERT_TRUE(Shown());
   EXPECT_EQ(TextOf(window->Handle()), "Kept Items");
   ASSERT_EQ(Rows(), 2);
-  EXPECT_FALSE(Cell(0, 0).empty()) << "the time it was kept";
+  // One date form in local time and one size form, as in the other window and the terminal.
+  EXPECT_EQ(Cell(0, 0), "1/15/2027 8:00:00 AM");
   EXPECT_EQ(Cell(0, 1), "F:");
   EXPECT_EQ(Cell(0, 2), "F:\\report.doc");
+  EXPECT_EQ(Cell(0, 3), "4.9 KB (5000 bytes)");
   EXPECT_EQ(Cell(1, 1), "KINGSTON (E:)");
   EXPECT_EQ(Cell(1, 2), "E:\\Recycler");
-  EXPECT_EQ(Cell(1, 3), Size(3 * 1024 * 1024));
-  EXPECT_EQ(TextOf(window->Total()), "2 items kept, " + Size(3 * 1024 * 1024 + 5000) + " in all.");
-  EXPECT_FALSE(IsWindowEnabled(window->ForgetButton())) << "nothing selected yet";
+  EXPECT_EQ(Cell(1, 3), "3.0 MB (3145728 bytes)");
+  EXPECT_EQ(TextOf(window->Total()), "2 items kept, 3.0 MB in all.");
+  // The first entry is selected, ready for the buttons.
+  EXPECT_EQ(SendMessageW(window->List(), LVM_GETNEXTITEM, static_cast<WPARAM>(-1), LVNI_SELECTED),
+            0);
+  EXPECT_TRUE(IsWindowEnabled(window->ForgetButton()));
+
+  // Escape, through the dialog keys, closes it as it does a dialog.
+  SendMessageW(window->Handle(), WM_COMMAND, IDCANCEL, 0);
+  EXPECT_FALSE(Shown());
+  SendMessageW(tray, WM_COMMAND, kKeptItemsCommand, 0);
+  // Centred on the main window.
+  RECT kept{}, owner{};
+  GetWindowRect(window->Handle(), &kept);
+  GetWindowRect(main, &owner);
+  EXPECT_LE(std::abs((kept.left + kept.right) - (owner.left + owner.right)), 4);
+  EXPECT_LE(std::abs((kept.top + kept.bottom) - (owner.top + owner.bottom)), 4);
 
   // Closing hides it; the command shows it again with a fresh list.
   SendMessageW(window->Handle(), WM_CLOSE, 0, 0);
@@ -200,7 +226,7 @@ TEST_F(KeptItemsWindowTest, TheMenuCommandOpensTheWindowWithWhatIsKept) {
   SendMessageW(tray, WM_COMMAND, kKeptItemsCommand, 0);
   EXPECT_TRUE(Shown());
   EXPECT_EQ(Rows(), 1);
-  EXPECT_EQ(TextOf(window->Total()), "1 item kept, " + Size(5000) + " in all.");
+  EXPECT_EQ(TextOf(window->Total()), "1 item kept, 4.9 KB in all.");
 }
 
 TEST_F(KeptItemsWindowTest, ForgetRemovesAnEntryOnlyAfterAYes) {
@@ -225,15 +251,22 @@ TEST_F(KeptItemsWindowTest, ForgetRemovesAnEntryOnlyAfterAYes) {
   EXPECT_EQ(Cell(0, 2), "F:\\report.doc");
 }
 
-TEST_F(KeptItemsWindowTest, RestoreAsksForAFolderWhenNeededAndShowsFailures) {
-  store.originalPlace = keep::RestoreOutcome::kNeedsFolder;
+TEST_F(KeptItemsWindowTest, RestoreSaysWhyItAsksForAFolderAndOffersToForgetTheCopy) {
+  store.originalPlace = keep::RestoreOutcome::kNameTaken;
   window->Open();
   Select(0);
   {
     BoxAnswer ok(IDOK);
+    BoxAnswer no(IDNO, &ok);
     Click(window->RestoreButton());
-    EXPECT_EQ(ok.Text(), "F:\\report.doc was restored into C:\\Rescued.");
+    EXPECT_EQ(ok.Text(),
+              "F:\\report.doc cannot go back to its place: the name F:\\report.doc is taken "
+              "there.\n\nChoose a folder to restore it into.");
+    EXPECT_EQ(no.Text(),
+              "F:\\report.doc was restored into C:\\Rescued.\n\nForget the kept copy now? It is "
+              "deleted for good and can no longer be restored.");
   }
+  EXPECT_THAT(store.forgets, IsEmpty());
   EXPECT_THAT(prompts, ElementsAre("Choose a folder to restore F:\\report.doc into"));
   ASSERT_EQ(store.restores.size(), 2u);
   EXPECT_EQ(store.restores[0].folder, std::nullopt);
@@ -254,7 +287,7 @@ TEST_F(KeptItemsWindowTest, TheTrayIconsContextMenuShowsTheMainWindowOrKeptItems
   {
     MenuAnswer show(tray, 0);
     rightClick();
-    EXPECT_THAT(show.Entries(), ElementsAre("Show", "Kept Items..."));
+    EXPECT_THAT(show.Entries(), ElementsAre("Show", "Kept Items...", "", "Quit"));
   }
   EXPECT_EQ(shows, 1);
   EXPECT_FALSE(Shown());
@@ -264,9 +297,58 @@ TEST_F(KeptItemsWindowTest, TheTrayIconsContextMenuShowsTheMainWindowOrKeptItems
   }
   EXPECT_TRUE(Shown());
   EXPECT_EQ(shows, 1);
+  {
+    MenuAnswer quit(tray, 2);
+    rightClick();
+  }
+  EXPECT_EQ(quits, 1);
   // Other tray messages pass on untouched.
   SendMessageW(tray, platform::tray::kCallbackMessage, 0, WM_LBUTTONDBLCLK);
   EXPECT_EQ(shows, 1);
+}
+
+// What stands behind the menus on the tray window and what is put in front of them later.
+std::vector<std::pair<UINT, LPARAM>> behindSaw;
+WNDPROC behindNext = nullptr, frontNext = nullptr;
+int frontSaw = 0;
+LRESULT CALLBACK BehindProcedure(HWND w, UINT m, WPARAM wp, LPARAM lp) {
+  if (m == platform::tray::kCallbackMessage) behindSaw.emplace_back(m, lp);
+  return CallWindowProcW(behindNext, w, m, wp, lp);
+}
+LRESULT CALLBACK FrontProcedure(HWND w, UINT m, WPARAM wp, LPARAM lp) {
+  if (m == platform::tray::kCallbackMessage) ++frontSaw;
+  return CallWindowProcW(frontNext, w, m, wp, lp);
+}
+
+// The tray control behind the menus still hears the right button go up; a procedure put in
+// front of the menus later stays whole after the menus are gone, and when it leaves too.
+TEST_F(KeptItemsWindowTest, TheTrayMenuPassesEveryMessageOnAndKeepsTheChainWhole) {
+  menus.reset();
+  HWND own = CreateWindowExW(WS_EX_TOOLWINDOW, L"STATIC", L"", WS_POPUP, 0, 0, 0, 0, nullptr,
+                             nullptr, nullptr, nullptr);
+  behindSaw.clear();
+  frontSaw = 0;
+  behindNext = reinterpret_cast<WNDPROC>(
+      SetWindowLongPtrW(own, GWLP_WNDPROC, reinterpret_cast<LONG_PTR>(&BehindProcedure)));
+  menus = std::make_unique<KeptItemsMenus>(own, history, *window, [this] { ++shows; });
+  frontNext = reinterpret_cast<WNDPROC>(
+      SetWindowLongPtrW(own, GWLP_WNDPROC, reinterpret_cast<LONG_PTR>(&FrontProcedure)));
+  {
+    MenuAnswer kept(own, 1);
+    SendMessageW(own, platform::tray::kCallbackMessage, 0, WM_RBUTTONUP);
+  }
+  EXPECT_TRUE(Shown());
+  ASSERT_EQ(behindSaw.size(), 1u) << "the tray control raises MouseUp for button 2";
+  EXPECT_EQ(LOWORD(behindSaw[0].second), WM_RBUTTONUP);
+
+  menus.reset();  // while the front procedure still calls through the menus'
+  SendMessageW(own, platform::tray::kCallbackMessage, 0, WM_LBUTTONUP);
+  EXPECT_EQ(frontSaw, 2);
+  EXPECT_EQ(behindSaw.size(), 2u);
+  SetWindowLongPtrW(own, GWLP_WNDPROC, reinterpret_cast<LONG_PTR>(frontNext));
+  SendMessageW(own, platform::tray::kCallbackMessage, 0, WM_LBUTTONUP);
+  EXPECT_EQ(behindSaw.size(), 3u);
+  DestroyWindow(own);
 }
 
 TEST_F(KeptItemsWindowTest, TheHistoryListsContextMenuOpensKeptItems) {

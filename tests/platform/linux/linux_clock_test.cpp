@@ -3,11 +3,47 @@
 #include <gtest/gtest.h>
 
 #include <locale.h>
+#include <time.h>
+
+#include <cstdlib>
+#include <string>
+#include <vector>
 
 namespace dw::platform::linux_backend {
 namespace {
 
 const LocalDateTime kAfternoon{2021, 8, 31, 15, 5, 9};
+
+// A moment in seconds shows in the user's time zone, not in UTC.
+TEST(LinuxClockTest, MomentsShowInTheLocalTimeZone) {
+  const char* saved = std::getenv("TZ");
+  const std::string before = saved != nullptr ? saved : "";
+  LinuxClock clock("C");
+  const struct {
+    const char* zone;
+    LocalDateTime shown;
+  } cases[] = {
+      {"UTC0", {2027, 1, 15, 8, 0, 0}},
+      {"IST-5:30", {2027, 1, 15, 13, 30, 0}},
+      {"EST5", {2027, 1, 15, 3, 0, 0}},
+      {"XYZ+10", {2027, 1, 14, 22, 0, 0}},
+  };
+  for (const auto& c : cases) {
+    ::setenv("TZ", c.zone, 1);
+    ::tzset();
+    const LocalDateTime t = clock.Local(1'800'000'000);
+    EXPECT_EQ((std::vector<int>{t.year, t.month, t.day, t.hour, t.minute, t.second}),
+              (std::vector<int>{c.shown.year, c.shown.month, c.shown.day, c.shown.hour,
+                                c.shown.minute, c.shown.second}))
+        << c.zone;
+  }
+  if (saved != nullptr) {
+    ::setenv("TZ", before.c_str(), 1);
+  } else {
+    ::unsetenv("TZ");
+  }
+  ::tzset();
+}
 
 TEST(LinuxClockTest, WritesTheLocalesShortDateAndLongTime) {
   LinuxClock portable("C");

@@ -9,6 +9,7 @@
 #include <sstream>
 #include <string>
 
+#include "platform/linux/append_lock.h"
 #include "platform/linux/ext4_image.h"
 #include "platform/linux/linux_file_system.h"
 #include "platform/linux/scratch_folder.h"
@@ -18,6 +19,14 @@
 
 namespace dw::platform::linux_backend {
 namespace {
+
+// Where the file system keeps no locks, lines are appended without one; any other failure of
+// the lock is still an error.
+TEST(AppendLock, GoesOnWithoutALockOnlyWhereLocksAreUnavailable) {
+  for (const int error : {ENOLCK, EOPNOTSUPP, ENOSYS, EINVAL}) EXPECT_TRUE(LockUnavailable(error));
+  for (const int error : {EBADF, EINTR, EWOULDBLOCK, EIO}) EXPECT_FALSE(LockUnavailable(error));
+  EXPECT_THROW(LockForAppend(-1), PlatformError);  // EBADF
+}
 
 using namespace std::string_literals;
 

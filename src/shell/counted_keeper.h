@@ -1,0 +1,38 @@
+#pragma once
+
+#include <cstddef>
+#include <string>
+
+#include "scan/keep_before_removal.h"
+
+namespace dw::shell {
+
+// Passes everything on to the keeper and counts the copies it made and still holds, so that
+// the window can say after a scan where they are restored.
+class CountedKeeper : public scan::KeepBeforeRemoval {
+ public:
+  explicit CountedKeeper(scan::KeepBeforeRemoval& keeper) : keeper_(keeper) {}
+
+  void Keep(platform::OpenedRoot& opened, const std::string& root, const std::string& name,
+            const std::string& drivePath, bool isFolder,
+            platform::WorkProgress* progress = nullptr) override {
+    keeper_.Keep(opened, root, name, drivePath, isFolder, progress);
+    ++kept_;
+  }
+  void RemovalFailed(platform::OpenedRoot& opened, const std::string& name) override {
+    keeper_.RemovalFailed(opened, name);
+  }
+  void Unkeep() override {
+    keeper_.Unkeep();
+    if (kept_ > 0) --kept_;
+  }
+
+  std::size_t Kept() const { return kept_; }
+  void Reset() { kept_ = 0; }
+
+ private:
+  scan::KeepBeforeRemoval& keeper_;
+  std::size_t kept_ = 0;
+};
+
+}  // namespace dw::shell
