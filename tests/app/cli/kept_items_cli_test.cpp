@@ -156,7 +156,7 @@ TEST_F(KeptItemsCliTest, TheCommandLineTable) {
       {"--kept /media/stick", 2, "take no ROOT"},
       {"--kept --assume-yes", 2, "take no option --assume-yes"},
       {"--restore 12", 2, "No kept item has the id 12."},
-      {"--forget ../1", 2, "No kept item has the id ../1."},
+      {"--forget ../1", 2, "--forget takes a number from --kept; ../1 is not a number"},
   };
   for (const Case& c : cases) {
     const Outcome run = Run(c.args);

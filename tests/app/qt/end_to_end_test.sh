@@ -67,6 +67,16 @@ for _ in $(seq 100); do grep -q "USB was scanned on" "$work/app/scan.log" 2>/dev
 # The answer was Yes: the one line is the removal summary, never the no-threat one.
 grep -qx "USB was scanned on .* and viruses were found and removed\." <(tr -d '\r' <"$work/app/scan.log") ||
   fail "scan.log has no removal summary: $(tr -d '\r' <"$work/app/scan.log" 2>/dev/null)"
+# A copy was kept: one more box says where to restore it, and Return closes it.
+note=
+for _ in $(seq 100); do
+  note=$(xdotool search --onlyvisible --classname "drivewarden" 2>/dev/null |
+    grep -vx "$main" | head -1) || true
+  [ -n "$note" ] && break
+  sleep 0.1
+done
+[ -n "$note" ] || fail "no box says where the kept copy can be restored"
+xdotool windowfocus --sync "$note" && xdotool key --clearmodifiers Return
 settings="$XDG_CONFIG_HOME/Quillane/Corvantis Drive Warden Kit.ini"
 # The stick's own label, from udev or, with no udev daemon, read from the stick itself.
 for _ in $(seq 50); do grep -q '^FlashDrive=WARDEN (D:)$' "$settings" 2>/dev/null && break; sleep 0.1; done

@@ -8,6 +8,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <cctype>
 #include <map>
 #include <random>
 #include <set>
@@ -116,11 +117,20 @@ std::string NameInDetails(const std::string& details) {
   const std::string head = "Path: E:\\";
   // Names may hold line breaks: the path ends where the location line starts.
   const std::string shown = details.substr(head.size(), details.find("\nLocation: ") - head.size());
+  // Names are shown escaped: "\\xNN" for a byte, C-style letters for control characters.
   std::string name;
   for (std::size_t i = 0; i < shown.size(); ++i) {
-    if (shown.compare(i, 4, "\\x5c") == 0) {
-      name += '\\';
+    const std::string letters = "abtnvfre";
+    const std::string controls = "\a\b\t\n\v\f\r\x1b";
+    if (shown[i] == '\\' && i + 3 < shown.size() && shown[i + 1] == 'x' &&
+        std::isxdigit(static_cast<unsigned char>(shown[i + 2])) != 0 &&
+        std::isxdigit(static_cast<unsigned char>(shown[i + 3])) != 0) {
+      name += static_cast<char>(std::stoi(shown.substr(i + 2, 2), nullptr, 16));
       i += 3;
+    } else if (shown[i] == '\\' && i + 1 < shown.size() &&
+               letters.find(shown[i + 1]) != std::string::npos) {
+      name += controls[letters.find(shown[i + 1])];
+      ++i;
     } else {
       name += shown[i];
     }
