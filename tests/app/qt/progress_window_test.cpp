@@ -203,7 +203,17 @@ TEST_F(ProgressWindowTest, ShortWorkShowsNoWindowAndTheEntryGoesKept) {
     return false;
   });
   AnswerNextBox(QMessageBox::Yes, seen);
+  // After the scan, a note says where the kept copy is restored: OK closes it.
+  QTimer noteCloser;
+  noteCloser.setInterval(10);
+  QObject::connect(&noteCloser, &QTimer::timeout, [] {
+    auto* box = qobject_cast<QMessageBox*>(QApplication::activeModalWidget());
+    if (box != nullptr && box->button(QMessageBox::Ok) != nullptr)
+      box->button(QMessageBox::Ok)->click();
+  });
+  noteCloser.start();
   desktop.Window().pushButton2()->click();
+  noteCloser.stop();
   EXPECT_FALSE(shown);
   EXPECT_FALSE(disk.Exists("E:\\Recycler"));
   EXPECT_EQ(store.List().size(), 1u);
