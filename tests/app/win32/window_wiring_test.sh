@@ -78,6 +78,16 @@ for _ in $(seq 100); do [ -s "$work/app/scan.log" ] && break; sleep 0.2; done
 [ -s "$work/app/scan.log" ] || fail "the scan wrote no history line"
 [ -f "$work/stick-k/autorun.inf" ] && fail "Enter did not answer Yes: autorun.inf is still there"
 [ -f "$work/stick-k/song.mp3" ] || fail "song.mp3 was touched"
+# A copy was kept: one more box, under the application title, says where to restore it.
+note=
+for _ in $(seq 30); do
+  for title in "Corvantis Drive Warden" "Corvantis Drive Warden Kit"; do
+    note=$(probe wait-box "$title" 1 2>/dev/null) && { note_title=$title; break 2; }
+  done
+done
+[ -n "$note" ] || fail "no box says where the kept copy can be restored"
+case "$note" in *"Kept Items"*) ;; *) fail "the note after the scan: [$note]" ;; esac
+probe enter "$note_title" || fail "cannot close the note on the kept copy"
 
 # "Clear Log History" asks first; Yes clears the history file.
 wait_probe "Corvantis Drive Warden Kit" caption || fail "caption after the scan: $(probe caption)"
