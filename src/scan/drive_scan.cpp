@@ -181,15 +181,7 @@ class DriveScan {
       if (!Confirmed(184, question.title, question.text, finding.name, finding.isFolder)) {
         continue;
       }
-      const auto remove = [&](const std::string& n) {
-        if (finding.isFolder) {
-          opened_->RemoveFolderTree(n);
-        } else {
-          opened_->RemoveFile(n);
-        }
-      };
-      removed_ |=
-          KeepClearAndRemove(question.title, {186, 188}, finding.name, finding.isFolder, remove);
+      removed_ |= KeepClearAndRemove(question.title, {186, 188}, finding.name, finding.isFolder);
     }
   }
 
@@ -232,9 +224,8 @@ class DriveScan {
   // which the file system may still allow. A removal that finds the drive gone or replaced
   // ends the scan: nothing more is asked about a drive that is not the one scanned. The file
   // work runs through the long-work runner; every box is shown here, after it returned.
-  template <class Remove>
   bool KeepClearAndRemove(const std::string& title, RemovalSteps steps, const std::string& name,
-                          bool isFolder, Remove remove) {
+                          bool isFolder) {
     if (lost_ || !opened_->SameVolume()) {  // while the question waited
       DriveLost(steps.remove);
       return false;
@@ -244,7 +235,7 @@ class DriveScan {
     KeepOutcome kept;
     RemovalOutcome removal;
     const auto clearAndRemove = [&](platform::WorkProgress& progress) {
-      ClearAndRemove(progress, name, isFolder, copy == Copy::kKept, removal, [&] { remove(name); });
+      ClearAndRemove(progress, name, isFolder, copy == Copy::kKept, removal);
     };
     RunWork(copy == Copy::kKept ? "Keeping a copy of" : "Removing", shown, steps.remove,
             [&](platform::WorkProgress& progress) {
@@ -284,7 +275,6 @@ class DriveScan {
     std::optional<std::string> clearFailure;
     std::optional<std::string> removeFailure;
     std::vector<std::string> storeMessages;  // the store's record could not be settled
-    bool began = false;                      // the clear or the removal was tried
     bool gone = false;
     bool cancelledBefore = false;  // cancelled before anything on the drive changed
     bool cancelledDuring = false;  // cancelled with part of a folder gone
@@ -309,9 +299,8 @@ class DriveScan {
   // Runs on the worker. A Cancel before the removal began leaves the entry whole and forgets
   // its copy; a Cancel during a folder's removal stops it there, the copy of all of it staying
   // in the store marked as partly removed.
-  template <class RemoveFile>
   void ClearAndRemove(platform::WorkProgress& progress, const std::string& name, bool isFolder,
-                      bool kept, RemovalOutcome& out, RemoveFile removeFile) {
+                      bool kept, RemovalOutcome& out) {
     const auto settle = [&](const auto& change) {
       try {
         change();
@@ -326,7 +315,6 @@ class DriveScan {
       out.cancelledBefore = true;
       return;
     }
-    out.began = true;
     try {
       opened_->SetAttributes(name, 0);
     } catch (const std::exception& e) {
@@ -346,7 +334,7 @@ class DriveScan {
           progress.Add(1);
         });
       } else {
-        removeFile();
+        opened_->RemoveFile(name);
       }
       out.gone = true;
       return;
@@ -419,14 +407,13 @@ class DriveScan {
       // The drive's presence is asked before anything would be done with an entry; for the
       // others there is nothing a vanished drive could change. A large root stays quick.
       if (ended_ || !DrivePresent()) return;  // 110
-      const auto removeTree = [&](const std::string& n) { opened_->RemoveFolderTree(n); };
-      if (recycler) {  // 112
+      if (recycler) {                         // 112
         if (Confirmed(114, kFolderTitle, HighRiskQuestion("Folder <Recycler>"), entry.name, true)) {
-          removed_ |= KeepClearAndRemove(kFolderTitle, {116, 118}, entry.name, true, removeTree);
+          removed_ |= KeepClearAndRemove(kFolderTitle, {116, 118}, entry.name, true);
         }
       } else {  // 120
         if (Confirmed(122, kFolderTitle, HighRiskQuestion("Folder <System>"), entry.name, true)) {
-          removed_ |= KeepClearAndRemove(kFolderTitle, {124, 126}, entry.name, true, removeTree);
+          removed_ |= KeepClearAndRemove(kFolderTitle, {124, 126}, entry.name, true);
         }
       }
     }
@@ -460,8 +447,7 @@ class DriveScan {
         continue;
       }
       if (!lost_) steps_.Run(n + 4, [&] { opened_->GetAttributes(name); });
-      gone_[i] = KeepClearAndRemove(kFolderTitle, {n + 6, n + 8}, name, false,
-                                    [&](const std::string& e) { opened_->RemoveFile(e); });
+      gone_[i] = KeepClearAndRemove(kFolderTitle, {n + 6, n + 8}, name, false);
       removed_ |= gone_[i];
     }
   }
@@ -491,8 +477,7 @@ class DriveScan {
         continue;
       }
       // 234: only a removal that really happened counts.
-      removed_ |= KeepClearAndRemove(kMaliciousFileTitle, {230, 232}, entry.name, false,
-                                     [&](const std::string& e) { opened_->RemoveFile(e); });
+      removed_ |= KeepClearAndRemove(kMaliciousFileTitle, {230, 232}, entry.name, false);
     }
   }
 
