@@ -381,26 +381,11 @@ std::vector<FolderEntry> LinuxOpenedRoot::ListSubfolders() {
 }
 
 std::vector<FolderEntry> LinuxOpenedRoot::ListFiles() {
-  AttributeChannel channel = channel_;
   std::vector<FolderEntry> files;
-  const int fd = RootFd();
-  ProcNames paths(fd);
-  EachEntry(fd, [&](std::string_view name, unsigned char type) {
-    if (type == DT_DIR) return;
-    FolderEntry entry{std::string(name), std::nullopt, {}};
-    try {
-      const std::string& path = paths.Of(name);
-      const AttributeReading reading = ReadDosAttributes(
-          channel, {fd, entry.name.c_str(), path, entry.name, false, type == DT_LNK, {}});
-      // Unknown attributes stay empty, without an error: there is nothing to report.
-      if (reading.servedBy != AttributeChannel::kNone) entry.attributes = reading.value;
-      // A channel the whole file system lacks is not tried again for the next entries.
-      if (reading.startUnsupported) channel = NextChannel(channel);
-    } catch (const PlatformError& error) {
-      entry.attributeError = error.what();
-    }
-    files.push_back(std::move(entry));
-  });
+  for (ListedEntry& entry : ListEntries()) {
+    if (entry.isFolder) continue;
+    files.push_back({std::move(entry.name), entry.attributes, std::move(entry.attributeError)});
+  }
   return files;
 }
 
