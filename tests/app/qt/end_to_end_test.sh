@@ -76,6 +76,7 @@ for _ in $(seq 100); do
   sleep 0.1
 done
 [ -n "$note" ] || fail "no box says where the kept copy can be restored"
+import -window "$note" "$out/end-to-end-kept-note.png" || fail "no screenshot of the note"
 xdotool windowfocus --sync "$note" && xdotool key --clearmodifiers Return
 settings="$XDG_CONFIG_HOME/Quillane/Corvantis Drive Warden Kit.ini"
 # The stick's own label, from udev or, with no udev daemon, read from the stick itself.
