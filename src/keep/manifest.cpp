@@ -1,6 +1,7 @@
 #include "keep/manifest.h"
 
 #include <nlohmann/json.hpp>
+#include <utility>
 
 #include "platform/platform_error.h"
 
@@ -80,6 +81,20 @@ void PutText(json& j, const char* key, const std::string& text) {
   } else {
     j[std::string(key) + "Bytes"] = Hex(text);
   }
+}
+
+// A whole number of the manifest as T. The JSON library hands out any number as any type, and
+// a fraction or a number out of T's range would convert with undefined behaviour: refused.
+template <class T>
+T Whole(const json& value) {
+  if (value.is_number_unsigned()) {
+    const auto n = value.get<std::uint64_t>();
+    if (std::in_range<T>(n)) return static_cast<T>(n);
+  } else if (value.is_number_integer()) {
+    const auto n = value.get<std::int64_t>();
+    if (std::in_range<T>(n)) return static_cast<T>(n);
+  }
+  throw platform::PlatformError("The manifest holds a number this program never writes.");
 }
 
 std::string GetText(const json& j, const char* key) {
@@ -193,12 +208,12 @@ std::string ManifestJson(const Manifest& manifest) {
 Manifest ParseManifest(const std::string& text) {
   try {
     const json j = json::parse(text);
-    if (j.at("format").get<int>() != kFormat) {
+    if (Whole<int>(j.at("format")) != kFormat) {
       throw platform::PlatformError("The manifest is of an unknown format.");
     }
     Manifest manifest;
     KeptItem& kept = manifest.item;
-    kept.keptTime = j.at("keptTime").get<std::int64_t>();
+    kept.keptTime = Whole<std::int64_t>(j.at("keptTime"));
     kept.drive = GetText(j, "drive");
     kept.label = GetText(j, "label");
     kept.location = GetText(j, "location");
@@ -206,16 +221,16 @@ Manifest ParseManifest(const std::string& text) {
     kept.drivePath = GetText(j, "drivePath");
     manifest.name = GetText(j, "name");
     kept.isFolder = j.at("isFolder").get<bool>();
-    kept.attributes = j.at("attributes").get<std::uint32_t>();
-    kept.size = j.at("size").get<std::int64_t>();
+    kept.attributes = Whole<std::uint32_t>(j.at("attributes"));
+    kept.size = Whole<std::int64_t>(j.at("size"));
     for (const json& i : j.at("items")) {
       ManifestItem item;
       item.kind = KindOf(i.at("kind").get<std::string>());
       item.path = GetText(i, "path");
-      if (i.contains("attributes")) item.attributes = i["attributes"].get<std::uint32_t>();
-      item.lastWrite = i.value("lastWrite", std::int64_t{0});
+      if (i.contains("attributes")) item.attributes = Whole<std::uint32_t>(i.at("attributes"));
+      item.lastWrite = i.contains("lastWrite") ? Whole<std::int64_t>(i.at("lastWrite")) : 0;
       if (item.kind == ManifestItem::Kind::kFile) {
-        item.size = i.at("size").get<std::int64_t>();
+        item.size = Whole<std::int64_t>(i.at("size"));
         item.sha256 = i.at("sha256").get<std::string>();
         item.content = i.at("content").get<std::string>();
         if (const auto runs = i.find("extents"); runs != i.end()) {
