@@ -28,7 +28,11 @@ void StartupOptions::Check3_Click() {
       dialogs_.ShowMessage(
           "", std::string("The program could not be set to start at logon.\r\n") + e.what());
       // Unticking runs this handler again, which stores "Off" and clears what was half done.
+      // The user was told the one thing that went wrong: clearing an entry that was probably
+      // never made fails for the same reason, and is no news.
+      undoingAdd_ = true;
       check3_.SetChecked(false);
+      undoingAdd_ = false;
     }
     return;
   }
@@ -38,6 +42,7 @@ void StartupOptions::Check3_Click() {
   try {
     hooks_.removeFromStartup();
   } catch (const platform::PlatformError& e) {
+    if (undoingAdd_) return;
     dialogs_.ShowMessage(
         "", std::string("The program's start at logon could not be removed.\r\n") + e.what());
   }

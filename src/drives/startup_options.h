@@ -30,6 +30,7 @@ class StartupOptions {
   platform::SettingsStore& settings_;
   platform::Dialogs& dialogs_;
   Hooks hooks_;
+  bool undoingAdd_ = false;  // unticking after the logon entry could not be added
 };
 
 }  // namespace dw::drives

@@ -16,6 +16,7 @@
 #include "platform/platform_error.h"
 #include "scan/date_text.h"
 #include "scan/document_magic.h"
+#include "scan/escaped_text.h"
 #include "scan/failure_report.h"
 #include "scan/file_queries.h"
 #include "scan/keep_before_removal.h"
@@ -48,7 +49,11 @@ class DriveScan {
         caption_(caption),
         history_(history),
         root_(root),
-        steps_(services.dialogs, "StartScanning") {}
+        steps_(services.dialogs, "StartScanning") {
+    // A failure on a drive that was pulled or swapped is that ordinary event, told once in
+    // plain words rather than as a failure.
+    steps_.SetExplainer([this] { return NoticedLoss(); });
+  }
 
   void Run() {
     removed_ = false;                                          // 100
@@ -68,6 +73,8 @@ class DriveScan {
       if (!ended_) WormRemovals();
       if (!ended_) Reveals();
     }
+    // What follows writes to the host, where a failure is a failure whatever the drive did.
+    steps_.SetExplainer(nullptr);
     Summarize();
     if (revealed_ > 0) {
       s_.dialogs.ShowMessage(
@@ -79,7 +86,25 @@ class DriveScan {
  private:
   // The drive is there and is still the one the scan started on.
   bool DrivePresent() {
-    return !lost_ && IsFolder(s_.fs, root_) && (opened_ == nullptr || opened_->SameVolume());
+    if (opened_ == nullptr) return IsFolder(s_.fs, root_);
+    return !NoticedLoss();
+  }
+
+  // True when the drive went away or was replaced since the scan began; the first time, the
+  // user is told and the scan ends.
+  bool NoticedLoss() {
+    if (opened_ == nullptr) return false;
+    if (!told_ && !lost_ && IsFolder(s_.fs, root_) && opened_->SameVolume()) return false;
+    TellLost();
+    return true;
+  }
+  void TellLost() {
+    ended_ = true;
+    if (told_) return;
+    told_ = true;
+    s_.dialogs.ShowMessage("", EscapedText(root_) +
+                                   " was removed or replaced during the scan; nothing more was "
+                                   "done on it.");
   }
 
   // The one look at the root that every pass reads: the entries in listing order, each with
@@ -141,7 +166,7 @@ class DriveScan {
       }
       answer = AskLettingGo([&] { return s_.dialogs.Ask(title, question, details); });
     });
-    if (lost_ && answer != Answer::kYes) ended_ = true;
+    if (lost_ && answer != Answer::kYes) TellLost();
     return answer == Answer::kYes;
   }
 
@@ -195,14 +220,14 @@ class DriveScan {
       if (!Confirmed(190, question.title, question.text, finding.name, finding.isFolder, false)) {
         continue;
       }
-      if (lost_) return DriveLost(192);
+      if (lost_) return TellLost();
       const bool shown = steps_.Run(192, [&] {
         const std::uint32_t now = opened_->GetAttributes(finding.name);
         opened_->SetAttributes(finding.name,
                                now & ~(platform::attr::kHidden | platform::attr::kSystem));
       });
       if (!shown) {
-        if (!opened_->SameVolume()) ended_ = true;
+        NoticedLoss();
         continue;
       }
       ++revealed_;
@@ -226,11 +251,10 @@ class DriveScan {
   // work runs through the long-work runner; every box is shown here, after it returned.
   bool KeepClearAndRemove(const std::string& title, RemovalSteps steps, const std::string& name,
                           bool isFolder) {
-    if (lost_ || !opened_->SameVolume()) {  // while the question waited
-      DriveLost(steps.remove);
-      return false;
-    }
-    const std::string shown = DrivePath(root_, name);
+    if (NoticedLoss()) return false;  // while the question waited
+    // The store records the path as it is; people see it escaped, one line whatever it holds.
+    const std::string path = DrivePath(root_, name);
+    const std::string shown = EscapedText(path);
     Copy copy = s_.keeper != nullptr ? Copy::kKept : Copy::kNotAsked;
     KeepOutcome kept;
     RemovalOutcome removal;
@@ -240,28 +264,23 @@ class DriveScan {
     RunWork(copy == Copy::kKept ? "Keeping a copy of" : "Removing", shown, steps.remove,
             [&](platform::WorkProgress& progress) {
               if (copy == Copy::kKept) {
-                kept = KeepCopy(progress, name, shown, isFolder);
+                kept = KeepCopy(progress, name, path, isFolder);
                 if (kept.cancelled || kept.failure) return;
               }
               clearAndRemove(progress);
             });
     if (kept.cancelled) {
-      s_.dialogs.ShowMessage(
-          "", shown + ": Keeping a copy was cancelled." + kept.note + " It was not removed.");
+      s_.dialogs.ShowMessage("", shown + ": Keeping a copy was cancelled." +
+                                     EscapedText(kept.note) + " It was not removed.");
       return false;
     }
     if (kept.failure) {
-      copy = AfterKeepFailed(title, shown, *kept.failure);
-      if (copy == Copy::kLost) DriveLost(steps.remove);
+      copy = AfterKeepFailed(title, shown, EscapedText(*kept.failure));
+      if (copy == Copy::kLost) TellLost();
       if (copy == Copy::kNone || copy == Copy::kLost) return false;
       RunWork("Removing", shown, steps.remove, clearAndRemove);
     }
     return Told(removal, steps, shown, copy);
-  }
-
-  void DriveLost(int step) {
-    steps_.Report(step, platform::kDriveReplaced);
-    ended_ = true;
   }
 
   struct KeepOutcome {
@@ -283,10 +302,10 @@ class DriveScan {
 
   // Runs on the worker: nothing here may show a box.
   KeepOutcome KeepCopy(platform::WorkProgress& progress, const std::string& name,
-                       const std::string& shown, bool isFolder) {
+                       const std::string& path, bool isFolder) {
     KeepOutcome outcome;
     try {
-      s_.keeper->Keep(*opened_, root_, name, shown, isFolder, &progress);
+      s_.keeper->Keep(*opened_, root_, name, path, isFolder, &progress);
     } catch (const platform::WorkCancelled& cancelled) {
       outcome.cancelled = true;
       if (!cancelled.Note().empty()) outcome.note = " " + cancelled.Note();
@@ -352,7 +371,9 @@ class DriveScan {
   bool Told(const RemovalOutcome& out, RemovalSteps steps, const std::string& shown, Copy copy) {
     if (out.clearFailure) steps_.Report(steps.clear, *out.clearFailure);
     if (out.removeFailure) steps_.Report(steps.remove, *out.removeFailure);
-    for (const std::string& message : out.storeMessages) s_.dialogs.ShowMessage("", message);
+    for (const std::string& message : out.storeMessages) {
+      s_.dialogs.ShowMessage("", EscapedText(message));
+    }
     if (out.cancelledBefore) {
       s_.dialogs.ShowMessage("", shown + ": The removal was cancelled. It was not removed.");
     }
@@ -361,7 +382,7 @@ class DriveScan {
           "", shown + ": The removal was cancelled; what is left of it is still on the drive." +
                   (copy == Copy::kKept ? " Its copy stays in Kept Items." : ""));
     }
-    if (out.ended) ended_ = true;
+    if (out.ended) TellLost();
     return out.gone;
   }
 
@@ -393,7 +414,7 @@ class DriveScan {
                                                   "). Remove it anyway, for good?");
     });
     if (answer != Answer::kYes) {
-      if (lost_ || !asked) ended_ = true;
+      if (lost_ || !asked) TellLost();
       return Copy::kNone;
     }
     return lost_ ? Copy::kLost : Copy::kNotAsked;
@@ -472,7 +493,7 @@ class DriveScan {
       if (!suspect) continue;  // 226
       // A worm's victim, or a document rather than a program, is made visible later instead.
       if (evidence_.RevealInsteadOfDelete(entry.name)) continue;
-      const std::string shown = DrivePath(root_, entry.name);
+      const std::string shown = EscapedText(DrivePath(root_, entry.name));
       if (!Confirmed(228, kMaliciousFileTitle, MaliciousFileQuestion(shown), entry.name, false)) {
         continue;
       }
@@ -506,8 +527,9 @@ class DriveScan {
   StepRunner steps_;
   std::unique_ptr<platform::OpenedRoot> opened_;
   bool removed_ = false;
-  bool ended_ = false;  // the drive went away or was replaced under a removal
+  bool ended_ = false;  // nothing more is done on the drive
   bool lost_ = false;   // the drive went away or was replaced while a question waited
+  bool told_ = false;   // the user was told that the drive went away or was replaced
   RootSurvey survey_;   // the one listing of the root, in its order
   std::unordered_map<std::size_t, std::string> attributeErrors_;  // by survey index
   std::vector<bool> gone_;  // by survey index: removed by the named-file steps

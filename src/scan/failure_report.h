@@ -1,6 +1,7 @@
 #pragma once
 
 #include <exception>
+#include <functional>
 #include <string>
 #include <utility>
 
@@ -42,9 +43,14 @@ class StepRunner {
   void Report(int step, const std::string& description);
   const std::string& Handler() const { return handler_; }
 
+  // Asked before each report: true when the failure is only a sign of an ordinary event the
+  // caller has told in its own words, so no report is shown for it.
+  void SetExplainer(std::function<bool()> explained) { explained_ = std::move(explained); }
+
  private:
   platform::Dialogs& dialogs_;
   std::string handler_;
+  std::function<bool()> explained_;
 };
 
 }  // namespace dw::scan

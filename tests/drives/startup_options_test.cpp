@@ -20,6 +20,7 @@ class StartupOptionsTest : public ::testing::Test {
   fakes::RecordingDialogs dialogs;
   bool loading = false;
   bool addFails = false;
+  bool removeFails = false;
   std::vector<std::string> entryCalls;
   StartupOptions options{
       check3, check8, settings, dialogs,
@@ -28,7 +29,10 @@ class StartupOptionsTest : public ::testing::Test {
                               entryCalls.push_back("add");
                               if (addFails) throw platform::PlatformError("Access is denied.");
                             },
-                            [this] { entryCalls.push_back("remove"); }}};
+                            [this] {
+                              entryCalls.push_back("remove");
+                              if (removeFails) throw platform::PlatformError("Access is denied.");
+                            }}};
 
   StartupOptionsTest() {
     check3.onClick = [this] { options.Check3_Click(); };
@@ -81,16 +85,34 @@ TEST_F(StartupOptionsTest, TrayOptionStoresItsValue) {
   EXPECT_EQ(settings.writes, (std::vector<Write>{{kKeyMinimized, "On"}, {kKeyMinimized, "Off"}}));
 }
 
-TEST_F(StartupOptionsTest, FailedAddTellsUserAndUndoesTheChoice) {
-  addFails = true;
+// Where the logon entry cannot be written, clearing it fails too: the user hears of the one
+// failure they caused, once.
+TEST_F(StartupOptionsTest, FailedAddTellsUserOnceAndUndoesTheChoice) {
+  for (const bool removeAlsoFails : {false, true}) {
+    SCOPED_TRACE(removeAlsoFails ? "removal fails too" : "removal works");
+    dialogs = {};
+    entryCalls.clear();
+    addFails = true;
+    removeFails = removeAlsoFails;
+    check3.SetChecked(true);
+    ASSERT_EQ(dialogs.Messages().size(), 1u);
+    EXPECT_EQ(dialogs.Messages()[0].text,
+              "The program could not be set to start at logon.\r\nAccess is denied.");
+    EXPECT_TRUE(dialogs.Reports().empty());
+    EXPECT_FALSE(check3.checked);
+    EXPECT_FALSE(check8.visible);
+    EXPECT_EQ(settings.Read(kSettingsApplication, kSettingsSection, kKeyWindowsStartup, ""), "Off");
+    EXPECT_EQ(entryCalls, (std::vector<std::string>{"add", "remove"}));
+  }
+  // An untick the user asked for still tells of a removal that failed.
+  addFails = false;
   check3.SetChecked(true);
+  dialogs = {};
+  check3.SetChecked(false);
   ASSERT_EQ(dialogs.Messages().size(), 1u);
-  EXPECT_NE(dialogs.Messages()[0].text.find("Access is denied."), std::string::npos);
-  EXPECT_TRUE(dialogs.Reports().empty());
-  EXPECT_FALSE(check3.checked);
-  EXPECT_FALSE(check8.visible);
-  EXPECT_EQ(settings.Read(kSettingsApplication, kSettingsSection, kKeyWindowsStartup, ""), "Off");
-  EXPECT_EQ(entryCalls, (std::vector<std::string>{"add", "remove"}));
+  EXPECT_EQ(
+      dialogs.Messages()[0].text.rfind("The program's start at logon could not be removed.", 0),
+      0u);
 }
 
 }  // namespace

@@ -21,6 +21,8 @@ const std::string kNoThreatLine =
     "USB was scanned on 8/31/2021 3:05:09 PM and no viruses/threats were found.";
 const std::string kRemovalLine =
     "USB was scanned on 8/31/2021 3:05:09 PM and viruses were found and removed.";
+const std::string kLostMessage =
+    "E: was removed or replaced during the scan; nothing more was done on it.";
 
 std::string HighRisk(const std::string& head) {
   return head + " found with high risk, delete it  ?";
@@ -216,11 +218,10 @@ TEST_F(DriveScanTest, DriveVanishingDuringAQuestionEndsTheScan) {
     Scan();
     // The drive was let go while it was asked about; nothing more is asked about it.
     ASSERT_EQ(dialogs.Questions().size(), 1u);
-    std::vector<std::string> reports;
-    for (const auto& box : dialogs.Reports()) reports.push_back(box.text);
-    EXPECT_EQ(reports, answer == Answer::kYes ? std::vector<std::string>{FailureReportText(
-                                                    platform::kDriveReplaced, "StartScanning", 118)}
-                                              : std::vector<std::string>{});
+    // An ordinary event, told in plain words once, whatever the answer: no failure report.
+    EXPECT_TRUE(dialogs.Reports().empty());
+    ASSERT_EQ(dialogs.Messages().size(), 1u);
+    EXPECT_EQ(dialogs.Messages()[0].text, kLostMessage);
     ExpectNoThreatSummary();
   }
 }
@@ -252,10 +253,9 @@ TEST_F(DriveScanTest, DriveSwappedUnderAWaitingQuestionIsLeftAloneAndEndsTheScan
     dialogs.whenScriptEnds = Answer::kYes;
     Scan();
     EXPECT_EQ(dialogs.Questions().size(), static_cast<std::size_t>(swapAtQuestion));
-    ASSERT_EQ(dialogs.Reports().size(), 1u);
-    EXPECT_EQ(dialogs.Reports()[0].text,
-              FailureReportText(platform::kDriveReplaced, "StartScanning",
-                                swapAtQuestion == 1 ? 118 : 232));
+    EXPECT_TRUE(dialogs.Reports().empty());
+    ASSERT_EQ(dialogs.Messages().size(), 1u);
+    EXPECT_EQ(dialogs.Messages()[0].text, kLostMessage);
     // The drive now in place is untouched.
     EXPECT_EQ(fs.Names("E:\\"), (std::vector<std::string>{"Recycler", "a.txt", "b.txt"}));
     EXPECT_TRUE(fs.Exists("E:\\Recycler\\thesis.docx"));
@@ -379,6 +379,37 @@ TEST_F(DriveScanTest, AnEntryThatCannotBeKeptGoesOnlyAfterASecondYes) {
             (std::vector<std::string>{"E:|Recycler|E:\\Recycler|folder|22",
                                       "E:|x.exe|E:\\x.exe|file|38", "removal failed|x.exe"}));
   EXPECT_TRUE(fs.Exists("E:\\x.exe"));
+}
+
+// A name from the drive may hold line breaks. Every box that shows it keeps it on one line, so
+// a stick cannot forge lines of a question, a message or a failure report.
+TEST_F(DriveScanTest, NamesWithLineBreaksCannotForgeLinesInAnyBox) {
+  const std::string name = "x\r\nAttributes: none (0)\u202e";
+  fs.AddFileNamed("E:\\", name, 38);
+  fs.FailOn(Op::kRemoveFile, "E:\\" + name, "Cannot remove " + name + ".");
+  RecordingKeeper keeper;
+  keeper.failFor = name;
+  dialogs.answers = {Answer::kYes, Answer::kYes};
+  ScanServices services{fs, dialogs, clock, "C:\\App\\scan.log"};
+  services.keeper = &keeper;
+  StartScanning(services, caption, list, "E:");
+  const std::string shown = "E:\\x\\r\\nAttributes: none (0)\\u202e";
+  EXPECT_EQ(QuestionTexts(),
+            (std::vector<std::string>{Malicious(shown),
+                                      "No copy of " + shown +
+                                          " can be kept (The store of kept items is full). "
+                                          "Remove it anyway, for good?"}));
+  ASSERT_EQ(dialogs.Messages().size(), 1u);
+  EXPECT_EQ(dialogs.Messages()[0].text,
+            shown + ": The store of kept items is full. It was not removed.");
+  ASSERT_EQ(dialogs.Reports().size(), 1u);
+  EXPECT_EQ(dialogs.Reports()[0].text,
+            FailureReportText("Cannot remove " + name + ".", "StartScanning", 232));
+  EXPECT_EQ(dialogs.Reports()[0].text.find("Cannot remove x\\r\\nAttributes: none (0)\\u202e.\r\n"),
+            0u);
+  // The store still gets the path as it is, to restore it to its own name.
+  ASSERT_FALSE(keeper.calls.empty());
+  EXPECT_EQ(keeper.calls[0], "E:|" + name + "|E:\\" + name + "|file|38");
 }
 
 TEST_F(DriveScanTest, UnreadableAttributesAreReportedAndNeverLeadToARemoval) {

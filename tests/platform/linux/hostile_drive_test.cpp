@@ -163,8 +163,10 @@ TEST_F(HostileDriveTest, DriveEjectedOrSwappedUnderAWaitingQuestionIsNeverTouche
     Scan();
     EXPECT_EQ(QuestionTexts(),
               std::vector<std::string>{"Folder <Recycler> found with high risk, delete it  ?"});
-    EXPECT_EQ(ReportTexts(), std::vector<std::string>{
-                                 scan::FailureReportText(kDriveReplaced, "StartScanning", 118)});
+    EXPECT_TRUE(ReportTexts().empty());
+    ASSERT_EQ(dialogs.Messages().size(), 1u);
+    EXPECT_EQ(dialogs.Messages()[0].text,
+              "E: was removed or replaced during the scan; nothing more was done on it.");
     EXPECT_EQ(caption.text, kNoThreats);
     if (another) {
       EXPECT_EQ(ReadFile(At("Recycler/thesis.docx")), "work");
