@@ -1,7 +1,10 @@
 #include "app/qt/history_list.h"
 
 #include <QHeaderView>
+#include <QHelpEvent>
 #include <QMetaObject>
+#include <QStyledItemDelegate>
+#include <QToolTip>
 
 #include "app/qt/form1_layout.h"
 
@@ -72,11 +75,44 @@ QVariant HistoryModel::headerData(int section, Qt::Orientation orientation, int 
   return {};
 }
 
+namespace {
+
+// Shows a line whole in a tooltip when the column cuts it, and no tooltip when it fits.
+class CutLineTipDelegate : public QStyledItemDelegate {
+ public:
+  using QStyledItemDelegate::QStyledItemDelegate;
+
+  bool helpEvent(QHelpEvent* event, QAbstractItemView* view, const QStyleOptionViewItem& option,
+                 const QModelIndex& index) override {
+    if (event->type() != QEvent::ToolTip) {
+      return QStyledItemDelegate::helpEvent(event, view, option, index);
+    }
+    const QString text = index.data().toString();
+    QStyleOptionViewItem item = option;
+    initStyleOption(&item, index);
+    // The room the text has in its cell, as the style draws it.
+    const QStyle* style = view->style();
+    const QRect room = style->subElementRect(QStyle::SE_ItemViewItemText, &item, view);
+    if (item.fontMetrics.horizontalAdvance(text) > room.width()) {
+      QToolTip::showText(event->globalPos(), text, view->viewport(), option.rect);
+    } else {
+      QToolTip::hideText();
+    }
+    return true;
+  }
+};
+
+}  // namespace
+
 QtHistoryList::QtHistoryList(QTreeView& view, double dpi)
     : view_(view), model_(new HistoryModel(&view)), dpi_(dpi) {
   view_.setModel(model_);
+  view_.setItemDelegate(new CutLineTipDelegate(&view_));
   // No header until the program gives the list its column.
   view_.header()->setVisible(false);
+  // Lines only ever join at the end: the newest, the outcome of the last scan, comes into view.
+  QObject::connect(model_, &QAbstractItemModel::rowsInserted, &view_,
+                   [this] { view_.scrollToBottom(); });
 }
 
 void QtHistoryList::AddColumn(const std::string& header) {

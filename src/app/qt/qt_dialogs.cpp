@@ -2,6 +2,8 @@
 
 #include <QMessageBox>
 
+#include "app/qt/question_box.h"
+
 namespace dw::app::qt {
 
 namespace {
@@ -9,9 +11,22 @@ constexpr const char* kFailureTitle = "Application Error";
 
 void PlainText(QMessageBox& box, const std::string& text) {
   box.setTextFormat(Qt::PlainText);
-  box.setText(QString::fromStdString(text));
+  box.setText(ShownText(text));
+}
+
+platform::Answer AnswerOf(bool yes) {
+  return yes ? platform::Answer::kYes : platform::Answer::kNo;
 }
 }  // namespace
+
+QString ShownText(const std::string& text) {
+  // Texts break lines the Windows way, and the failure report with a bare CR as well; a Qt
+  // label breaks only at LF.
+  QString shown = QString::fromStdString(text);
+  shown.replace(QLatin1String("\r\n"), QLatin1String("\n"));
+  shown.replace(QLatin1Char('\r'), QLatin1Char('\n'));
+  return shown;
+}
 
 QString QtDialogs::TitleOr(const std::string& title) const {
   return QString::fromStdString(title.empty() ? title_.text : title);
@@ -19,22 +34,14 @@ QString QtDialogs::TitleOr(const std::string& title) const {
 
 platform::Answer QtDialogs::Ask(const std::string& title, const std::string& text,
                                 const std::string& details) {
-  QMessageBox box(QMessageBox::NoIcon, TitleOr(title), QString(), QMessageBox::NoButton, parent_);
-  PlainText(box, text);
-  box.setStandardButtons(QMessageBox::Yes | QMessageBox::No);
-  box.setDefaultButton(QMessageBox::Yes);
-  box.setEscapeButton(QMessageBox::No);
-  if (!details.empty()) box.setDetailedText(QString::fromStdString(details));
-  return box.exec() == QMessageBox::Yes ? platform::Answer::kYes : platform::Answer::kNo;
+  QuestionBox box(parent_, TitleOr(title), ShownText(text), ShownText(details),
+                  QDialogButtonBox::Yes);
+  return AnswerOf(box.AskYes());
 }
 
 platform::Answer QtDialogs::AskNoByDefault(const std::string& title, const std::string& text) {
-  QMessageBox box(QMessageBox::NoIcon, TitleOr(title), QString(), QMessageBox::NoButton, parent_);
-  PlainText(box, text);
-  box.setStandardButtons(QMessageBox::Yes | QMessageBox::No);
-  box.setDefaultButton(QMessageBox::No);
-  box.setEscapeButton(QMessageBox::No);
-  return box.exec() == QMessageBox::Yes ? platform::Answer::kYes : platform::Answer::kNo;
+  QuestionBox box(parent_, TitleOr(title), ShownText(text), QString(), QDialogButtonBox::No);
+  return AnswerOf(box.AskYes());
 }
 
 void QtDialogs::ShowMessage(const std::string& title, const std::string& text) {

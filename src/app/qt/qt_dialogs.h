@@ -7,7 +7,11 @@
 
 namespace dw::app::qt {
 
-// The modal boxes, as QMessageBox. Texts are shown as plain text, exactly as given.
+// A text as a Qt box shows it: plain, with CR LF and a bare CR as line breaks.
+QString ShownText(const std::string& text);
+
+// The modal boxes: questions as QuestionBox, messages as QMessageBox. Texts are shown as plain
+// text, exactly as given.
 class QtDialogs : public platform::Dialogs {
  public:
   // `parent` centres the boxes over the main window; `title` names boxes without a title.

@@ -1,4 +1,5 @@
 #include "app/qt/desktop_window.h"
+#include "app/qt/qt_dialogs.h"
 
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
@@ -310,7 +311,8 @@ TEST_F(DesktopWindowTest, FailuresOfTheUsersClicksAreReportedAtTheWindowsEdge) {
     click();
     ASSERT_EQ(seen.size(), 1u) << handler;
     EXPECT_EQ(seen[0].title, "Application Error");
-    EXPECT_EQ(seen[0].text, scan::FailureReportText("Permission denied", handler, 0));
+    EXPECT_EQ(seen[0].text,
+              ShownText(scan::FailureReportText("Permission denied", handler, 0)).toStdString());
     EXPECT_EQ(seen[0].icon, QMessageBox::Warning);
   }
   EXPECT_TRUE(w.isVisible());
@@ -328,8 +330,12 @@ TEST_F(DesktopWindowTest, FailuresOfClicksRaisedByStartUpAreStartUpSteps) {
   AnswerNextBox(QMessageBox::Ok, seen);
   Window().Start();
   ASSERT_EQ(seen.size(), 2u);
-  EXPECT_EQ(seen[0].text, scan::FailureReportText("Permission denied", "Form_Load", 138));
-  EXPECT_EQ(seen[1].text, scan::FailureReportText("Permission denied", "Form_Load", 140));
+  EXPECT_EQ(
+      seen[0].text,
+      ShownText(scan::FailureReportText("Permission denied", "Form_Load", 138)).toStdString());
+  EXPECT_EQ(
+      seen[1].text,
+      ShownText(scan::FailureReportText("Permission denied", "Form_Load", 140)).toStdString());
   EXPECT_TRUE(Window().Window().check8()->isChecked());
 }
 

@@ -8,6 +8,8 @@
 #include <functional>
 #include <string>
 
+#include "app/qt/question_box.h"
+
 namespace dw::app::qt {
 
 // One QApplication for the whole test program, on Qt's offscreen platform unless a test run
@@ -28,12 +30,29 @@ struct SeenBox {
   std::vector<std::string> buttons;
 };
 
-// Answers the next modal message box with `button` once it is open, keeping what it showed.
+// Answers the next modal message box or question with `button` once it is open, keeping what it
+// showed.
 inline void AnswerNextBox(QMessageBox::StandardButton button, std::vector<SeenBox>& seen) {
   auto* timer = new QTimer;
   timer->setInterval(10);
   QObject::connect(timer, &QTimer::timeout, [timer, button, &seen] {
-    auto* box = qobject_cast<QMessageBox*>(QApplication::activeModalWidget());
+    QWidget* modal = QApplication::activeModalWidget();
+    if (auto* question = dynamic_cast<QuestionBox*>(modal)) {
+      timer->stop();
+      timer->deleteLater();
+      SeenBox s;
+      s.title = question->windowTitle().toStdString();
+      s.text = question->Text().toStdString();
+      s.details = question->Details().toStdString();
+      s.defaultButton = question->DefaultButton()->text().toStdString();
+      for (const auto which : {QDialogButtonBox::Yes, QDialogButtonBox::No}) {
+        s.buttons.push_back(question->Button(which)->text().toStdString());
+      }
+      seen.push_back(s);
+      question->Button(static_cast<QDialogButtonBox::StandardButton>(button))->click();
+      return;
+    }
+    auto* box = qobject_cast<QMessageBox*>(modal);
     if (box == nullptr) return;
     timer->stop();
     timer->deleteLater();
