@@ -13,20 +13,23 @@
 #include "keep/folder_root.h"
 #include "keep/keeper.h"
 #include "keep/kept_store.h"
+#include "keep/restored_tree.h"
 #include "platform/linux/linux_drive_places.h"
 #include "platform/linux/linux_file_system.h"
 #include "platform/linux/linux_host_files.h"
 #include "platform/linux/linux_sha256.h"
 #include "platform/linux/scratch_folder.h"
+#include "platform/linux/tree_snapshot.h"
 #include "platform/long_work.h"
 #include "scan/drive_scan.h"
 
 namespace dw::keep {
 namespace {
 
+using dw::testing::Differences;
 using dw::testing::MakeFolder;
 using dw::testing::ScratchFolder;
-using dw::testing::Snapshot;
+using dw::testing::SnapshotTree;
 using dw::testing::WriteBytes;
 using platform::Answer;
 using platform::WorkProgress;
@@ -88,7 +91,7 @@ class KeepCancelTest : public ::testing::Test {
     for (int i = 0; i < 4; ++i) {
       WriteBytes(drive + "/Recycler/S-1-5/part" + std::to_string(i), std::string(kPart, 'a' + i));
     }
-    before = Snapshot(drive);
+    before = SnapshotTree(drive);
   }
 
   StoreServices Services() { return {hostFiles, sha, places, store, {}}; }
@@ -112,7 +115,7 @@ class KeepCancelTest : public ::testing::Test {
   ScratchFolder scratch;
   std::string drive = scratch / "drive";
   std::string store = scratch / "Kept";
-  std::map<std::string, std::string> before;
+  dw::testing::TreeSnapshot before;
   platform::linux_backend::LinuxFileSystem fs;
   platform::linux_backend::LinuxHostFiles hostFiles;
   platform::linux_backend::LinuxSha256 sha;
@@ -145,7 +148,7 @@ TEST_F(KeepCancelTest, ACancelledKeepLeavesTheEntryAndNoCopyAndAsksNothingMore) 
     return step.what == "Keeping a copy of" && step.done >= kPart + 1;
   };
   ScanAnsweringYes();
-  EXPECT_EQ(Snapshot(drive), before);
+  EXPECT_EQ(Differences(before, SnapshotTree(drive)), "");
   EXPECT_TRUE(StoreNames().empty()) << StoreNames().front();
   ASSERT_EQ(dialogs.Messages().size(), 1u);
   EXPECT_EQ(dialogs.Messages()[0].text,
@@ -158,7 +161,7 @@ TEST_F(KeepCancelTest, ACancelledKeepLeavesTheEntryAndNoCopyAndAsksNothingMore) 
 TEST_F(KeepCancelTest, ACancelBetweenTheCopyAndTheRemovalForgetsTheCopy) {
   work.cancelWhen = [](const CancellingWork::Step& step) { return step.what == "Removing"; };
   ScanAnsweringYes();
-  EXPECT_EQ(Snapshot(drive), before);
+  EXPECT_EQ(Differences(before, SnapshotTree(drive)), "");
   EXPECT_TRUE(StoreNames().empty()) << StoreNames().front();
   ASSERT_EQ(dialogs.Messages().size(), 1u);
   EXPECT_EQ(dialogs.Messages()[0].text,
@@ -171,7 +174,7 @@ TEST_F(KeepCancelTest, ACancelDuringTheRemovalKeepsTheWholeCopyMarkedPartlyRemov
   };
   ScanAnsweringYes();
   // Two of the four files went, the rest is still there.
-  const auto left = Snapshot(drive);
+  const auto left = SnapshotTree(drive);
   EXPECT_LT(left.size(), before.size());
   EXPECT_TRUE(left.count("/Recycler/S-1-5") == 1);
   const auto items = KeptStore(Services()).List();
@@ -189,7 +192,7 @@ TEST_F(KeepCancelTest, ACancelDuringTheRemovalKeepsTheWholeCopyMarkedPartlyRemov
 }
 
 TEST_F(KeepCancelTest, ACancelledRestoreLeavesNothingHalfWrittenAndTheCopyInTheStore) {
-  const auto original = Snapshot(drive + "/Recycler");
+  const auto original = SnapshotTree(drive + "/Recycler");
   ScanAnsweringYes();
   KeptStore kept(Services());
   const std::string id = kept.List().at(0).id;
@@ -208,7 +211,8 @@ TEST_F(KeepCancelTest, ACancelledRestoreLeavesNothingHalfWrittenAndTheCopyInTheS
     EXPECT_EQ(restore.steps.back().total, 4 * kPart) << stage;
   }
   EXPECT_EQ(kept.Restore(id, back), RestoreOutcome::kRestored);
-  EXPECT_EQ(Snapshot(back + "/Recycler"), original);
+  const auto restored = SnapshotTree(back + "/Recycler");
+  EXPECT_EQ(Differences(AsRestored(original, restored, ""), restored), "");
 }
 
 }  // namespace
