@@ -6,11 +6,8 @@
 #include <gtest/gtest.h>
 #include <linux/fs.h>
 #include <sys/ioctl.h>
-#include <sys/mount.h>
 #include <unistd.h>
 
-#include <cerrno>
-#include <cstring>
 #include <random>
 #include <set>
 
@@ -46,11 +43,9 @@ class KeepScanTest : public ::testing::Test {
  protected:
   void SetUp() override {
     MakeFolder(drive);
-    WriteBytes(drive + "/probe", "");
-    if (!dw::testing::SetDosAttrib(drive + "/probe", "0x0")) {
+    if (!dw::testing::KeepsDosAttrib(drive)) {
       GTEST_SKIP() << "the build folder's file system keeps no user xattrs";
     }
-    ::unlink((drive + "/probe").c_str());
   }
 
   StoreServices Services() { return {hostFiles, sha, places, store, {}}; }
@@ -156,9 +151,8 @@ TEST_F(KeepScanTest, RandomRootsAndAnswersRestoreExactly) {
 TEST_F(KeepScanTest, AFullStoreLeavesTheEntryOnTheDriveAndSaysSo) {
   const std::string small = scratch / "small";
   MakeFolder(small);
-  if (::mount("tmpfs", small.c_str(), "tmpfs", 0, "size=64k") != 0) {
-    GTEST_SKIP() << "no tmpfs can be mounted here: " << std::strerror(errno);
-  }
+  const dw::testing::TmpfsMount disk(small, "64k");
+  if (!disk.Mounted()) GTEST_SKIP() << disk.Error();
   store = small + "/Kept";
   MakeFolder(drive + "/Recycler");
   WriteBytes(drive + "/Recycler/big.exe", std::string(300000, 'w'));
@@ -168,7 +162,6 @@ TEST_F(KeepScanTest, AFullStoreLeavesTheEntryOnTheDriveAndSaysSo) {
   dialogs.answers = {Answer::kYes, Answer::kNo, Answer::kYes};
   Scan();
   const auto left = hostFiles.List(store);
-  ::umount2(small.c_str(), MNT_DETACH);
 
   const auto messages = dialogs.Messages();
   ASSERT_FALSE(messages.empty());
