@@ -30,6 +30,7 @@ using dw::testing::Differences;
 using dw::testing::MakeFolder;
 using dw::testing::ScratchFolder;
 using dw::testing::SnapshotTree;
+using dw::testing::Touched;
 using dw::testing::WriteBytes;
 using platform::Answer;
 using platform::WorkProgress;
@@ -173,10 +174,13 @@ TEST_F(KeepCancelTest, ACancelDuringTheRemovalKeepsTheWholeCopyMarkedPartlyRemov
     return step.what == "Removing" && step.done >= 2;
   };
   ScanAnsweringYes();
-  // Two of the four files went, the rest is still there.
+  // Two of the four files went; the rest is still there as it was, but for the folder they
+  // left.
   const auto left = SnapshotTree(drive);
-  EXPECT_LT(left.size(), before.size());
-  EXPECT_TRUE(left.count("/Recycler/S-1-5") == 1);
+  auto expected = Touched(before, left, "/Recycler/S-1-5");
+  std::erase_if(expected, [&](const auto& entry) { return left.count(entry.first) == 0; });
+  EXPECT_EQ(expected.size(), before.size() - 2);
+  EXPECT_EQ(Differences(expected, left), "");
   const auto items = KeptStore(Services()).List();
   ASSERT_EQ(items.size(), 1u);
   EXPECT_TRUE(items[0].partlyRemoved);
