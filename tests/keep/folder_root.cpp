@@ -4,7 +4,6 @@
 #include <chrono>
 #include <filesystem>
 #include <fstream>
-#include <functional>
 #include <optional>
 #include <sstream>
 #include <vector>
@@ -128,29 +127,6 @@ void FolderRoot::WalkAt(const std::string& path, const std::string& relative,
     item.kind = platform::TreeItem::Kind::kOther;
     visitor.Visit(item, nullptr);
   }
-}
-
-std::map<std::string, std::string> Snapshot(const std::string& path) {
-  std::map<std::string, std::string> tree;
-  std::function<void(const std::string&, const std::string&)> walk = [&](const std::string& at,
-                                                                         const std::string& rel) {
-    std::error_code error;
-    const fs::file_status status = fs::symlink_status(PathOf(at), error);
-    if (error || !fs::exists(status)) return;
-    if (fs::is_symlink(status)) {
-      tree[rel] = "link -> " + TextOf(fs::read_symlink(PathOf(at)));
-    } else if (fs::is_directory(status)) {
-      tree[rel] = "folder";
-      for (const std::string& child : Names(at)) walk(at + "/" + child, rel + "/" + child);
-    } else {
-      const std::string bytes = ReadBytes(at);
-      tree[rel] = "file " + std::to_string(bytes.size()) + " " +
-                  std::to_string(std::hash<std::string>{}(bytes)) + " mtime " +
-                  std::to_string(Seconds(fs::last_write_time(PathOf(at))));
-    }
-  };
-  walk(path, "");
-  return tree;
 }
 
 void WriteBytes(const std::string& path, const std::string& bytes) {

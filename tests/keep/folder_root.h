@@ -51,10 +51,6 @@ class FolderRoot : public platform::OpenedRoot {
   std::string folder_;
 };
 
-// Everything under a path as "relative path -> kind, size, content hash or link target", for
-// comparing trees byte for byte.
-std::map<std::string, std::string> Snapshot(const std::string& path);
-
 void WriteBytes(const std::string& path, const std::string& bytes);
 std::string ReadBytes(const std::string& path);
 void RemoveAll(const std::string& path);

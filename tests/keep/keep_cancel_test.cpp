@@ -13,20 +13,24 @@
 #include "keep/folder_root.h"
 #include "keep/keeper.h"
 #include "keep/kept_store.h"
+#include "keep/restored_tree.h"
 #include "platform/linux/linux_drive_places.h"
 #include "platform/linux/linux_file_system.h"
 #include "platform/linux/linux_host_files.h"
 #include "platform/linux/linux_sha256.h"
 #include "platform/linux/scratch_folder.h"
+#include "platform/linux/tree_snapshot.h"
 #include "platform/long_work.h"
 #include "scan/drive_scan.h"
 
 namespace dw::keep {
 namespace {
 
+using dw::testing::Differences;
 using dw::testing::MakeFolder;
 using dw::testing::ScratchFolder;
-using dw::testing::Snapshot;
+using dw::testing::SnapshotTree;
+using dw::testing::Touched;
 using dw::testing::WriteBytes;
 using platform::Answer;
 using platform::WorkProgress;
@@ -88,7 +92,7 @@ class KeepCancelTest : public ::testing::Test {
     for (int i = 0; i < 4; ++i) {
       WriteBytes(drive + "/Recycler/S-1-5/part" + std::to_string(i), std::string(kPart, 'a' + i));
     }
-    before = Snapshot(drive);
+    before = SnapshotTree(drive);
   }
 
   StoreServices Services() { return {hostFiles, sha, places, store, {}}; }
@@ -112,7 +116,7 @@ class KeepCancelTest : public ::testing::Test {
   ScratchFolder scratch;
   std::string drive = scratch / "drive";
   std::string store = scratch / "Kept";
-  std::map<std::string, std::string> before;
+  dw::testing::TreeSnapshot before;
   platform::linux_backend::LinuxFileSystem fs;
   platform::linux_backend::LinuxHostFiles hostFiles;
   platform::linux_backend::LinuxSha256 sha;
@@ -145,7 +149,7 @@ TEST_F(KeepCancelTest, ACancelledKeepLeavesTheEntryAndNoCopyAndAsksNothingMore) 
     return step.what == "Keeping a copy of" && step.done >= kPart + 1;
   };
   ScanAnsweringYes();
-  EXPECT_EQ(Snapshot(drive), before);
+  EXPECT_EQ(Differences(before, SnapshotTree(drive)), "");
   EXPECT_TRUE(StoreNames().empty()) << StoreNames().front();
   ASSERT_EQ(dialogs.Messages().size(), 1u);
   EXPECT_EQ(dialogs.Messages()[0].text,
@@ -158,7 +162,7 @@ TEST_F(KeepCancelTest, ACancelledKeepLeavesTheEntryAndNoCopyAndAsksNothingMore) 
 TEST_F(KeepCancelTest, ACancelBetweenTheCopyAndTheRemovalForgetsTheCopy) {
   work.cancelWhen = [](const CancellingWork::Step& step) { return step.what == "Removing"; };
   ScanAnsweringYes();
-  EXPECT_EQ(Snapshot(drive), before);
+  EXPECT_EQ(Differences(before, SnapshotTree(drive)), "");
   EXPECT_TRUE(StoreNames().empty()) << StoreNames().front();
   ASSERT_EQ(dialogs.Messages().size(), 1u);
   EXPECT_EQ(dialogs.Messages()[0].text,
@@ -170,10 +174,13 @@ TEST_F(KeepCancelTest, ACancelDuringTheRemovalKeepsTheWholeCopyMarkedPartlyRemov
     return step.what == "Removing" && step.done >= 2;
   };
   ScanAnsweringYes();
-  // Two of the four files went, the rest is still there.
-  const auto left = Snapshot(drive);
-  EXPECT_LT(left.size(), before.size());
-  EXPECT_TRUE(left.count("/Recycler/S-1-5") == 1);
+  // Two of the four files went; the rest is still there as it was, but for the folder they
+  // left.
+  const auto left = SnapshotTree(drive);
+  auto expected = Touched(before, left, "/Recycler/S-1-5");
+  std::erase_if(expected, [&](const auto& entry) { return left.count(entry.first) == 0; });
+  EXPECT_EQ(expected.size(), before.size() - 2);
+  EXPECT_EQ(Differences(expected, left), "");
   const auto items = KeptStore(Services()).List();
   ASSERT_EQ(items.size(), 1u);
   EXPECT_TRUE(items[0].partlyRemoved);
@@ -189,7 +196,7 @@ TEST_F(KeepCancelTest, ACancelDuringTheRemovalKeepsTheWholeCopyMarkedPartlyRemov
 }
 
 TEST_F(KeepCancelTest, ACancelledRestoreLeavesNothingHalfWrittenAndTheCopyInTheStore) {
-  const auto original = Snapshot(drive + "/Recycler");
+  const auto original = SnapshotTree(drive + "/Recycler");
   ScanAnsweringYes();
   KeptStore kept(Services());
   const std::string id = kept.List().at(0).id;
@@ -208,7 +215,8 @@ TEST_F(KeepCancelTest, ACancelledRestoreLeavesNothingHalfWrittenAndTheCopyInTheS
     EXPECT_EQ(restore.steps.back().total, 4 * kPart) << stage;
   }
   EXPECT_EQ(kept.Restore(id, back), RestoreOutcome::kRestored);
-  EXPECT_EQ(Snapshot(back + "/Recycler"), original);
+  const auto restored = SnapshotTree(back + "/Recycler");
+  EXPECT_EQ(Differences(AsRestored(original, restored, ""), restored), "");
 }
 
 }  // namespace

@@ -6,11 +6,8 @@
 #include <gtest/gtest.h>
 #include <linux/fs.h>
 #include <sys/ioctl.h>
-#include <sys/mount.h>
 #include <unistd.h>
 
-#include <cerrno>
-#include <cstring>
 #include <random>
 #include <set>
 
@@ -20,20 +17,24 @@
 #include "keep/folder_root.h"
 #include "keep/keeper.h"
 #include "keep/kept_store.h"
+#include "keep/restored_tree.h"
 #include "platform/linux/ext4_image.h"
 #include "platform/linux/linux_drive_places.h"
 #include "platform/linux/linux_file_system.h"
 #include "platform/linux/linux_host_files.h"
 #include "platform/linux/linux_sha256.h"
 #include "platform/linux/scratch_folder.h"
+#include "platform/linux/tree_snapshot.h"
 #include "scan/drive_scan.h"
 
 namespace dw::keep {
 namespace {
 
+using dw::testing::Differences;
 using dw::testing::MakeFolder;
 using dw::testing::ScratchFolder;
-using dw::testing::Snapshot;
+using dw::testing::SnapshotTree;
+using dw::testing::Touched;
 using dw::testing::WriteBytes;
 using platform::Answer;
 using ::testing::HasSubstr;
@@ -42,11 +43,9 @@ class KeepScanTest : public ::testing::Test {
  protected:
   void SetUp() override {
     MakeFolder(drive);
-    WriteBytes(drive + "/probe", "");
-    if (!dw::testing::SetDosAttrib(drive + "/probe", "0x0")) {
+    if (!dw::testing::KeepsDosAttrib(drive)) {
       GTEST_SKIP() << "the build folder's file system keeps no user xattrs";
     }
-    ::unlink((drive + "/probe").c_str());
   }
 
   StoreServices Services() { return {hostFiles, sha, places, store, {}}; }
@@ -108,7 +107,7 @@ TEST_F(KeepScanTest, RandomRootsAndAnswersRestoreExactly) {
       WriteBytes(drive + "/" + file, randomBytes(20000));
       Attributes(file, kValues[random() % std::size(kValues)]);
     }
-    const auto before = Snapshot(drive);
+    const auto before = SnapshotTree(drive);
     dialogs.whenScriptEnds = Answer::kNo;
     for (int i = 0; i < 20; ++i)
       dialogs.answers.push_back(random() % 2 ? Answer::kYes : Answer::kNo);
@@ -127,18 +126,23 @@ TEST_F(KeepScanTest, RandomRootsAndAnswersRestoreExactly) {
     for (const KeptItem& item : items) {
       keptNames.insert(item.drivePath.substr(item.drivePath.rfind('/') + 1));
     }
-    // Gone are exactly the kept entries; what is left is as it was.
+    // Gone are exactly the kept entries; what is left is as it was, but for the drive's own
+    // folder, which is written as entries leave it and come back.
     auto left = before;
     for (auto it = left.begin(); it != left.end();) {
       const std::string top =
           it->first.empty() ? std::string() : it->first.substr(1, it->first.find('/', 1) - 1);
       it = keptNames.count(top) != 0 ? left.erase(it) : std::next(it);
     }
-    EXPECT_EQ(Snapshot(drive), left) << "round " << round;
+    const auto scanned = SnapshotTree(drive);
+    EXPECT_EQ(Differences(Touched(left, scanned, ""), scanned), "") << "round " << round;
     for (const KeptItem& item : items) {
       EXPECT_EQ(kept.Restore(item.id, std::nullopt), RestoreOutcome::kRestored) << item.drivePath;
     }
-    EXPECT_EQ(Snapshot(drive), before) << "round " << round;
+    const auto restored = SnapshotTree(drive);
+    auto expected = Touched(before, restored, "");
+    for (const std::string& name : keptNames) expected = AsRestored(expected, restored, "/" + name);
+    EXPECT_EQ(Differences(expected, restored), "") << "round " << round;
     keptInAll += items.size();
   }
   EXPECT_GE(keptInAll, 10u);
@@ -147,9 +151,8 @@ TEST_F(KeepScanTest, RandomRootsAndAnswersRestoreExactly) {
 TEST_F(KeepScanTest, AFullStoreLeavesTheEntryOnTheDriveAndSaysSo) {
   const std::string small = scratch / "small";
   MakeFolder(small);
-  if (::mount("tmpfs", small.c_str(), "tmpfs", 0, "size=64k") != 0) {
-    GTEST_SKIP() << "no tmpfs can be mounted here: " << std::strerror(errno);
-  }
+  const dw::testing::TmpfsMount disk(small, "64k");
+  if (!disk.Mounted()) GTEST_SKIP() << disk.Error();
   store = small + "/Kept";
   MakeFolder(drive + "/Recycler");
   WriteBytes(drive + "/Recycler/big.exe", std::string(300000, 'w'));
@@ -159,7 +162,6 @@ TEST_F(KeepScanTest, AFullStoreLeavesTheEntryOnTheDriveAndSaysSo) {
   dialogs.answers = {Answer::kYes, Answer::kNo, Answer::kYes};
   Scan();
   const auto left = hostFiles.List(store);
-  ::umount2(small.c_str(), MNT_DETACH);
 
   const auto messages = dialogs.Messages();
   ASSERT_FALSE(messages.empty());

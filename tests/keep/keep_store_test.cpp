@@ -10,18 +10,22 @@
 
 #include "keep/keep_store_fixture.h"
 #include "keep/manifest.h"
+#include "keep/restored_tree.h"
 #include "platform/linux/ext4_image.h"
 #include "platform/linux/scratch_folder.h"
+#include "platform/linux/tree_snapshot.h"
 
 namespace dw::keep {
 namespace {
 
+using dw::testing::Differences;
 using dw::testing::FolderRoot;
 using dw::testing::MakeFolder;
 using dw::testing::MakeLink;
 using dw::testing::ReadBytes;
 using dw::testing::ScratchFolder;
-using dw::testing::Snapshot;
+using dw::testing::SnapshotTree;
+using dw::testing::Touched;
 using dw::testing::WriteBytes;
 using ::testing::HasSubstr;
 using ::testing::IsEmpty;
@@ -29,7 +33,7 @@ using ::testing::IsEmpty;
 TEST_F(KeepStoreTest, AFolderTreeIsKeptInertAndRestoredByteForByte) {
   PlantRecycler();
   root.attributes["Recycler"] = 22;
-  const auto before = Snapshot(drive + "/Recycler");
+  const auto before = SnapshotTree(drive + "/Recycler");
   std::map<std::string, std::string> originals;
   for (const std::string path : {"worm.exe", "S-1-5-21/Desktop.ini", "caf\xe9.txt"}) {
     originals[path] = ReadBytes(drive + "/Recycler/" + path);
@@ -77,7 +81,8 @@ TEST_F(KeepStoreTest, AFolderTreeIsKeptInertAndRestoredByteForByte) {
   EXPECT_EQ(list[0].id, "1");
   EXPECT_TRUE(list[0].isFolder);
   EXPECT_EQ(kept.Restore("1", std::nullopt), RestoreOutcome::kRestored);
-  EXPECT_EQ(Snapshot(drive + "/Recycler"), before);
+  const auto after = SnapshotTree(drive + "/Recycler");
+  EXPECT_EQ(Differences(AsRestored(before, after, ""), after), "");
   // Restoring leaves the kept copy; only Forget deletes it.
   EXPECT_EQ(kept.List().size(), 1u);
   kept.Forget("1");
@@ -333,7 +338,7 @@ TEST_F(KeepStoreTest, RandomRootsRestoreExactly) {
       }
       roots.emplace_back(name, folder);
     }
-    const auto before = Snapshot(drive);
+    const auto before = SnapshotTree(drive);
     std::map<std::string, std::string> idOf;
     for (const auto& [name, folder] : roots) {
       if (random() % 2 == 0) idOf[name] = KeepAndRemove(name, folder);
@@ -346,7 +351,11 @@ TEST_F(KeepStoreTest, RandomRootsRestoreExactly) {
     for (const auto& [name, id] : idOf) {
       EXPECT_EQ(kept.Restore(id, std::nullopt), RestoreOutcome::kRestored) << name;
     }
-    EXPECT_EQ(Snapshot(drive), before) << "round " << round;
+    // The drive's own folder is written as entries leave and come back.
+    const auto after = SnapshotTree(drive);
+    auto expected = Touched(before, after, "");
+    for (const auto& [name, id] : idOf) expected = AsRestored(expected, after, "/" + name);
+    EXPECT_EQ(Differences(expected, after), "") << "round " << round;
   }
 }
 

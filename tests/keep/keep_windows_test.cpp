@@ -4,7 +4,10 @@
 #include <gtest/gtest.h>
 #include <windows.h>
 
+#include <chrono>
 #include <filesystem>
+#include <functional>
+#include <map>
 
 #include "keep/folder_root.h"
 #include "keep/keeper.h"
@@ -18,9 +21,38 @@ namespace {
 
 using dw::testing::FolderRoot;
 using dw::testing::ReadBytes;
-using dw::testing::Snapshot;
 using dw::testing::WriteBytes;
 using ::testing::HasSubstr;
+
+// Everything under a path as "relative path -> kind, size, content hash and last write in
+// seconds, or link target", for comparing trees byte for byte.
+std::map<std::string, std::string> Snapshot(const std::string& path) {
+  namespace fs = std::filesystem;
+  std::map<std::string, std::string> tree;
+  std::function<void(const fs::path&, const std::string&)> walk = [&](const fs::path& at,
+                                                                      const std::string& rel) {
+    std::error_code error;
+    const fs::file_status status = fs::symlink_status(at, error);
+    if (error || !fs::exists(status)) return;
+    if (fs::is_symlink(status)) {
+      tree[rel] = "link -> " + fs::read_symlink(at).string();
+    } else if (fs::is_directory(status)) {
+      tree[rel] = "folder";
+      for (const auto& child : fs::directory_iterator(at)) {
+        walk(child.path(), rel + "/" + child.path().filename().string());
+      }
+    } else {
+      const std::string bytes = ReadBytes(at.string());
+      const auto seconds = std::chrono::duration_cast<std::chrono::seconds>(
+          std::chrono::file_clock::to_sys(fs::last_write_time(at)).time_since_epoch());
+      tree[rel] = "file " + std::to_string(bytes.size()) + " " +
+                  std::to_string(std::hash<std::string>{}(bytes)) + " mtime " +
+                  std::to_string(seconds.count());
+    }
+  };
+  walk(fs::path(path), "");
+  return tree;
+}
 
 class KeepWindowsTest : public ::testing::Test {
  protected:

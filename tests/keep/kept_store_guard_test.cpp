@@ -15,16 +15,18 @@
 #include "platform/linux/linux_host_files.h"
 #include "platform/linux/linux_sha256.h"
 #include "platform/linux/scratch_folder.h"
+#include "platform/linux/tree_snapshot.h"
 #include "platform/platform_error.h"
 
 namespace dw::keep {
 namespace {
 
+using dw::testing::Differences;
 using dw::testing::FolderRoot;
 using dw::testing::MakeFolder;
 using dw::testing::ReadBytes;
 using dw::testing::ScratchFolder;
-using dw::testing::Snapshot;
+using dw::testing::SnapshotTree;
 using dw::testing::WriteBytes;
 using ::testing::HasSubstr;
 using ::testing::IsEmpty;
@@ -123,7 +125,7 @@ TEST_F(KeptStoreGuardTest, ATamperedManifestIsRefusedBeforeAnythingIsWritten) {
       {"content by an absolute path",
        manifest("worm.exe", fileItem("", store + "/" + id + "/" + content))},
   };
-  const auto before = Snapshot(area);
+  const auto before = SnapshotTree(area);
   int next = 100;
   for (const Case& c : cases) {
     const std::string tampered = std::to_string(next++);
@@ -137,7 +139,7 @@ TEST_F(KeptStoreGuardTest, ATamperedManifestIsRefusedBeforeAnythingIsWritten) {
     } catch (const platform::PlatformError& e) {
       EXPECT_THAT(e.what(), HasSubstr("cannot be restored")) << c.what;
     }
-    EXPECT_EQ(Snapshot(area), before) << c.what;
+    EXPECT_EQ(Differences(before, SnapshotTree(area)), "") << c.what;
   }
 }
 

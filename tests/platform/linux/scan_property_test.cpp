@@ -1,9 +1,6 @@
 // Random roots with random answers on the real Linux file system: exactly the entries answered
 // Yes are gone, everything else is unchanged byte for byte, nothing outside the root is touched,
 // and the summary and the one new scan.log line say what happened.
-#include <dirent.h>
-#include <sys/stat.h>
-#include <unistd.h>
 
 #include <gtest/gtest.h>
 
@@ -20,15 +17,19 @@
 #include "fakes/recording_dialogs.h"
 #include "platform/linux/linux_file_system.h"
 #include "platform/linux/scratch_folder.h"
+#include "platform/linux/tree_snapshot.h"
 #include "scan/drive_scan.h"
 
 namespace dw::platform::linux_backend {
 namespace {
 
+using dw::testing::Differences;
 using dw::testing::MakeFolder;
 using dw::testing::MakeLink;
 using dw::testing::ReadFile;
 using dw::testing::ScratchFolder;
+using dw::testing::SnapshotTree;
+using dw::testing::Touched;
 using dw::testing::WriteFile;
 
 constexpr unsigned kSeeds = 300;
@@ -75,42 +76,6 @@ const std::vector<std::string> kNames = {"Recycler",
 const std::vector<std::string> kAttributes = {"",     "",     "0x0",  "0x2",  "0x3",
                                               "0x6",  "0x7",  "0x20", "0x22", "0x23",
                                               "0x26", "0x27", "0x86", "0x2F", "junk"};
-
-// Everything below `path` as "relative path -> what it is", links not followed.
-void Describe(const std::string& path, const std::string& relative,
-              std::map<std::string, std::string>& out) {
-  struct stat st {};
-  if (::lstat(path.c_str(), &st) != 0) return;
-  std::string what = std::to_string(st.st_mode) + " " + dw::testing::DosAttribOf(path) + " ";
-  if (S_ISLNK(st.st_mode)) {
-    char target[4096];
-    const ssize_t n = ::readlink(path.c_str(), target, sizeof target);
-    what += "-> " + std::string(target, static_cast<std::size_t>(n > 0 ? n : 0));
-  } else if (S_ISREG(st.st_mode)) {
-    what += ReadFile(path);
-  } else if (S_ISDIR(st.st_mode)) {
-    for (const auto& name : [&] {
-           std::vector<std::string> names;
-           if (DIR* dir = ::opendir(path.c_str())) {
-             while (const dirent* d = ::readdir(dir)) {
-               const std::string n = d->d_name;
-               if (n != "." && n != "..") names.push_back(n);
-             }
-             ::closedir(dir);
-           }
-           return names;
-         }()) {
-      Describe(path + "/" + name, relative + "/" + name, out);
-    }
-  }
-  out[relative] = what;
-}
-
-std::map<std::string, std::string> Tree(const std::string& path) {
-  std::map<std::string, std::string> tree;
-  Describe(path, "", tree);
-  return tree;
-}
 
 // The name a question's details give on their first line, unescaped.
 std::string NameInDetails(const std::string& details) {
@@ -235,8 +200,8 @@ class ScanProperty : public ::testing::Test {
       asked.emplace_back(NameInDetails(box.details), yes);
     };
 
-    const auto rootBefore = Tree(root);
-    const auto outsideBefore = Tree(outside.Path());
+    const auto rootBefore = SnapshotTree(root);
+    const auto outsideBefore = SnapshotTree(outside.Path());
     const std::string log = outside / "scan.log";
     const std::string logBefore = ReadFile(log);
     LinuxFileSystem fs([&](const std::string& core) -> std::optional<std::string> {
@@ -307,8 +272,11 @@ class ScanProperty : public ::testing::Test {
     EXPECT_EQ(askedNamed, named);
     EXPECT_EQ(askedFiles, files);
 
-    // Exactly the entries answered Yes are gone; everything else is as it was, byte for byte.
-    auto expected = rootBefore;
+    // Exactly the entries answered Yes are gone; everything else is as it was, byte for byte,
+    // attribute for attribute and to the nanosecond, but for the root folder, which is written
+    // when an entry leaves it.
+    const auto rootAfter = SnapshotTree(root);
+    auto expected = removed.empty() ? rootBefore : Touched(rootBefore, rootAfter, "");
     for (const std::string& name : removed) {
       const std::string prefix = "/" + name;
       for (auto it = expected.begin(); it != expected.end();) {
@@ -316,12 +284,13 @@ class ScanProperty : public ::testing::Test {
         it = inside ? expected.erase(it) : std::next(it);
       }
     }
-    EXPECT_EQ(Tree(root), expected);
-    auto outsideAfter = Tree(outside.Path());
+    EXPECT_EQ(Differences(expected, rootAfter), "");
+    // Outside only the log changed, and its folder when the first scan made it.
+    auto outsideAfter = SnapshotTree(outside.Path());
     outsideAfter.erase("/scan.log");
-    auto outsideWas = outsideBefore;
+    auto outsideWas = logBefore.empty() ? Touched(outsideBefore, outsideAfter, "") : outsideBefore;
     outsideWas.erase("/scan.log");
-    EXPECT_EQ(outsideAfter, outsideWas);
+    EXPECT_EQ(Differences(outsideWas, outsideAfter), "");
 
     const std::string line = removed.empty() ? kNoThreatLine : kRemovalLine;
     EXPECT_EQ(caption.text,
