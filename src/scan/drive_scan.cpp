@@ -275,6 +275,8 @@ class DriveScan {
       return false;
     }
     if (kept.failure) {
+      // A copy that failed because the drive went is told as the drive's going, once.
+      if (NoticedLoss()) return false;
       copy = AfterKeepFailed(title, shown, EscapedText(*kept.failure));
       if (copy == Copy::kLost) TellLost();
       if (copy == Copy::kNone || copy == Copy::kLost) return false;

@@ -317,7 +317,8 @@ class RecordingKeeper : public KeepBeforeRemoval {
             platform::WorkProgress* = nullptr) override {
     calls.push_back(root + "|" + name + "|" + drivePath + "|" + (isFolder ? "folder" : "file") +
                     "|" + std::to_string(opened.GetAttributes(name)));
-    if (failFor == name) throw platform::PlatformError("The store of kept items is full.");
+    if (duringKeep) duringKeep();
+    if (failFor == name) throw platform::PlatformError(failure);
   }
   void RemovalFailed(platform::OpenedRoot&, const std::string& name) override {
     calls.push_back("removal failed|" + name);
@@ -325,6 +326,8 @@ class RecordingKeeper : public KeepBeforeRemoval {
   void Unkeep() override { calls.push_back("unkeep"); }
   std::vector<std::string> calls;
   std::string failFor;
+  std::string failure = "The store of kept items is full.";
+  std::function<void()> duringKeep;
 };
 
 TEST_F(DriveScanTest, KeeperRunsAfterAYesAndBeforeTheClearAndItsFailureSparesTheEntry) {
@@ -410,6 +413,26 @@ TEST_F(DriveScanTest, NamesWithLineBreaksCannotForgeLinesInAnyBox) {
   // The store still gets the path as it is, to restore it to its own name.
   ASSERT_FALSE(keeper.calls.empty());
   EXPECT_EQ(keeper.calls[0], "E:|" + name + "|E:\\" + name + "|file|38");
+}
+
+// A stick pulled while its copy is being kept: one plain message, no failure report, nothing
+// more asked, and no offer to remove what is no longer there.
+TEST_F(DriveScanTest, DrivePulledDuringTheKeepIsToldOnceInPlainWords) {
+  fs.AddFolder("E:\\Recycler", 16 | 6);
+  fs.AddFile("E:\\Autorun.inf", 39);
+  RecordingKeeper keeper;
+  keeper.failFor = "Recycler";
+  keeper.failure = "The drive is no longer there.";
+  keeper.duringKeep = [&] { fs.RemoveDrive("E:"); };
+  dialogs.whenScriptEnds = Answer::kYes;
+  ScanServices services{fs, dialogs, clock, "C:\\App\\scan.log"};
+  services.keeper = &keeper;
+  StartScanning(services, caption, list, "E:");
+  EXPECT_EQ(dialogs.Questions().size(), 1u);
+  EXPECT_TRUE(dialogs.Reports().empty());
+  ASSERT_EQ(dialogs.Messages().size(), 1u);
+  EXPECT_EQ(dialogs.Messages()[0].text, kLostMessage);
+  ExpectNoThreatSummary();
 }
 
 TEST_F(DriveScanTest, UnreadableAttributesAreReportedAndNeverLeadToARemoval) {
