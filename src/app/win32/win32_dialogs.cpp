@@ -1,5 +1,6 @@
 #include "app/win32/win32_dialogs.h"
 
+#include <algorithm>
 #include <optional>
 
 #include "platform/windows/text_encoding.h"
@@ -63,9 +64,58 @@ LRESULT CALLBACK EscapeAsClose(HWND dialog, UINT message, WPARAM wParam, LPARAM 
   return DefSubclassProc(dialog, message, wParam, lParam);
 }
 
+// Wine's task dialog makes its details toggle (an owner-drawn button) as wide as the text alone,
+// then draws the text beside an arrow, so the last word wraps out of sight. The toggle is widened
+// to hold both on one line, short of the buttons beside it. Other task dialogs have no such
+// button and are left alone.
+void WidenDetailsToggle(HWND dialog) {
+  HWND toggle = nullptr;
+  for (HWND child = GetWindow(dialog, GW_CHILD); child != nullptr && toggle == nullptr;
+       child = GetWindow(child, GW_HWNDNEXT)) {
+    wchar_t cls[16] = L"";
+    GetClassNameW(child, cls, 16);
+    const LONG style = GetWindowLongW(child, GWL_STYLE);
+    if (_wcsicmp(cls, L"Button") == 0 && (style & BS_TYPEMASK) == BS_OWNERDRAW) toggle = child;
+  }
+  if (toggle == nullptr) return;
+  RECT box{};
+  GetWindowRect(toggle, &box);
+  MapWindowPoints(nullptr, dialog, reinterpret_cast<POINT*>(&box), 2);
+  wchar_t text[128] = L"";
+  GetWindowTextW(toggle, text, 128);
+  HDC dc = GetDC(toggle);
+  HGDIOBJ old = SelectObject(dc, reinterpret_cast<HFONT>(SendMessageW(toggle, WM_GETFONT, 0, 0)));
+  RECT line{};
+  DrawTextW(dc, text, -1, &line, DT_CALCRECT | DT_SINGLELINE);
+  int zero = 0;
+  GetCharWidth32W(dc, L'0', L'0', &zero);
+  SelectObject(dc, old);
+  ReleaseDC(toggle, dc);
+  // The arrow is about as wide as the toggle is tall, with half a digit's gap before the text.
+  const int height = box.bottom - box.top;
+  int need = height + zero / 2 + (line.right - line.left) + zero;
+  for (HWND child = GetWindow(dialog, GW_CHILD); child != nullptr;
+       child = GetWindow(child, GW_HWNDNEXT)) {
+    RECT other{};
+    GetWindowRect(child, &other);
+    MapWindowPoints(nullptr, dialog, reinterpret_cast<POINT*>(&other), 2);
+    const bool besideIt = child != toggle && IsWindowVisible(child) && other.left >= box.right &&
+                          other.top < box.bottom && other.bottom > box.top;
+    if (besideIt) need = std::min(need, static_cast<int>(other.left - box.left) - zero);
+  }
+  if (need <= box.right - box.left) return;
+  SetWindowPos(toggle, nullptr, 0, 0, need, height, SWP_NOMOVE | SWP_NOZORDER | SWP_NOACTIVATE);
+  InvalidateRect(toggle, nullptr, TRUE);
+}
+
 HRESULT CALLBACK QuestionEvents(HWND dialog, UINT notification, WPARAM, LPARAM,
                                 LONG_PTR defaultButton) {
-  if (notification == TDN_CREATED) SetWindowSubclass(dialog, &EscapeAsClose, kEscapeAsClose, 0);
+  if (notification == TDN_CREATED) {
+    SetWindowSubclass(dialog, &EscapeAsClose, kEscapeAsClose, 0);
+    WidenDetailsToggle(dialog);
+  }
+  // Folding and unfolding lays the dialog out again.
+  if (notification == TDN_EXPANDO_BUTTON_CLICKED) WidenDetailsToggle(dialog);
   // Showing the details leaves the keyboard focus on their toggle, where Enter would fold them
   // again; the focus goes back to the default button so that Enter still answers. Posted, so
   // that the dialog finishes its own handling of the click first.
