@@ -114,12 +114,12 @@ HRESULT CALLBACK QuestionEvents(HWND dialog, UINT notification, WPARAM, LPARAM,
     SetWindowSubclass(dialog, &EscapeAsClose, kEscapeAsClose, 0);
     WidenDetailsToggle(dialog);
   }
-  // Folding and unfolding lays the dialog out again.
-  if (notification == TDN_EXPANDO_BUTTON_CLICKED) WidenDetailsToggle(dialog);
-  // Showing the details leaves the keyboard focus on their toggle, where Enter would fold them
-  // again; the focus goes back to the default button so that Enter still answers. Posted, so
-  // that the dialog finishes its own handling of the click first.
   if (notification == TDN_EXPANDO_BUTTON_CLICKED) {
+    // Folding and unfolding lays the dialog out again.
+    WidenDetailsToggle(dialog);
+    // Showing the details leaves the keyboard focus on their toggle, where Enter would fold them
+    // again; the focus goes back to the default button so that Enter still answers. Posted, so
+    // that the dialog finishes its own handling of the click first.
     HWND button = FindButton(dialog, static_cast<int>(defaultButton));
     if (button != nullptr) {
       PostMessageW(dialog, WM_NEXTDLGCTL, reinterpret_cast<WPARAM>(button), TRUE);
