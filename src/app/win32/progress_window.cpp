@@ -37,7 +37,9 @@ ProgressWindow::ProgressWindow(HINSTANCE instance, HWND owner, const std::string
   RegisterClassOnce(instance, &Procedure);
   const int height = kMargin * 3 + kLine * 3 + kBar + kButtonHeight;
   RECT frame{0, 0, kWidth, height};
-  const DWORD style = WS_POPUP | WS_CAPTION | WS_SYSMENU;
+  // Clipping its controls keeps a repaint of the background from wiping their labels until
+  // they draw again.
+  const DWORD style = WS_POPUP | WS_CAPTION | WS_SYSMENU | WS_CLIPCHILDREN;
   const DWORD exStyle = WS_EX_DLGMODALFRAME | WS_EX_CONTROLPARENT;
   AdjustWindowRectEx(&frame, style, FALSE, exStyle);
   const int outerWidth = frame.right - frame.left, outerHeight = frame.bottom - frame.top;
@@ -83,6 +85,8 @@ ProgressWindow::ProgressWindow(HINSTANCE instance, HWND owner, const std::string
                     kWidth - kMargin - kButtonWidth, top, kButtonWidth, kButtonHeight);
   ShowWindow(window_, SW_SHOWNORMAL);
   SetFocus(cancel_);
+  // Drawn whole now, before the work's first tick.
+  UpdateWindow(window_);
 }
 
 ProgressWindow::~ProgressWindow() {

@@ -1,11 +1,13 @@
 #include "app/win32/win32_controls.h"
 
 #include <commctrl.h>
+#include <windowsx.h>
 
 #include <algorithm>
 
 #include "app/win32/layout.h"
 #include "platform/windows/text_encoding.h"
+#include "platform/windows/win32_error.h"
 
 namespace dw::app::win32 {
 
@@ -107,6 +109,99 @@ void Win32ComboBox::SetText(const std::string& text) {
   }
 }
 
+namespace {
+
+constexpr UINT_PTR kHistoryTool = 1;
+// Room the list view leaves around a label's text.
+constexpr int kLabelPadding = 12;
+
+}  // namespace
+
+// The list view's own label tips (LVS_EX_LABELTIP) are not drawn by every comctl32 (Wine's has
+// none), so the list keeps a tip of its own: one tool over the line under the pointer, whose
+// text is that line when the line is cut short.
+Win32HistoryList::Win32HistoryList(HWND list, std::function<unsigned()> dpi)
+    : list_(list), dpi_(std::move(dpi)) {
+  tip_ = CreateWindowExW(WS_EX_TOPMOST, TOOLTIPS_CLASSW, nullptr,
+                         WS_POPUP | TTS_NOPREFIX | TTS_ALWAYSTIP, CW_USEDEFAULT, CW_USEDEFAULT,
+                         CW_USEDEFAULT, CW_USEDEFAULT, list_, nullptr, nullptr, nullptr);
+  if (tip_ == nullptr) platform::windows::ThrowLastError();
+  TTTOOLINFOW tool{};
+  tool.cbSize = sizeof tool;
+  tool.uFlags = TTF_SUBCLASS | TTF_TRANSPARENT;
+  tool.hwnd = list_;
+  tool.uId = kHistoryTool;
+  tool.lpszText = const_cast<wchar_t*>(L"");
+  SendMessageW(tip_, TTM_ADDTOOLW, 0, reinterpret_cast<LPARAM>(&tool));
+  // A line as long as the screen is wide still shows whole, on more than one line.
+  SendMessageW(tip_, TTM_SETMAXTIPWIDTH, 0, GetSystemMetrics(SM_CXSCREEN));
+  SendMessageW(tip_, TTM_ACTIVATE, FALSE, 0);
+  SetWindowSubclass(list_, &ListEvents, kHistoryTool, reinterpret_cast<DWORD_PTR>(this));
+}
+
+Win32HistoryList::~Win32HistoryList() {
+  if (IsWindow(list_)) RemoveWindowSubclass(list_, &ListEvents, kHistoryTool);
+  if (IsWindow(tip_)) DestroyWindow(tip_);
+}
+
+LRESULT CALLBACK Win32HistoryList::ListEvents(HWND list, UINT message, WPARAM wParam, LPARAM lParam,
+                                              UINT_PTR id, DWORD_PTR self) {
+  auto* history = reinterpret_cast<Win32HistoryList*>(self);
+  switch (message) {
+    case WM_MOUSEMOVE:
+      history->TipFollowPointer(POINT{GET_X_LPARAM(lParam), GET_Y_LPARAM(lParam)});
+      break;
+    case WM_MOUSEWHEEL:
+    case WM_VSCROLL:
+    case WM_HSCROLL:
+    case WM_KEYDOWN:
+      // The lines move under the pointer; the next move finds the one there.
+      history->TipOff();
+      break;
+    case WM_NCDESTROY:
+      RemoveWindowSubclass(list, &ListEvents, id);
+      break;
+    default:
+      break;
+  }
+  return DefSubclassProc(list, message, wParam, lParam);
+}
+
+void Win32HistoryList::TipFollowPointer(POINT at) {
+  LVHITTESTINFO hit{};
+  hit.pt = at;
+  const int item =
+      static_cast<int>(SendMessageW(list_, LVM_HITTEST, 0, reinterpret_cast<LPARAM>(&hit)));
+  const bool onLine =
+      item >= 0 && static_cast<std::size_t>(item) < items_.size() && (hit.flags & LVHT_ONITEM) != 0;
+  if (onLine && item == tipItem_) return;
+  TipOff();
+  if (!onLine) return;
+  RECT label{LVIR_LABEL, 0, 0, 0};
+  if (!SendMessageW(list_, LVM_GETITEMRECT, item, reinterpret_cast<LPARAM>(&label))) return;
+  const std::wstring& text = items_[static_cast<std::size_t>(item)];
+  const int width = static_cast<int>(
+      SendMessageW(list_, LVM_GETSTRINGWIDTHW, 0, reinterpret_cast<LPARAM>(text.c_str())));
+  if (width + kLabelPadding <= label.right - label.left) return;
+  tipItem_ = item;
+  TTTOOLINFOW tool{};
+  tool.cbSize = sizeof tool;
+  tool.hwnd = list_;
+  tool.uId = kHistoryTool;
+  tool.rect = label;
+  SendMessageW(tip_, TTM_NEWTOOLRECTW, 0, reinterpret_cast<LPARAM>(&tool));
+  tool.lpszText = const_cast<wchar_t*>(text.c_str());
+  SendMessageW(tip_, TTM_UPDATETIPTEXTW, 0, reinterpret_cast<LPARAM>(&tool));
+  SendMessageW(tip_, TTM_ACTIVATE, TRUE, 0);
+}
+
+void Win32HistoryList::TipOff() {
+  if (tipItem_ < 0) return;
+  tipItem_ = -1;
+  SendMessageW(tip_, TTM_POP, 0, 0);
+  SendMessageW(tip_, TTM_ACTIVATE, FALSE, 0);
+}
+
 void Win32HistoryList::AddColumn(const std::string& header) {
   std::wstring text = win::Utf8ToWide(header);
   RECT client{};
@@ -133,10 +228,23 @@ void Win32HistoryList::Rescale() {
 
 void Win32HistoryList::AddItem(const std::string& text) {
   items_.push_back(win::Utf8ToWide(text));
+  ShowNewest();
+}
+
+void Win32HistoryList::AddItems(const std::vector<std::string_view>& texts) {
+  if (texts.empty()) return;
+  items_.reserve(items_.size() + texts.size());
+  for (const std::string_view text : texts) items_.push_back(win::Utf8ToWide(std::string(text)));
+  ShowNewest();
+}
+
+void Win32HistoryList::ShowNewest() {
   SendMessageW(list_, LVM_SETITEMCOUNT, items_.size(), LVSICF_NOSCROLL);
+  SendMessageW(list_, LVM_ENSUREVISIBLE, items_.size() - 1, FALSE);
 }
 
 void Win32HistoryList::ClearItems() {
+  TipOff();
   items_.clear();
   SendMessageW(list_, LVM_SETITEMCOUNT, 0, 0);
 }

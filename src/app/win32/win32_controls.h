@@ -4,6 +4,7 @@
 
 #include <functional>
 #include <string>
+#include <string_view>
 #include <vector>
 
 #include "platform/controls.h"
@@ -68,10 +69,16 @@ class Win32ComboBox : public platform::ComboBoxControl {
 // history costs one string per line and no copy inside the control.
 class Win32HistoryList : public platform::HistoryListControl {
  public:
-  Win32HistoryList(HWND list, std::function<unsigned()> dpi) : list_(list), dpi_(std::move(dpi)) {}
+  // A line wider than its column shows whole in a tip while the pointer rests on it.
+  Win32HistoryList(HWND list, std::function<unsigned()> dpi);
+  ~Win32HistoryList() override;
+  Win32HistoryList(const Win32HistoryList&) = delete;
+  Win32HistoryList& operator=(const Win32HistoryList&) = delete;
   void AddColumn(const std::string& header) override;
   void SetFirstColumnWidth(double twips) override;
+  // The newest line is scrolled into view after each addition.
   void AddItem(const std::string& text) override;
+  void AddItems(const std::vector<std::string_view>& texts) override;
   void ClearItems() override;
   std::size_t ItemCount() const override { return items_.size(); }
 
@@ -82,7 +89,16 @@ class Win32HistoryList : public platform::HistoryListControl {
   HWND Handle() const { return list_; }
 
  private:
+  void ShowNewest();
+  // Points the tip at the line under the pointer, or at nothing when that line fits its column.
+  void TipFollowPointer(POINT at);
+  void TipOff();
+  static LRESULT CALLBACK ListEvents(HWND list, UINT message, WPARAM wParam, LPARAM lParam,
+                                     UINT_PTR id, DWORD_PTR self);
+
   HWND list_;
+  HWND tip_ = nullptr;
+  int tipItem_ = -1;
   std::function<unsigned()> dpi_;
   std::vector<std::wstring> items_;
   int columns_ = 0;

@@ -5,6 +5,7 @@
 #include <commctrl.h>
 
 #include <functional>
+#include <optional>
 #include <string>
 
 #include "platform/dialogs.h"
@@ -27,18 +28,24 @@ class Win32Dialogs : public platform::Dialogs {
       : owner_(owner), applicationTitle_(std::move(applicationTitle)), taskDialog_(taskDialog) {}
 
   // A task dialog with the question's title and text, Yes (the default) and No, and the details
-  // behind "Show details"; a plain message box where no task dialog can be had.
+  // behind "Show Details"; Escape and the close box answer No. A plain message box only where
+  // no task dialog can be made.
   platform::Answer Ask(const std::string& title, const std::string& text,
                        const std::string& details) override;
-  // A plain message box whose default button is No.
+  // The same question without details, No the default button.
   platform::Answer AskNoByDefault(const std::string& title, const std::string& text) override;
   void ShowMessage(const std::string& title, const std::string& text) override;
   void ShowFailureReport(const std::string& text) override;
 
  private:
   int Show(const std::string& title, const std::string& text, UINT style);
-  // IDYES or IDNO, or 0 when the task dialog could not be shown.
-  int ShowTaskDialog(const std::string& title, const std::string& text, const std::string& details);
+  // Asks once, with `defaultButton` (IDYES or IDNO) the one Enter presses.
+  platform::Answer AskOnce(const std::string& title, const std::string& text,
+                           const std::string& details, int defaultButton);
+  // The button that ended the task dialog (IDYES, IDNO, or IDCANCEL when it was cancelled), or
+  // nothing when the dialog could not be made.
+  std::optional<int> ShowTaskDialog(const std::string& title, const std::string& text,
+                                    const std::string& details, int defaultButton);
 
   HWND owner_;
   std::function<std::string()> applicationTitle_;

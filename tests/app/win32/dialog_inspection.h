@@ -11,6 +11,7 @@ namespace dw::test {
 struct DialogParts {
   std::wstring title;
   std::wstring text;          // the question (a message box's text, a task dialog's content)
+  bool messageBox = false;    // a plain message box, not a task dialog
   std::wstring details;       // a task dialog's expandable information, empty without one
   bool detailsShown = false;  // whether that information is expanded
   std::wstring expander;      // the text of the control that shows the details
@@ -25,10 +26,46 @@ inline std::wstring WindowText(HWND window) {
   return text;
 }
 
+// The dialog's labels that show text, in their order on it: a task dialog's content, then its
+// details.
+inline std::vector<HWND> TextLabels(HWND box) {
+  std::vector<HWND> labels;
+  for (HWND child = GetWindow(box, GW_CHILD); child != nullptr;
+       child = GetWindow(child, GW_HWNDNEXT)) {
+    wchar_t cls[64] = {};
+    GetClassNameW(child, cls, 64);
+    const LONG style = GetWindowLongW(child, GWL_STYLE);
+    if (_wcsicmp(cls, L"Static") == 0 && (style & SS_TYPEMASK) != SS_ICON &&
+        GetDlgCtrlID(child) != 0xFFFF && !WindowText(child).empty()) {
+      labels.push_back(child);
+    }
+  }
+  return labels;
+}
+
+// A task dialog's label that holds its details, null without one.
+inline HWND DetailsLabel(HWND box) {
+  const std::vector<HWND> labels = TextLabels(box);
+  return labels.size() > 1 ? labels[1] : nullptr;
+}
+
+// The height `label`'s text takes, broken into lines as wide as `width`, in its own font.
+inline int TextHeight(HWND label, int width) {
+  const std::wstring text = WindowText(label);
+  HDC dc = GetDC(label);
+  const auto font = reinterpret_cast<HFONT>(SendMessageW(label, WM_GETFONT, 0, 0));
+  HGDIOBJ old = font != nullptr ? SelectObject(dc, font) : nullptr;
+  RECT need{0, 0, width, 0};
+  DrawTextW(dc, text.c_str(), static_cast<int>(text.size()), &need,
+            DT_CALCRECT | DT_WORDBREAK | DT_EXPANDTABS | DT_NOPREFIX);
+  if (old != nullptr) SelectObject(dc, old);
+  ReleaseDC(label, dc);
+  return need.bottom - need.top;
+}
+
 inline DialogParts InspectDialog(HWND box) {
   DialogParts parts;
   parts.title = WindowText(box);
-  std::vector<HWND> labels;
   for (HWND child = GetWindow(box, GW_CHILD); child != nullptr;
        child = GetWindow(child, GW_HWNDNEXT)) {
     wchar_t cls[64] = {};
@@ -42,15 +79,13 @@ inline DialogParts InspectDialog(HWND box) {
         // The default push button is drawn as such: the one Enter presses.
         if ((style & BS_TYPEMASK) == BS_DEFPUSHBUTTON) parts.defaultButton = GetDlgCtrlID(child);
       }
-    } else if (_wcsicmp(cls, L"Static") == 0 && (style & SS_TYPEMASK) != SS_ICON) {
-      if (GetDlgCtrlID(child) == 0xFFFF) {
-        parts.text = WindowText(child);  // a message box's text
-      } else if (!WindowText(child).empty()) {
-        labels.push_back(child);
-      }
+    } else if (_wcsicmp(cls, L"Static") == 0 && (style & SS_TYPEMASK) != SS_ICON &&
+               GetDlgCtrlID(child) == 0xFFFF) {
+      parts.text = WindowText(child);  // a message box's text
+      parts.messageBox = true;
     }
   }
-  // A task dialog's labels come in their order on the dialog: the content, then the details.
+  const std::vector<HWND> labels = TextLabels(box);
   if (parts.text.empty() && !labels.empty()) parts.text = WindowText(labels[0]);
   if (labels.size() > 1) {
     parts.details = WindowText(labels[1]);
@@ -59,23 +94,55 @@ inline DialogParts InspectDialog(HWND box) {
   return parts;
 }
 
-// The Enter key on the control that has the keyboard focus in the dialog, as a user presses it.
-inline void PressEnter(HWND box) {
-  // A box can be visible a moment before the keyboard focus moves into it; a key sent before
-  // then goes to the window behind it.
-  HWND target = box;
+// The control that has the keyboard focus in the dialog, waiting a moment for it: a box can be
+// visible a moment before the focus moves into it. Null when the focus is elsewhere.
+inline HWND FocusIn(HWND box) {
   for (int i = 0; i < 50; ++i) {
     GUITHREADINFO info{};
     info.cbSize = sizeof info;
     if (GetGUIThreadInfo(GetWindowThreadProcessId(box, nullptr), &info) &&
         info.hwndFocus != nullptr && (info.hwndFocus == box || IsChild(box, info.hwndFocus))) {
-      target = info.hwndFocus;
-      break;
+      return info.hwndFocus;
     }
     Sleep(50);
   }
-  PostMessageW(target, WM_KEYDOWN, VK_RETURN, 1);
-  PostMessageW(target, WM_KEYUP, VK_RETURN, 0xC0000001);
+  return nullptr;
+}
+
+// A key pressed and let go on the control that has the keyboard focus, as a user presses it; a
+// key sent to the box before the focus is in it would go to the window behind.
+inline void PressKey(HWND box, WPARAM key) {
+  HWND target = FocusIn(box);
+  if (target == nullptr) target = box;
+  PostMessageW(target, WM_KEYDOWN, key, 1);
+  PostMessageW(target, WM_KEYUP, key, 0xC0000001);
+}
+
+inline void PressEnter(HWND box) {
+  PressKey(box, VK_RETURN);
+}
+
+// Alt with a letter key (given in upper case): the access key of a control.
+inline void PressAltKey(HWND box, wchar_t letter) {
+  HWND target = FocusIn(box);
+  if (target == nullptr) target = box;
+  constexpr LPARAM kAltDown = 1 << 29;
+  PostMessageW(target, WM_SYSKEYDOWN, letter, kAltDown | 1);
+  PostMessageW(target, WM_SYSKEYUP, letter, kAltDown | static_cast<LPARAM>(0xC0000001));
+}
+
+// The close box in the dialog's title bar, as a user clicks it.
+inline void ClickCloseBox(HWND box) {
+  PostMessageW(box, WM_SYSCOMMAND, SC_CLOSE, 0);
+}
+
+// Whether the dialog offers a close box: a window menu whose Close is not greyed.
+inline bool HasCloseBox(HWND box) {
+  if ((GetWindowLongW(box, GWL_STYLE) & WS_SYSMENU) == 0) return false;
+  HMENU menu = GetSystemMenu(box, FALSE);
+  if (menu == nullptr) return false;
+  const UINT state = GetMenuState(menu, SC_CLOSE, MF_BYCOMMAND);
+  return state != static_cast<UINT>(-1) && (state & (MF_GRAYED | MF_DISABLED)) == 0;
 }
 
 // A click on the dialog's button `id`.

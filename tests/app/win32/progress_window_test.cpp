@@ -8,9 +8,10 @@
 
 #include <gtest/gtest.h>
 
-#include <fstream>
+#include <vector>
 
 #include "app/win32/main_window.h"
+#include "app/win32/progress_window.h"
 #include "app/win32/win32_long_work.h"
 #include "fakes/fake_application_info.h"
 #include "fakes/fake_drive_source.h"
@@ -30,6 +31,7 @@
 #include "platform/windows/windows_host_files.h"
 #include "platform/windows/windows_sha256.h"
 #include "scan/size_text.h"
+#include "screen_capture.h"
 #include "shell/form1.h"
 
 namespace dw::app::win32 {
@@ -64,40 +66,6 @@ std::string TextOf(HWND window) {
   char narrow[1024] = "";
   WideCharToMultiByte(CP_UTF8, 0, buffer, -1, narrow, sizeof narrow, nullptr, nullptr);
   return narrow;
-}
-
-// What the screen shows of `window`, as a 24-bit BMP file.
-void SaveScreenshot(HWND window, const std::string& path) {
-  RECT r{};
-  GetWindowRect(window, &r);
-  const int width = r.right - r.left, height = r.bottom - r.top;
-  HDC screen = GetDC(nullptr);
-  HDC memory = CreateCompatibleDC(screen);
-  HBITMAP bitmap = CreateCompatibleBitmap(screen, width, height);
-  HGDIOBJ old = SelectObject(memory, bitmap);
-  BitBlt(memory, 0, 0, width, height, screen, r.left, r.top, SRCCOPY);
-  SelectObject(memory, old);
-  BITMAPINFOHEADER info{};
-  info.biSize = sizeof info;
-  info.biWidth = width;
-  info.biHeight = height;
-  info.biPlanes = 1;
-  info.biBitCount = 24;
-  const int stride = (width * 3 + 3) & ~3;
-  std::string pixels(static_cast<std::size_t>(stride) * height, '\0');
-  GetDIBits(memory, bitmap, 0, height, pixels.data(), reinterpret_cast<BITMAPINFO*>(&info),
-            DIB_RGB_COLORS);
-  BITMAPFILEHEADER file{};
-  file.bfType = 0x4D42;
-  file.bfOffBits = sizeof file + sizeof info;
-  file.bfSize = file.bfOffBits + static_cast<DWORD>(pixels.size());
-  std::ofstream out(path, std::ios::binary);
-  out.write(reinterpret_cast<const char*>(&file), sizeof file);
-  out.write(reinterpret_cast<const char*>(&info), sizeof info);
-  out.write(pixels.data(), static_cast<std::streamsize>(pixels.size()));
-  DeleteObject(bitmap);
-  DeleteDC(memory);
-  ReleaseDC(nullptr, screen);
 }
 
 std::string TempFolder() {
@@ -191,6 +159,7 @@ TEST(Win32ProgressWindowTest, AKeepShowsItsProgressIgnoresClicksAndCancelLeavesD
     int barHigh = 0;
     bool mainEnabled = true;
   } during;
+  std::vector<int> inkIn;
   bool acted = false;
   int ticksShown = 0;
   const DWORD started = GetTickCount();
@@ -210,7 +179,16 @@ TEST(Win32ProgressWindowTest, AKeepShowsItsProgressIgnoresClicksAndCancelLeavesD
               IsWindowEnabled(main) != FALSE};
     RedrawWindow(progress, nullptr, nullptr,
                  RDW_INVALIDATE | RDW_UPDATENOW | RDW_ALLCHILDREN | RDW_FRAME);
-    SaveScreenshot(progress, std::string(DW_SCREENSHOT_DIR) + "/progress-window-win32.bmp");
+    const test::ScreenCapture shot = test::CaptureWindow(progress);
+    shot.SaveBmp(std::string(DW_SCREENSHOT_DIR) + "/progress-window-win32.bmp");
+    // The labels are drawn on the screen, not only held: ink inside what they say and inside
+    // Cancel (within its frame and focus mark).
+    for (const int id : {kProgressWhatId, kProgressNameId, IDCANCEL}) {
+      RECT control{};
+      GetWindowRect(GetDlgItem(progress, id), &control);
+      if (id == IDCANCEL) InflateRect(&control, -6, -6);
+      inkIn.push_back(shot.DarkPixelsIn(control));
+    }
     // A user's clicks on the disabled window, queued, and a click raised on the form itself.
     const LPARAM middle = MAKELPARAM(10, 10);
     PostMessageW(start, WM_LBUTTONDOWN, MK_LBUTTON, middle);
@@ -240,6 +218,10 @@ TEST(Win32ProgressWindowTest, AKeepShowsItsProgressIgnoresClicksAndCancelLeavesD
       << during.count;
   EXPECT_EQ(during.barHigh, 1000);
   EXPECT_FALSE(during.mainEnabled);
+  ASSERT_EQ(inkIn.size(), 3u);
+  EXPECT_GT(inkIn[0], 20) << "\"Keeping a copy of\" is not drawn";
+  EXPECT_GT(inkIn[1], 20) << "the entry's name is not drawn";
+  EXPECT_GT(inkIn[2], 20) << "Cancel is not drawn";
   // One question, one message; no Clear Log History question, no second scan.
   ASSERT_EQ(dialogs.Questions().size(), 1u);
   ASSERT_EQ(dialogs.Messages().size(), 1u);

@@ -1,17 +1,22 @@
-// The questions as a user meets them, on real dialogs: the task dialog and, where none can be
-// had, the plain message box. Both show the exact title and text, have Yes and No with Yes the
-// default (the Enter key answers Yes), and the task dialog keeps the details behind
-// "Show details", folded.
+// The questions as a user meets them, on real dialogs: the task dialog and, only where none can
+// be made, the plain message box, each asked once. Both show the exact title and text and have
+// Yes and No, the default one answering Enter. The task dialog keeps the details folded behind
+// "Show &Details"; Alt+D shows them whole and Enter still answers; Escape and its close box
+// answer No. A picture of a question with long details open goes to the build folder.
 #include "app/win32/win32_dialogs.h"
 
 #include <gtest/gtest.h>
 
+#include <atomic>
+#include <functional>
 #include <set>
 #include <string>
 #include <thread>
+#include <vector>
 
 #include "dialog_inspection.h"
 #include "platform/windows/text_encoding.h"
+#include "screen_capture.h"
 
 namespace dw::app::win32 {
 namespace {
@@ -21,44 +26,118 @@ using platform::windows::Utf8ToWide;
 
 constexpr const char* kAppTitle = "Corvantis Drive Warden Kit";
 
+// What one question showed, from outside, while a user answered it.
 struct Seen {
-  bool found = false;
-  test::DialogParts parts;
+  int boxes = 0;               // every box the question put up, counting one asked again
+  bool leftOpen = false;       // the first stayed up after the user's answer
+  test::DialogParts parts;     // the first, as it came up
+  test::DialogParts unfolded;  // the first after its details were shown, when they were
+  int focusAfterDetails = 0;   // the control with the keyboard focus then
+  bool closeBox = false;       // whether the first offered a close box
+  RECT dialog{}, detailsLabel{}, workArea{};  // where the first and its details sat then
+  int detailsNeed = 0;                        // the height its details take to show whole
 };
 
-BOOL CALLBACK NoToAnyDialog(HWND window, LPARAM) {
-  wchar_t cls[16] = {};
-  GetClassNameW(window, cls, 16);
-  if (std::wstring(cls) == L"#32770") test::ClickButton(window, IDNO);
-  return TRUE;
+using UserAction = std::function<void(HWND box, Seen& seen)>;
+
+// Watches this thread's dialogs from another thread until `Stop`: reads the first that comes up
+// and hands it to `user`; answers any later one No and counts it, so that a question asked
+// twice is seen and never hangs a test.
+class Watcher {
+ public:
+  explicit Watcher(UserAction user) : asking_(GetCurrentThreadId()) {
+    thread_ = std::thread([this, user = std::move(user)] {
+      std::set<HWND> met;
+      HWND first = nullptr;
+      ULONGLONG answered = 0;
+      while (!stop_) {
+        for (HWND box : VisibleDialogs()) {
+          if (!met.insert(box).second) continue;
+          if (++seen_.boxes == 1) {
+            first = box;
+            seen_.parts = test::InspectDialog(box);
+            seen_.closeBox = test::HasCloseBox(box);
+            user(box, seen_);
+            answered = GetTickCount64();
+          } else {
+            test::ClickButton(box, IDNO);
+          }
+        }
+        // A box the user's answer did not close is closed by No, after a while.
+        if (first != nullptr && !seen_.leftOpen && GetTickCount64() - answered > 3000 &&
+            IsWindow(first) && IsWindowVisible(first)) {
+          seen_.leftOpen = true;
+          test::ClickButton(first, IDNO);
+        }
+        Sleep(50);
+      }
+    });
+  }
+  ~Watcher() { Stop(); }
+  const Seen& Stop() {
+    stop_ = true;
+    if (thread_.joinable()) thread_.join();
+    return seen_;
+  }
+
+ private:
+  std::vector<HWND> VisibleDialogs() const {
+    std::vector<HWND> found;
+    EnumThreadWindows(
+        asking_,
+        [](HWND window, LPARAM list) -> BOOL {
+          wchar_t cls[16] = {};
+          GetClassNameW(window, cls, 16);
+          if (std::wstring(cls) == L"#32770" && IsWindowVisible(window)) {
+            reinterpret_cast<std::vector<HWND>*>(list)->push_back(window);
+          }
+          return TRUE;
+        },
+        reinterpret_cast<LPARAM>(&found));
+    return found;
+  }
+
+  DWORD asking_;
+  std::atomic<bool> stop_{false};
+  Seen seen_;
+  std::thread thread_;
+};
+
+void Enter(HWND box, Seen&) {
+  test::PressEnter(box);
+}
+void Escape(HWND box, Seen&) {
+  test::PressKey(box, VK_ESCAPE);
+}
+void CloseBox(HWND box, Seen&) {
+  test::ClickCloseBox(box);
+}
+void ClickNo(HWND box, Seen&) {
+  test::ClickButton(box, IDNO);
 }
 
-// Waits on another thread for this thread's dialog titled `title`, reads it, then answers it by
-// `answer`. A dialog with another title is answered No, so a failing test cannot hang.
-std::thread Watch(const std::wstring& title, Seen& seen, bool pressEnter) {
-  const DWORD asking = GetCurrentThreadId();
-  return std::thread([title, &seen, pressEnter, asking] {
-    HWND box = nullptr;
-    for (int i = 0; i < 300 && box == nullptr; ++i) {
-      HWND found = FindWindowW(L"#32770", title.c_str());
-      if (found != nullptr && IsWindowVisible(found)) {
-        box = found;
-      } else {
-        Sleep(100);
-      }
-    }
-    if (box == nullptr) {
-      EnumThreadWindows(asking, NoToAnyDialog, 0);
-      return;
-    }
-    seen.found = true;
-    seen.parts = test::InspectDialog(box);
-    if (pressEnter) {
-      test::PressEnter(box);
-    } else {
-      test::ClickButton(box, IDNO);
-    }
-  });
+// Alt+D shows the details; what the dialog looks like then is kept (and its picture saved), and
+// Enter answers.
+void ShowDetailsThenEnter(HWND box, Seen& seen) {
+  test::PressAltKey(box, L'D');
+  for (int i = 0; i < 60 && !test::InspectDialog(box).detailsShown; ++i) Sleep(50);
+  // The focus moves back to the default button by a posted message: a moment later.
+  Sleep(300);
+  seen.unfolded = test::InspectDialog(box);
+  HWND focus = test::FocusIn(box);
+  seen.focusAfterDetails = focus != nullptr ? GetDlgCtrlID(focus) : 0;
+  GetWindowRect(box, &seen.dialog);
+  HWND label = test::DetailsLabel(box);
+  if (label != nullptr) {
+    GetWindowRect(label, &seen.detailsLabel);
+    seen.detailsNeed = test::TextHeight(label, seen.detailsLabel.right - seen.detailsLabel.left);
+  }
+  MONITORINFO monitor{};
+  monitor.cbSize = sizeof monitor;
+  GetMonitorInfoW(MonitorFromWindow(box, MONITOR_DEFAULTTONEAREST), &monitor);
+  seen.workArea = monitor.rcWork;
+  test::CaptureWindow(box).SaveBmp(std::string(DW_SCREENSHOT_DIR) + "/question-details-win32.bmp");
+  test::PressEnter(box);
 }
 
 std::set<int> ButtonIds(const test::DialogParts& parts) {
@@ -67,7 +146,15 @@ std::set<int> ButtonIds(const test::DialogParts& parts) {
   return ids;
 }
 
-class QuestionTest : public ::testing::TestWithParam<bool> {
+// Where a question is asked: the task dialog, or the plain message box when comctl32 exports
+// none or the task dialog cannot be made.
+enum class Asker { kTaskDialog, kNotExported, kTaskDialogFails };
+
+HRESULT WINAPI FailingTaskDialog(const TASKDIALOGCONFIG*, int*, int*, BOOL*) {
+  return E_OUTOFMEMORY;
+}
+
+class QuestionTest : public ::testing::TestWithParam<Asker> {
  protected:
   void SetUp() override {
     owner = CreateWindowExW(0, L"STATIC", L"owner", WS_OVERLAPPEDWINDOW, 0, 0, 300, 200, nullptr,
@@ -77,14 +164,19 @@ class QuestionTest : public ::testing::TestWithParam<bool> {
   void TearDown() override {
     if (owner != nullptr) DestroyWindow(owner);
   }
-  bool TaskDialogAsked() const { return GetParam(); }
+  bool TaskDialogAsked() const { return GetParam() == Asker::kTaskDialog; }
   Win32Dialogs Dialogs() const {
+    TaskDialogFunction taskDialog = nullptr;
+    if (GetParam() == Asker::kTaskDialog) taskDialog = FindTaskDialog();
+    if (GetParam() == Asker::kTaskDialogFails) taskDialog = &FailingTaskDialog;
     return Win32Dialogs(
-        owner, [] { return std::string(kAppTitle); },
-        TaskDialogAsked() ? FindTaskDialog() : nullptr);
+        owner, [] { return std::string(kAppTitle); }, taskDialog);
   }
   HWND owner = nullptr;
 };
+
+// The task dialog's own behaviour; the message box has no close box, no Escape and no details.
+class TaskDialogQuestionTest : public QuestionTest {};
 
 TEST(TaskDialogTest, TheCommonControlsOfTheManifestHaveIt) {
   EXPECT_NE(FindTaskDialog(), nullptr);
@@ -95,21 +187,22 @@ TEST_P(QuestionTest, ShowsTitleTextAndDetailsAndEnterAnswersYes) {
   const std::string text = "Autorun Worm <Autorun.Inf> found with high risk, delete it  ?";
   const std::string details = "Path: W:\\autorun.inf\nAttributes: hidden, system (6)\n";
   Win32Dialogs dialogs = Dialogs();
-  Seen seen;
-  std::thread watcher = Watch(Utf8ToWide(title), seen, true);
+  Watcher watcher(Enter);
   const Answer answer = dialogs.Ask(title, text, details);
-  watcher.join();
+  const Seen& seen = watcher.Stop();
 
-  ASSERT_TRUE(seen.found) << "no dialog titled [" << title << "]";
+  ASSERT_GE(seen.boxes, 1) << "no dialog came up";
+  EXPECT_EQ(seen.boxes, 1) << "the question was asked again";
   EXPECT_EQ(answer, Answer::kYes);
   EXPECT_EQ(seen.parts.title, Utf8ToWide(title));
   EXPECT_EQ(seen.parts.text, Utf8ToWide(text));
+  EXPECT_EQ(seen.parts.messageBox, !TaskDialogAsked());
   EXPECT_EQ(ButtonIds(seen.parts), (std::set<int>{IDYES, IDNO}));
   EXPECT_EQ(seen.parts.defaultButton, IDYES);
   if (TaskDialogAsked()) {
     EXPECT_EQ(seen.parts.details, Utf8ToWide(details));
     EXPECT_FALSE(seen.parts.detailsShown);
-    EXPECT_EQ(seen.parts.expander, L"Show details");
+    EXPECT_EQ(seen.parts.expander, L"Show &Details");
   } else {
     EXPECT_EQ(seen.parts.details, L"");
   }
@@ -118,13 +211,14 @@ TEST_P(QuestionTest, ShowsTitleTextAndDetailsAndEnterAnswersYes) {
 TEST_P(QuestionTest, WithoutATitleCarriesTheApplicationTitleAndNoAnswersNo) {
   const std::string text = "Malicious file W:\\Ärger €.exe found delete it  ?";
   Win32Dialogs dialogs = Dialogs();
-  Seen seen;
-  std::thread watcher = Watch(Utf8ToWide(kAppTitle), seen, false);
+  Watcher watcher(ClickNo);
   const Answer answer = dialogs.Ask("", text, "");
-  watcher.join();
+  const Seen& seen = watcher.Stop();
 
-  ASSERT_TRUE(seen.found) << "no dialog titled with the application title";
+  ASSERT_GE(seen.boxes, 1) << "no dialog came up";
+  EXPECT_EQ(seen.boxes, 1) << "the question was asked again";
   EXPECT_EQ(answer, Answer::kNo);
+  EXPECT_EQ(seen.parts.title, Utf8ToWide(kAppTitle));
   EXPECT_EQ(seen.parts.text, Utf8ToWide(text));
   EXPECT_EQ(seen.parts.defaultButton, IDYES);
   // Without details there is nothing to unfold.
@@ -132,10 +226,95 @@ TEST_P(QuestionTest, WithoutATitleCarriesTheApplicationTitleAndNoAnswersNo) {
   EXPECT_EQ(seen.parts.details, L"");
 }
 
-INSTANTIATE_TEST_SUITE_P(TaskDialogAndMessageBox, QuestionTest, ::testing::Bool(),
-                         [](const ::testing::TestParamInfo<bool>& info) {
-                           return info.param ? "TaskDialog" : "MessageBox";
-                         });
+TEST_P(QuestionTest, NoByDefaultKeepsItsTextAndEnterAnswersNo) {
+  const std::string title = "RAV EVAVO REDOVER ";
+  const std::string text =
+      "No copy of W:\\Recycler can be kept (the drive is full). Remove it anyway, for good?";
+  Win32Dialogs dialogs = Dialogs();
+  Watcher watcher(Enter);
+  const Answer answer = dialogs.AskNoByDefault(title, text);
+  const Seen& seen = watcher.Stop();
+
+  ASSERT_GE(seen.boxes, 1) << "no dialog came up";
+  EXPECT_EQ(seen.boxes, 1) << "the question was asked again";
+  EXPECT_EQ(answer, Answer::kNo);
+  EXPECT_EQ(seen.parts.title, Utf8ToWide(title));
+  EXPECT_EQ(seen.parts.text, Utf8ToWide(text));
+  EXPECT_EQ(seen.parts.messageBox, !TaskDialogAsked());
+  EXPECT_EQ(ButtonIds(seen.parts), (std::set<int>{IDYES, IDNO}));
+  EXPECT_EQ(seen.parts.defaultButton, IDNO);
+  EXPECT_EQ(seen.parts.expander, L"");
+}
+
+TEST_P(TaskDialogQuestionTest, EscapeAndTheCloseBoxAnswerNoAndAskOnce) {
+  const struct {
+    const char* name;
+    UserAction user;
+    bool noByDefault;
+  } cases[] = {
+      {"Escape", Escape, false},
+      {"close box", CloseBox, false},
+      {"Escape, No the default", Escape, true},
+      {"close box, No the default", CloseBox, true},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    Win32Dialogs dialogs = Dialogs();
+    Watcher watcher(c.user);
+    const Answer answer = c.noByDefault ? dialogs.AskNoByDefault("Question", "Remove it?")
+                                        : dialogs.Ask("Question", "Remove it?", "Path: W:\\x");
+    const Seen& seen = watcher.Stop();
+    EXPECT_FALSE(seen.leftOpen) << "the question stayed up";
+    EXPECT_EQ(answer, Answer::kNo);
+    EXPECT_EQ(seen.boxes, 1) << "the question was asked again";
+    EXPECT_TRUE(seen.closeBox) << "no close box to leave the question by";
+  }
+}
+
+TEST_P(TaskDialogQuestionTest, LongDetailsShowWholeAndEnterStillAnswersYes) {
+  std::string details;
+  for (int line = 1; line <= 40; ++line) {
+    details += "Line " + std::to_string(line) + ": W:\\folder\\worm-" + std::to_string(line) +
+               ".exe, hidden, system\r\n";
+  }
+  Win32Dialogs dialogs = Dialogs();
+  Watcher watcher(ShowDetailsThenEnter);
+  const Answer answer = dialogs.Ask("Question", "Remove these?", details);
+  const Seen& seen = watcher.Stop();
+
+  EXPECT_FALSE(seen.leftOpen) << "Enter did not answer";
+  EXPECT_EQ(seen.boxes, 1) << "the question was asked again";
+  EXPECT_TRUE(seen.unfolded.detailsShown) << "Alt+D did not show the details";
+  EXPECT_EQ(seen.unfolded.expander, L"Hide &Details");
+  EXPECT_EQ(seen.focusAfterDetails, IDYES) << "the keyboard focus is not on Yes";
+  EXPECT_EQ(answer, Answer::kYes);
+  // Every line shows: the label is as tall as its text and sits inside the dialog, which sits
+  // on the screen.
+  const int labelHeight = seen.detailsLabel.bottom - seen.detailsLabel.top;
+  EXPECT_GE(labelHeight, seen.detailsNeed);
+  EXPECT_LE(seen.detailsLabel.bottom, seen.dialog.bottom);
+  EXPECT_GE(seen.dialog.top, seen.workArea.top);
+  EXPECT_LE(seen.dialog.bottom, seen.workArea.bottom);
+}
+
+std::string AskerName(const ::testing::TestParamInfo<Asker>& info) {
+  switch (info.param) {
+    case Asker::kTaskDialog:
+      return "TaskDialog";
+    case Asker::kNotExported:
+      return "MessageBoxWithoutTaskDialog";
+    case Asker::kTaskDialogFails:
+      return "MessageBoxWhenTaskDialogFails";
+  }
+  return "";
+}
+
+INSTANTIATE_TEST_SUITE_P(TaskDialogAndMessageBox, QuestionTest,
+                         ::testing::Values(Asker::kTaskDialog, Asker::kNotExported,
+                                           Asker::kTaskDialogFails),
+                         AskerName);
+INSTANTIATE_TEST_SUITE_P(TaskDialog, TaskDialogQuestionTest, ::testing::Values(Asker::kTaskDialog),
+                         AskerName);
 
 }  // namespace
 }  // namespace dw::app::win32

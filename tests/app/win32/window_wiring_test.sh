@@ -2,7 +2,7 @@
 # drivewarden.exe's window wired to its behaviour, driven from outside under Wine as a user and
 # the system drive it: the drop-down's selection is remembered, "Start Scanning" asks about the
 # selected drive with Yes as the default (Enter removes) and the details folded behind
-# "Show details", "Clear Log History" asks and clears, "Refresh List" keeps the selection, a
+# "Show &Details", "Clear Log History" asks and clears, "Refresh List" keeps the selection, a
 # removal broadcast rebuilds the list, the first minimise hides the window into the tray and a
 # left double-click on the tray icon brings it back (a right one does not), the custom pointer
 # shows over the buttons only.
@@ -68,7 +68,7 @@ question=$(probe wait-box "RAV EVAVO REDOVER " 60) || fail "Start Scanning asked
 expected="Autorun Worm <Autorun.Inf> found with high risk, delete it  ?"
 [ "$question" = "$expected" ] || fail "question text: [$question], expected [$expected]"
 parts=$(probe box-parts "RAV EVAVO REDOVER ")
-for line in "default=6" "buttons=6,7" "expander=Show details" "details-shown=0" \
+for line in "default=6" "buttons=6,7" "expander=Show &Details" "details-shown=0" \
   'details=Path: K:\autorun.inf'; do
   printf '%s\n' "$parts" | grep -qixF "$line" || fail "question box lacks [$line]: $parts"
 done
