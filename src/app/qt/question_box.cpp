@@ -1,7 +1,8 @@
 #include "app/qt/question_box.h"
 
+#include "app/qt/wrapped_text.h"
+
 #include <QAbstractTextDocumentLayout>
-#include <QLabel>
 #include <QPlainTextEdit>
 #include <QPushButton>
 #include <QScreen>
@@ -26,10 +27,7 @@ QuestionBox::QuestionBox(QWidget* parent, const QString& title, const QString& t
   setSizeGripEnabled(true);
   auto* layout = new QVBoxLayout(this);
 
-  text_ = new QLabel(text, this);
-  text_->setTextFormat(Qt::PlainText);
-  text_->setWordWrap(true);
-  text_->setTextInteractionFlags(Qt::TextSelectableByMouse);
+  text_ = new WrappedText(text, this);
   layout->addWidget(text_);
 
   buttons_ = new QDialogButtonBox(QDialogButtonBox::Yes | QDialogButtonBox::No, this);
@@ -55,6 +53,17 @@ QuestionBox::QuestionBox(QWidget* parent, const QString& title, const QString& t
   default_ = Button(defaultButton);
   default_->setDefault(true);
   default_->setFocus();
+
+  // As wide as the question asks, within bounds, and as tall as it then needs.
+  layout->activate();
+  const QMargins margins = layout->contentsMargins();
+  const int width = std::max(minimumSizeHint().width(),
+                             text_->sizeHint().width() + margins.left() + margins.right());
+  resize(width, HeightFor(width));
+}
+
+int QuestionBox::HeightFor(int width) const {
+  return std::max(minimumSizeHint().height(), layout()->totalHeightForWidth(width));
 }
 
 bool QuestionBox::AskYes() {
@@ -62,7 +71,7 @@ bool QuestionBox::AskYes() {
 }
 
 QString QuestionBox::Text() const {
-  return text_->text();
+  return text_->Text();
 }
 
 QString QuestionBox::Details() const {
@@ -76,14 +85,14 @@ QPushButton* QuestionBox::Button(QDialogButtonBox::StandardButton which) const {
 void QuestionBox::ToggleDetails() {
   const bool show = !details_->isVisible();
   layout()->activate();
-  const int withoutDetails = minimumSizeHint().height();
+  const int withoutDetails = HeightFor(width());
   details_->setVisible(show);
   detailsButton_->setText(QString::fromUtf8(show ? kHideDetails : kShowDetails));
   if (show) {
     GrowToShowDetails(withoutDetails);
   } else {
     layout()->activate();
-    resize(width(), minimumSizeHint().height());
+    resize(width(), HeightFor(width()));
   }
   // The click left the focus on the toggle; Enter is for the answer.
   default_->setFocus();

@@ -4,11 +4,12 @@
 #include <QDialogButtonBox>
 #include <QString>
 
-class QLabel;
 class QPlainTextEdit;
 class QPushButton;
 
 namespace dw::app::qt {
+
+class WrappedText;
 
 // A Yes/No question. Its details, once asked for, show whole: the box grows with them up to
 // the screen's height, and it can be resized. Enter answers the default button also after the
@@ -31,10 +32,12 @@ class QuestionBox : public QDialog {
 
  private:
   void ToggleDetails();
+  // The least height that shows all of the question (and the details, when open) at `width`.
+  int HeightFor(int width) const;
   // `withoutDetails`: the box's least height with the details hidden.
   void GrowToShowDetails(int withoutDetails);
 
-  QLabel* text_ = nullptr;
+  WrappedText* text_ = nullptr;
   QPlainTextEdit* details_ = nullptr;
   QDialogButtonBox* buttons_ = nullptr;
   QPushButton* detailsButton_ = nullptr;

@@ -153,6 +153,28 @@ TEST_F(QuestionBoxTest, OpenedDetailsShowWholeAndTheBoxCanBeResized) {
   }
 }
 
+// A stick can name a file with 255 letters and no space: the question still fits on the
+// screen, its buttons within reach, and the path shows whole.
+TEST_F(QuestionBoxTest, AQuestionAboutAVeryLongNameFitsOnTheScreen) {
+  const std::string path = "/media/ann/KINGSTON/" + std::string(255, 'W') + ".exe";
+  const std::string text = "Malicious file " + path + " found delete it  ?";
+  bool checked = false;
+  OnNextQuestion([&](QuestionBox& box) {
+    QApplication::processEvents();
+    const QRect screen = box.screen()->availableGeometry();
+    EXPECT_LE(box.frameGeometry().width(), screen.width());
+    EXPECT_TRUE(screen.contains(box.geometry()));
+    QPushButton* yes = box.Button(QDialogButtonBox::Yes);
+    EXPECT_TRUE(screen.contains(QRect(yes->mapToGlobal(QPoint(0, 0)), yes->size())));
+    EXPECT_EQ(box.Text().toStdString(), text);
+    Save(box, "question_long_name.png");
+    checked = true;
+    box.Button(QDialogButtonBox::No)->click();
+  });
+  dialogs.Ask("", text, "");
+  EXPECT_TRUE(checked);
+}
+
 // The failure report breaks its lines with CR LF and CR CR, as the window it was designed for
 // shows them; a Qt label breaks only at LF.
 TEST_F(QuestionBoxTest, FailureReportShowsItsLineBreaks) {
