@@ -297,6 +297,35 @@ TEST_P(TaskDialogQuestionTest, LongDetailsShowWholeAndEnterStillAnswersYes) {
   EXPECT_LE(seen.dialog.bottom, seen.workArea.bottom);
 }
 
+// A stick can name a file with 255 letters and no space: the question still fits on the
+// screen, with its buttons within reach. (The plain message box, the fallback for a system
+// without task dialogs, grows as wide as the name under Wine; its buttons stay in reach.)
+TEST_P(TaskDialogQuestionTest, AQuestionAboutAVeryLongNameFitsOnTheScreen) {
+  const std::string text =
+      "Malicious file W:\\" + std::string(255, 'W') + ".exe found delete it  ?";
+  RECT dialog{}, yes{}, workArea{};
+  Win32Dialogs dialogs = Dialogs();
+  Watcher watcher([&](HWND box, Seen&) {
+    GetWindowRect(box, &dialog);
+    GetWindowRect(GetDlgItem(box, IDYES), &yes);
+    MONITORINFO monitor{};
+    monitor.cbSize = sizeof monitor;
+    GetMonitorInfoW(MonitorFromWindow(box, MONITOR_DEFAULTTONEAREST), &monitor);
+    workArea = monitor.rcWork;
+    test::CaptureWindow(box).SaveBmp(std::string(DW_SCREENSHOT_DIR) +
+                                     "/question-long-name-win32.bmp");
+    test::ClickButton(box, IDNO);
+  });
+  dialogs.Ask("", text, "");
+  const Seen& seen = watcher.Stop();
+  ASSERT_EQ(seen.boxes, 1);
+  EXPECT_GE(dialog.left, workArea.left);
+  EXPECT_LE(dialog.right, workArea.right);
+  EXPECT_GE(yes.left, workArea.left);
+  EXPECT_LE(yes.right, workArea.right);
+  EXPECT_LE(yes.bottom, workArea.bottom);
+}
+
 std::string AskerName(const ::testing::TestParamInfo<Asker>& info) {
   switch (info.param) {
     case Asker::kTaskDialog:
