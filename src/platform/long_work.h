@@ -100,4 +100,11 @@ class InlineWork : public LongWork {
   }
 };
 
+// Runs the work through `runner`, or on the calling thread when there is none.
+inline void RunLongWork(LongWork* runner, const std::string& what, const std::string& name,
+                        const std::function<void(WorkProgress&)>& work) {
+  InlineWork here;
+  (runner != nullptr ? *runner : here).Run(what, name, work);
+}
+
 }  // namespace dw::platform

@@ -391,10 +391,8 @@ class DriveScan {
   // The runner's own failure (it could not start the work) is reported under `step`.
   void RunWork(const std::string& what, const std::string& shown, int step,
                const std::function<void(platform::WorkProgress&)>& work) {
-    platform::InlineWork here;
-    platform::LongWork& runner = s_.work != nullptr ? *s_.work : here;
     try {
-      runner.Run(what, shown, work);
+      platform::RunLongWork(s_.work, what, shown, work);
     } catch (const std::exception& e) {
       steps_.Report(step, e.what());
     }

@@ -58,9 +58,7 @@ class KeepScanTest : public ::testing::Test {
   }
 
   void Attributes(const std::string& name, unsigned value) {
-    static const char* digits = "0123456789abcdef";
-    dw::testing::SetDosAttrib(drive + "/" + name,
-                              std::string("0x") + digits[value >> 4] + digits[value & 15]);
+    dw::testing::SetDosAttrib(drive + "/" + name, value);
   }
 
   ScratchFolder scratch;

@@ -326,8 +326,7 @@ void KeptItemsWindow::RestoreSelected() {
 
 void KeptItemsWindow::RunWork(const std::string& what, const keep::KeptItem& item,
                               const std::function<void(platform::WorkProgress&)>& action) {
-  platform::InlineWork here;
-  (work_ != nullptr ? *work_ : here).Run(what, item.drivePath, action);
+  platform::RunLongWork(work_, what, item.drivePath, action);
 }
 
 void KeptItemsWindow::OfferToForget(const keep::KeptItem& item,

@@ -45,8 +45,7 @@ class SambaDrive : public RealDrive {
  public:
   std::string Root() const override { return folder.Path(); }
   void SetAttributes(const std::string& path, unsigned value) override {
-    static const char* digits = "0123456789abcdef";
-    dw::testing::SetDosAttrib(path, std::string("0x") + digits[value >> 4] + digits[value & 15]);
+    dw::testing::SetDosAttrib(path, value);
   }
   ScratchFolder folder;
 };

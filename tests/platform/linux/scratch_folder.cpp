@@ -6,6 +6,7 @@
 #include <unistd.h>
 
 #include <cerrno>
+#include <cstdio>
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
@@ -115,6 +116,12 @@ bool SetDosAttrib(const std::string& path, const std::string& value) {
   if (::lsetxattr(path.c_str(), "user.DOSATTRIB", value.data(), value.size(), 0) == 0) return true;
   if (errno == ENOTSUP || errno == EOPNOTSUPP) return false;
   throw std::runtime_error("cannot set user.DOSATTRIB of " + path);
+}
+
+bool SetDosAttrib(const std::string& path, unsigned value) {
+  char text[16];
+  std::snprintf(text, sizeof text, "0x%02x", value);
+  return SetDosAttrib(path, std::string(text));
 }
 
 bool KeepsDosAttrib(const std::string& folder) {

@@ -57,6 +57,8 @@ bool Exists(const std::string& path);  // without following a final link
 void SetNtfsAttributes(const std::string& path, unsigned value);
 // user.DOSATTRIB as text; false when the file system keeps no user xattrs.
 bool SetDosAttrib(const std::string& path, const std::string& value);
+// The same for an attribute word, written as "0x26" as Samba writes it.
+bool SetDosAttrib(const std::string& path, unsigned value);
 // True when the file system holding `folder` keeps user.DOSATTRIB (tmpfs, for one, does not).
 bool KeepsDosAttrib(const std::string& folder);
 // user.DOSATTRIB of `path` as stored, the link itself for a link; "-" when it has none.
