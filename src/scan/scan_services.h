@@ -6,6 +6,7 @@
 #include "platform/dialogs.h"
 #include "platform/file_system.h"
 #include "platform/long_work.h"
+#include "platform/worm_review.h"
 
 namespace dw::scan {
 
@@ -22,6 +23,9 @@ struct ScanServices {
   // Runs the keeping and removal of a confirmed entry while the window keeps painting; when not
   // set they run on the calling thread.
   platform::LongWork* work = nullptr;
+  // Puts all of a drive's worm findings to the user at once; when not set, each is asked about
+  // on its own.
+  platform::WormReview* review = nullptr;
 };
 
 }  // namespace dw::scan

@@ -27,7 +27,8 @@ Form1::Form1(Form1View view, Form1Services services)
       work_(s_.work),
       keeper_(s_.keeper != nullptr ? std::optional<CountedKeeper>(std::in_place, *s_.keeper)
                                    : std::nullopt),
-      scan_{s_.fs, s_.dialogs, s_.clock, s_.scanLogPath, keeper_ ? &*keeper_ : nullptr, &work_},
+      scan_{s_.fs,  s_.dialogs, s_.clock, s_.scanLogPath, keeper_ ? &*keeper_ : nullptr,
+            &work_, s_.review},
       appTitle_(kProductTitle),
       driveList_(s_.drives, view_.combo1, view_.pointer, s_.settings, s_.dialogs),
       arrival_(driveList_, view_.check1, view_.caption, view_.pointer, s_.pump, s_.settings,

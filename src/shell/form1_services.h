@@ -17,6 +17,7 @@
 #include "platform/skin_component.h"
 #include "platform/url_opener.h"
 #include "platform/window_proc.h"
+#include "platform/worm_review.h"
 #include "scan/keep_before_removal.h"
 
 namespace dw::shell {
@@ -51,6 +52,8 @@ struct Form1Services {
   scan::KeepBeforeRemoval* keeper = nullptr;
   // Runs file work while the window keeps painting; when not set it runs on the window's thread.
   platform::LongWork* work = nullptr;
+  // Shows a drive's worm findings as one review; when not set, each is asked about on its own.
+  platform::WormReview* review = nullptr;
 };
 
 }  // namespace dw::shell
