@@ -1,5 +1,6 @@
 #include "scan/review_plan.h"
 
+#include "scan/blank_names.h"
 #include "scan/escaped_text.h"
 #include "scan/review_texts.h"
 
@@ -33,7 +34,10 @@ ReviewPlan PlanReview(const std::vector<const Finding*>& findings, const std::st
   for (const Finding* finding : findings) {
     const std::size_t g = GroupOf(finding->kind);
     platform::ReviewRow row = rowOf(*finding);
-    row.name = EscapedText(FindingPath(*finding));
+    // A name that shows as nothing is named by its characters, as its question names it.
+    row.name = finding->kind == FindingKind::kBlankFolder
+                   ? BlankNameText(finding->name) + " (shows as blank)"
+                   : EscapedText(FindingPath(*finding));
     row.newName = EscapedText(finding->newName);
     groups[g].rows.push_back(std::move(row));
     byGroup[g].push_back(finding);

@@ -608,7 +608,10 @@ class WormSearch {
   // strongest reason wins.
   void Offer(std::size_t i, FindingKind kind) {
     const RootEntry& e = entries_[i];
-    if (!e.attributes || IsSystemMadeName(e.name)) return;
+    // A name the system makes is the owner's too when a worm shortcut stands in for it or
+    // opens it: a folder of the owner's named "Recycler".
+    const bool tied = kind == FindingKind::kHiddenTwin || kind == FindingKind::kOpenedByWorm;
+    if (!e.attributes || (IsSystemMadeName(e.name) && !tied)) return;
     const bool hidden = Has(e, attr::kHidden), system = Has(e, attr::kSystem);
     if (!hidden && !system) return;
     if (e.isFolder &&

@@ -8,162 +8,12 @@
 #include "scan/name_folding.h"
 #include "scan/shortcut_details.h"
 #include "scan/worm_questions.h"
+#include "worm_stick_survey.h"
 
 namespace dw::scan {
 namespace {
 
-constexpr std::uint32_t kPlain = 0x20;          // archive
-constexpr std::uint32_t kHiddenSystem = 0x26;   // 38
-constexpr std::uint32_t kHiddenFolder = 0x12;   // 18: often the owner's choice
-constexpr std::uint32_t kWormFolder = 0x16;     // 22: hidden + system folder
-constexpr std::uint32_t kVisibleFolder = 0x10;  // 16
-
-constexpr const char* kCmd = R"(C:\Windows\System32\cmd.exe)";
-constexpr const char* kNbsp = "\u00A0";
-
-// A drive root in memory: its entries, the files inside its folders and the first bytes of its
-// files, with the survey's callbacks counting how often they are asked.
-class Stick {
- public:
-  Stick& File(const std::string& name, std::uint32_t attributes, std::string head = "") {
-    entries_.push_back({name, false, attributes, std::nullopt});
-    heads_[name] = std::move(head);
-    return *this;
-  }
-  // A root folder and the files inside it, each "path" or "path=content", parts joined by "\\".
-  Stick& Folder(const std::string& name, std::uint32_t attributes,
-                std::vector<std::string> inside = {}) {
-    entries_.push_back({name, true, attributes | 0x10, std::nullopt});
-    for (const std::string& item : inside) {
-      const auto equals = item.find('=');
-      const std::string path = item.substr(0, equals);
-      std::string key;
-      AppendFolded(key, name + "\\" + path);
-      inside_[key] = name + "\\" + path;
-      heads_[name + "\\" + path] = equals == std::string::npos ? "" : item.substr(equals + 1);
-      files_[name].push_back(path);
-    }
-    return *this;
-  }
-  Stick& Link(const std::string& name, Shortcut shortcut, std::uint32_t attributes = kPlain) {
-    entries_.push_back({name, false, attributes, std::move(shortcut)});
-    return *this;
-  }
-  Stick& Label(std::string label) {
-    label_ = std::move(label);
-    return *this;
-  }
-  // Another spelling the drive accepts for a root entry, as FAT accepts short names.
-  Stick& ShortName(const std::string& shortName, const std::string& stored) {
-    shortNames_[shortName] = stored;
-    return *this;
-  }
-
-  WormEvidence Evidence() {
-    RootSurvey survey;
-    survey.entries = entries_;
-    survey.label = label_;
-    survey.resolve =
-        [this](const std::vector<std::string>& parts) -> std::optional<std::vector<std::string>> {
-      ++lookups;
-      std::string key;
-      for (const std::string& part : parts) {
-        if (!key.empty()) key += '\\';
-        AppendFolded(key, part);
-      }
-      const auto it = inside_.find(key);
-      if (it == inside_.end()) return std::nullopt;
-      std::vector<std::string> stored;
-      std::string_view rest = it->second;
-      while (!rest.empty()) {
-        const auto slash = rest.find('\\');
-        stored.emplace_back(rest.substr(0, slash));
-        rest.remove_prefix(slash == std::string_view::npos ? rest.size() : slash + 1);
-      }
-      return stored;
-    };
-    survey.storedName = [this](const std::string& name) -> std::optional<std::string> {
-      ++lookups;
-      const auto it = shortNames_.find(name);
-      if (it == shortNames_.end()) return std::nullopt;
-      return it->second;
-    };
-    survey.readHead = [this](const std::vector<std::string>& parts, std::size_t limit) {
-      ++headReads;
-      std::string path;
-      for (const std::string& part : parts) path += (path.empty() ? "" : "\\") + part;
-      return heads_.at(path).substr(0, limit);
-    };
-    survey.folderFiles = [this](const std::string& name,
-                                std::size_t) -> std::optional<std::vector<InsideFile>> {
-      std::vector<InsideFile> files;
-      for (const std::string& path : files_[name]) {
-        InsideFile& file = files.emplace_back();
-        std::string_view rest = path;
-        while (!rest.empty()) {
-          const auto slash = rest.find('\\');
-          file.parts.emplace_back(rest.substr(0, slash));
-          rest.remove_prefix(slash == std::string_view::npos ? rest.size() : slash + 1);
-        }
-        file.head = heads_.at(name + "\\" + path);
-      }
-      return files;
-    };
-    return FindWormEvidence(survey);
-  }
-
-  int lookups = 0;
-  int headReads = 0;
-
- private:
-  std::vector<RootEntry> entries_;
-  std::string label_;
-  std::map<std::string, std::string> inside_;  // folded path: stored path
-  std::map<std::string, std::vector<std::string>> files_;
-  std::map<std::string, std::string> heads_;
-  std::map<std::string, std::string> shortNames_;
-};
-
-Shortcut Lnk(const std::string& target, const std::string& arguments = "") {
-  Shortcut shortcut;
-  shortcut.readable = true;
-  shortcut.linkInfoPath = target;
-  shortcut.idListPath = target;
-  shortcut.arguments = arguments;
-  return shortcut;
-}
-
-const char* KindName(FindingKind kind) {
-  switch (kind) {
-    case FindingKind::kWormShortcut:
-      return "shortcut";
-    case FindingKind::kWormPayload:
-      return "payload";
-    case FindingKind::kHiddenTwin:
-      return "twin";
-    case FindingKind::kOpenedByWorm:
-      return "opened";
-    case FindingKind::kBlankFolder:
-      return "blank";
-    case FindingKind::kHiddenSystemFolder:
-      return "hidden+system";
-    case FindingKind::kHiddenDocument:
-      return "document";
-  }
-  return "?";
-}
-
-// "kind name" for each finding, in asking order.
-std::vector<std::string> Summary(const WormEvidence& evidence) {
-  std::vector<std::string> lines;
-  for (const Finding& f : evidence.Findings()) {
-    lines.push_back(std::string(KindName(f.kind)) + " " + FindingPath(f) +
-                    (f.isFolder ? "\\" : ""));
-  }
-  return lines;
-}
-
-using Lines = std::vector<std::string>;
+using namespace testing_stick;
 
 TEST(WormEvidence, VbsWormShortcutsTheirScriptAndTheOwnersHiddenFiles) {
   Stick stick;
@@ -417,9 +267,8 @@ TEST(WormEvidence, AShortcutIntoAHiddenOrBlankFolderIsAWorms) {
       .Link("D.lnk", Lnk(R"(G:\Files\missing.exe)"));
   // The blank-named folder holds the owner's files: only the program in it goes, and the
   // folder, visible, is not offered at all. The visible folder is no worm's mark.
-  EXPECT_EQ(Summary(stick.Evidence()),
-            (Lines{"shortcut A.lnk", "shortcut B.lnk", "payload Files\\",
-                   std::string("payload ") + kNbsp + "\\sys.exe"}));
+  EXPECT_EQ(Summary(stick.Evidence()), (Lines{"shortcut A.lnk", "shortcut B.lnk", "payload Files\\",
+                                              std::string("payload ") + kNbsp + "\\sys.exe"}));
 }
 
 TEST(WormEvidence, NeverRemovesTheOwnersFolderAPayloadHidesIn) {
@@ -465,8 +314,9 @@ TEST(WormEvidence, OffersEachEntryOnceAndNeverBothRemovedAndShown) {
       .Link("y.vbs.lnk", Lnk(kCmd, R"(/c start RECYCLER.BIN\x.exe & y.vbs & data.txt & Two.lnk)"))
       .Link("Two.lnk", Lnk(kCmd, R"(/c y.vbs & data.txt & RECYCLER.BIN\x.exe & two.LNK)"));
   const WormEvidence evidence = stick.Evidence();
-  EXPECT_EQ(Summary(evidence), (Lines{"shortcut y.vbs.lnk", "shortcut Two.lnk",
-                                      "payload RECYCLER.BIN\\", "payload y.vbs", "payload data.txt"}));
+  EXPECT_EQ(Summary(evidence),
+            (Lines{"shortcut y.vbs.lnk", "shortcut Two.lnk", "payload RECYCLER.BIN\\",
+                   "payload y.vbs", "payload data.txt"}));
   EXPECT_EQ(evidence.FindingFor("RECYCLER.BIN")->details,
             "Started by the worm shortcut: y.vbs.lnk and 1 other\n"
             "Holds what it starts: RECYCLER.BIN\\x.exe\n"
