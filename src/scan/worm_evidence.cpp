@@ -1,6 +1,7 @@
 #include "scan/worm_evidence.h"
 
 #include <cstdint>
+#include <exception>
 #include <map>
 #include <optional>
 #include <set>
@@ -305,7 +306,11 @@ class WormSearch {
     EntryState& state = state_[i];
     if (state.judged) return;
     state.judged = true;
-    state.head = survey_.readHead({entries_[i].name}, kScriptHeadBytes);
+    try {
+      state.head = survey_.readHead({entries_[i].name}, kScriptHeadBytes);
+    } catch (const std::exception&) {
+      state.head.clear();  // unread, so of no known kind: nothing speaks for the worm
+    }
     state.documentKind = DocumentKind(state.head);
     state.program = ProgramByContent(state.head, entries_[i].name);
   }
@@ -546,18 +551,27 @@ class WormSearch {
     }
     if (clones.empty()) return;
     // The same bytes: compared whole only where the beginnings match.
-    std::vector<std::string> wholes;
-    for (const std::size_t c : clones)
-      wholes.push_back(survey_.readHead({entries_[c].name}, kMostCompared));
+    std::vector<std::optional<std::string>> wholes;
+    for (const std::size_t c : clones) wholes.push_back(Whole(c));
     for (const std::size_t i : programs) {
       if (state_[i].clone) continue;
       Judge(i);
       for (std::size_t k = 0; k < clones.size(); ++k) {
         if (state_[clones[k]].head != state_[i].head) continue;
-        if (survey_.readHead({entries_[i].name}, kMostCompared) != wholes[k]) continue;
+        const std::optional<std::string> whole = Whole(i);
+        if (!whole || !wholes[k] || *whole != *wholes[k]) continue;
         MakeClone(i, kNone, "The same bytes as the worm's copy: " + Name(clones[k]));
         break;
       }
+    }
+  }
+
+  // A root file's bytes for comparing copies; empty when it cannot be read.
+  std::optional<std::string> Whole(std::size_t i) {
+    try {
+      return survey_.readHead({entries_[i].name}, kMostCompared);
+    } catch (const std::exception&) {
+      return std::nullopt;
     }
   }
 

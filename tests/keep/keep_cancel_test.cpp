@@ -191,8 +191,9 @@ TEST_F(KeepCancelTest, ACancelDuringTheRemovalKeepsTheWholeCopyMarkedPartlyRemov
                 "/Recycler: The removal was cancelled; what is left of it is still on the "
                 "drive. Its copy stays in Kept Items.");
   EXPECT_TRUE(dialogs.Reports().empty());
-  // Nothing counts as removed.
-  EXPECT_NE(history.items.back().find("no viruses"), std::string::npos);
+  // Nothing counts as removed: the threat is told as left on the drive.
+  EXPECT_NE(history.items.back().find("1 threat was found but left on the drive."),
+            std::string::npos);
 }
 
 TEST_F(KeepCancelTest, ACancelledRestoreLeavesNothingHalfWrittenAndTheCopyInTheStore) {

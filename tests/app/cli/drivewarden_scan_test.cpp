@@ -53,17 +53,24 @@ TEST_F(DrivewardenScanTest, ScriptedAnswersOnAnNtfsDrive) {
   EXPECT_NE(run.out.find("VIRUS FILE REMOVER : Malicious file " + root +
                          "/autorun.inf found delete it  ? [Y/n] y\n"),
             std::string::npos);
-  EXPECT_NE(run.out.find("\nVirus Removed Successfully\nUSB was scanned on "), std::string::npos);
+  // One threat removed, one declined: the summary says both.
+  EXPECT_NE(run.out.find("\nThreats Left on " + root +
+                         " (2 threats found, 1 removed)\nUSB was "
+                         "scanned on "),
+            std::string::npos)
+      << run.out;
   EXPECT_TRUE(run.err.empty()) << run.err;
   const std::string log = ReadFile(app + "/scan.log");
   EXPECT_EQ(log.rfind("USB was scanned on ", 0), 0u);
-  EXPECT_EQ(log.substr(log.size() - 38), " and viruses were found and removed.\r\n");
+  const std::string some = " and 2 threats were found: 1 removed, 1 left on the drive.\r\n";
+  EXPECT_EQ(log.substr(log.size() - some.size()), some);
 
   // A report-only run changes nothing; a run on a clean drive exits 0.
   run = Run("--assume-no '" + root + "'", "");
   EXPECT_EQ(run.status, 1);
   EXPECT_TRUE(Exists(root + "/setup.exe"));
-  EXPECT_NE(run.out.find("No Threats Found on " + root + "\n"), std::string::npos);
+  EXPECT_NE(run.out.find("Threats Left on " + root + " (1 threat found, none removed)\n"),
+            std::string::npos);
 
   run = Run("--assume-yes '" + root + "'", "");
   EXPECT_EQ(run.status, 1);

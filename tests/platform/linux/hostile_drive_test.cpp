@@ -167,7 +167,7 @@ TEST_F(HostileDriveTest, DriveEjectedOrSwappedUnderAWaitingQuestionIsNeverTouche
     ASSERT_EQ(dialogs.Messages().size(), 1u);
     EXPECT_EQ(dialogs.Messages()[0].text,
               "E: was removed or replaced during the scan; nothing more was done on it.");
-    EXPECT_EQ(caption.text, kNoThreats);
+    EXPECT_EQ(caption.text, "Scan Interrupted on E: (nothing removed)");
     if (another) {
       EXPECT_EQ(ReadFile(At("Recycler/thesis.docx")), "work");
       EXPECT_TRUE(Exists(At("readme.txt")));

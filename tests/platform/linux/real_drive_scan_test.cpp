@@ -175,9 +175,10 @@ TEST_P(RealDriveScanTest, AnsweringNoChangesNothingAndReoffersAKeptAutorun) {
                            "AutoRun.inf", "readme.txt", "locked.dat"}) {
     EXPECT_TRUE(Exists(At(kept))) << kept;
   }
-  EXPECT_EQ(caption.text, "No Threats Found on " + root);
-  EXPECT_THAT(history.items, ElementsAre("USB was scanned on 8/31/2021 3:05:09 PM and no "
-                                         "viruses/threats were found."));
+  // Threats declined are never recorded as "no threats".
+  EXPECT_EQ(caption.text, "Threats Left on " + root + " (7 threats found, none removed)");
+  EXPECT_THAT(history.items, ElementsAre("USB was scanned on 8/31/2021 3:05:09 PM and 7 threats "
+                                         "were found but left on the drive."));
 }
 
 // Links named like the worm's entries that point off the drive: what they point at survives.

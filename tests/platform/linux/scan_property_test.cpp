@@ -19,6 +19,7 @@
 #include "platform/linux/scratch_folder.h"
 #include "platform/linux/tree_snapshot.h"
 #include "scan/drive_scan.h"
+#include "scan/scan_history.h"
 
 namespace dw::platform::linux_backend {
 namespace {
@@ -292,9 +293,24 @@ class ScanProperty : public ::testing::Test {
     outsideWas.erase("/scan.log");
     EXPECT_EQ(Differences(outsideWas, outsideAfter), "");
 
-    const std::string line = removed.empty() ? kNoThreatLine : kRemovalLine;
-    EXPECT_EQ(caption.text,
-              removed.empty() ? "No Threats Found on E:" : "Virus Removed Successfully");
+    // The summary tells how many of the entries offered went: all, none, or some.
+    std::set<std::string> offered;
+    for (const auto& [name, yes] : asked) offered.insert(name);
+    const int found = static_cast<int>(offered.size()), gone = static_cast<int>(removed.size());
+    const std::string date = "8/31/2021 3:05:09 PM";
+    std::string line = kNoThreatLine, captionText = "No Threats Found on E:";
+    if (found > 0 && gone == found) {
+      line = kRemovalLine;
+      captionText = "Virus Removed Successfully";
+    } else if (found > 0 && gone == 0) {
+      line = scan::ThreatsLeftLine(date, found);
+      captionText = "Threats Left on E: (" + scan::ThreatCount(found) + " found, none removed)";
+    } else if (found > 0) {
+      line = scan::SomeRemovedLine(date, gone, found - gone);
+      captionText = "Threats Left on E: (" + scan::ThreatCount(found) + " found, " +
+                    std::to_string(gone) + " removed)";
+    }
+    EXPECT_EQ(caption.text, captionText);
     EXPECT_EQ(ReadFile(log), logBefore + line + "\r\n");
     EXPECT_EQ(history.items, std::vector<std::string>{line});
   }
