@@ -49,6 +49,7 @@ class DriveScan {
         caption_(caption),
         history_(history),
         root_(root),
+        rootShown_(services.drives != nullptr ? services.drives->NameForPeople(root) : root),
         steps_(services.dialogs, "StartScanning") {
     // A failure on a drive that was pulled or swapped is that ordinary event, told once in
     // plain words rather than as a failure.
@@ -84,6 +85,11 @@ class DriveScan {
   }
 
  private:
+  // Where an entry is, as people find it on this system.
+  std::string PathForPeople(const std::string& name) const {
+    return EntryForPeople(root_, name, opened_->HostLocation(name));
+  }
+
   // The drive is there and is still the one the scan started on.
   bool DrivePresent() {
     if (opened_ == nullptr) return IsFolder(s_.fs, root_);
@@ -102,7 +108,7 @@ class DriveScan {
     ended_ = true;
     if (told_) return;
     told_ = true;
-    s_.dialogs.ShowMessage("", EscapedText(root_) +
+    s_.dialogs.ShowMessage("", EscapedText(rootShown_) +
                                    " was removed or replaced during the scan; nothing more was "
                                    "done on it.");
   }
@@ -158,8 +164,7 @@ class DriveScan {
     Answer answer = Answer::kNo;
     steps_.Run(step, [&] {
       // The details read the entry, so they are composed while the root is still held.
-      std::string details =
-          DescribeThreat(*opened_, s_.clock, DrivePath(root_, name), name, isFolder);
+      std::string details = DescribeThreat(*opened_, s_.clock, PathForPeople(name), name, isFolder);
       if (const Finding* finding = evidence_.FindingFor(name)) details += finding->details;
       if (removal && s_.keeper != nullptr) {
         details += "A copy will be kept; it can be restored later.\n";
@@ -254,7 +259,7 @@ class DriveScan {
     if (NoticedLoss()) return false;  // while the question waited
     // The store records the path as it is; people see it escaped, one line whatever it holds.
     const std::string path = DrivePath(root_, name);
-    const std::string shown = EscapedText(path);
+    const std::string shown = EscapedText(PathForPeople(name));
     Copy copy = s_.keeper != nullptr ? Copy::kKept : Copy::kNotAsked;
     KeepOutcome kept;
     RemovalOutcome removal;
@@ -493,7 +498,7 @@ class DriveScan {
       if (!suspect) continue;  // 226
       // A worm's victim, or a document rather than a program, is made visible later instead.
       if (evidence_.RevealInsteadOfDelete(entry.name)) continue;
-      const std::string shown = EscapedText(DrivePath(root_, entry.name));
+      const std::string shown = EscapedText(PathForPeople(entry.name));
       if (!Confirmed(228, kMaliciousFileTitle, MaliciousFileQuestion(shown), entry.name, false)) {
         continue;
       }
@@ -510,7 +515,7 @@ class DriveScan {
       });
       steps_.Run(242, [&] { history_.AddItem(RemovalLine(GeneralDateNow(s_.clock))); });
     } else {  // 244
-      steps_.Run(246, [&] { caption_.SetCaption("No Threats Found on " + root_); });
+      steps_.Run(246, [&] { caption_.SetCaption("No Threats Found on " + rootShown_); });
       steps_.Run(248, [&] {
         AppendToScanLog(s_.fs, s_.scanLogPath, NoThreatLine(GeneralDateNow(s_.clock)));
       });
@@ -524,6 +529,7 @@ class DriveScan {
   platform::CaptionControl& caption_;
   platform::HistoryListControl& history_;
   const std::string root_;
+  const std::string rootShown_;  // the drive as people know it
   StepRunner steps_;
   std::unique_ptr<platform::OpenedRoot> opened_;
   bool removed_ = false;

@@ -37,6 +37,11 @@ std::string DrivePath(const std::string& root, const std::string& name) {
   return shown;
 }
 
+std::string EntryForPeople(const std::string& root, const std::string& name,
+                           const std::string& hostLocation) {
+  return hostLocation == JoinPath(root, name) ? DrivePath(root, name) : hostLocation;
+}
+
 std::string TrimBlanks(const std::string& text) {
   const auto first = text.find_first_not_of(' ');
   if (first == std::string::npos) return {};

@@ -4,6 +4,7 @@
 
 #include "platform/clock.h"
 #include "platform/dialogs.h"
+#include "platform/drive_source.h"
 #include "platform/file_system.h"
 #include "platform/long_work.h"
 #include "platform/worm_review.h"
@@ -26,6 +27,8 @@ struct ScanServices {
   // Puts all of a drive's worm findings to the user at once; when not set, each is asked about
   // on its own.
   platform::WormReview* review = nullptr;
+  // Names drives as people know them; when not set, a drive is named by its root.
+  platform::DriveSource* drives = nullptr;
 };
 
 }  // namespace dw::scan
