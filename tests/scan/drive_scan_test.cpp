@@ -559,8 +559,9 @@ TEST_F(DriveScanTest, EntriesAndTheDriveAreNamedAsTheSystemNamesThem) {
   fs.AddFileNamed("E:\\", "a\\b.exe", 6);  // a backslash is a plain letter of a Linux name
   dialogs.answers = {Answer::kYes, Answer::kNo};
   StartScanning(services, caption, list, "E:");
-  EXPECT_EQ(QuestionTexts(), (std::vector<std::string>{Malicious("/media/ann/STICK16/helper.vbe"),
-                                                       Malicious("/media/ann/STICK16/a\\b.exe")}));
+  EXPECT_EQ(QuestionTexts(),
+            (std::vector<std::string>{Malicious("/media/ann/STICK16/helper.vbe"),
+                                      Malicious("/media/ann/STICK16/a\\x5cb.exe")}));
   const std::string details = dialogs.Questions()[0].details;
   EXPECT_NE(details.find("Path: /media/ann/STICK16/helper.vbe\n"), std::string::npos) << details;
   EXPECT_EQ(details.find("E:"), std::string::npos) << details;
