@@ -36,7 +36,9 @@ elseif(CMAKE_SYSTEM_NAME STREQUAL "Linux")
   set(CPACK_DEBIAN_FILE_NAME DEB-DEFAULT)
   set(CPACK_DEBIAN_PACKAGE_SECTION utils)
   set(CPACK_DEBIAN_PACKAGE_PRIORITY optional)
-  set(CPACK_DEBIAN_PACKAGE_HOMEPAGE "${DW_SITE_URL}")
+  if(DW_SITE_URL)
+    set(CPACK_DEBIAN_PACKAGE_HOMEPAGE "${DW_SITE_URL}")
+  endif()
   # CPack puts the summary first and indents the rest as Debian's control file wants.
   set(CPACK_DEBIAN_PACKAGE_DESCRIPTION
     "Checks the root folder of a USB flash drive for the traces autorun worms

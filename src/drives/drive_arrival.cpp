@@ -43,7 +43,7 @@ void DriveArrival::SysInfo1_DeviceArrival(std::int32_t DeviceType, std::int32_t 
     steps.Run(114, [&] { pointer_.SetPointer(platform::PointerShape::kDefault); });
     return;
   }
-  steps.Run(108, [&] { caption_.SetCaption("Scanning..." + root); });
+  steps.Run(108, [&] { caption_.SetCaption("Scanning..." + driveList_.NameForPeople(root)); });
   steps.Run(110, [&] { events_.ProcessPendingEvents(); });
   steps.Run(112, [&] { scan_(root); });
   steps.Run(114, [&] { pointer_.SetPointer(platform::PointerShape::kDefault); });

@@ -33,6 +33,8 @@ class DriveList {
   void Combo1_Change();
 
   const std::vector<std::string>& DriveRoots() const { return driveRoots_; }
+  // The drive at `root` as people know it ("E:" on Windows, label and mount folder on Linux).
+  std::string NameForPeople(const std::string& root) { return drives_.NameForPeople(root); }
   // The selected entry's label, or the empty text.
   std::string SelectedText() const { return combo_.Text(); }
 

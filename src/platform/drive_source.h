@@ -27,6 +27,9 @@ class DriveSource {
   virtual int DriveType(const std::string& letter) = 0;
   // The volume name (label), possibly empty.
   virtual std::string VolumeName(const std::string& letter) = 0;
+  // How people know the drive at `root` ("E:", or a plain folder a scan was given): where the
+  // letters are the system's own names for drives, the root itself. Never throws.
+  virtual std::string NameForPeople(const std::string& root) { return root; }
 };
 
 }  // namespace dw::platform

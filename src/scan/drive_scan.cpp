@@ -52,6 +52,7 @@ class DriveScan {
         caption_(caption),
         history_(history),
         root_(root),
+        rootShown_(services.drives != nullptr ? services.drives->NameForPeople(root) : root),
         steps_(services.dialogs, "StartScanning") {
     // A failure on a drive that was pulled or swapped is that ordinary event, told once in
     // plain words rather than as a failure.
@@ -94,6 +95,11 @@ class DriveScan {
   }
 
  private:
+  // Where an entry is, as people find it on this system.
+  std::string PathForPeople(const std::string& name) const {
+    return EntryForPeople(root_, name, opened_->HostLocation(name));
+  }
+
   // The drive is there and is still the one the scan started on.
   bool DrivePresent() {
     if (opened_ == nullptr) return IsFolder(s_.fs, root_);
@@ -113,7 +119,7 @@ class DriveScan {
     outcome_.interrupted = true;
     if (told_) return;
     told_ = true;
-    s_.dialogs.ShowMessage("", EscapedText(root_) +
+    s_.dialogs.ShowMessage("", EscapedText(rootShown_) +
                                    " was removed or replaced during the scan; nothing more was "
                                    "done on it.");
   }
@@ -187,10 +193,11 @@ class DriveScan {
                       bool removal, const Finding* finding) {
     std::string details;
     if (below.empty()) {
-      details = DescribeThreat(*opened_, s_.clock, DrivePath(root_, name), name, isFolder);
+      details = DescribeThreat(*opened_, s_.clock, PathForPeople(name), name, isFolder);
     } else {
       const Reached at = Reach(name, below);
-      details = DescribeThreat(*at.root, s_.clock, ShownPath(name, below), below.back(), isFolder);
+      details = DescribeThreat(*at.root, s_.clock, NestedForPeople(name, below, *at.root),
+                               below.back(), isFolder);
     }
     if (finding != nullptr) details += finding->details;
     if (removal && s_.keeper != nullptr) {
@@ -215,6 +222,17 @@ class DriveScan {
       at.leaf = part;
     }
     return at;
+  }
+
+  // An entry inside a root folder as people find it: its real place where the host names it
+  // otherwise than the drive path does, else the drive path.
+  std::string NestedForPeople(const std::string& name, const std::vector<std::string>& below,
+                              platform::OpenedRoot& at) const {
+    std::string joined = JoinPath(root_, name);
+    for (const std::string& part : below) joined += "\\" + part;
+    const std::string host = at.HostLocation(below.back());
+    if (host == joined) return ShownPath(name, below);
+    return EntryForPeople(root_, below.back(), host);
   }
 
   // How an entry inside a root folder is shown: every part as DrivePath shows a name.
@@ -349,13 +367,14 @@ class DriveScan {
     platform::ReviewAnswer answer;
     const bool shown = steps_.Run(184, [&] {
       // Sizes and details read the entries, so they are gathered while the root is held.
-      plan = PlanReview(pending, EscapedText(root_), s_.keeper != nullptr, [&](const Finding& f) {
-        platform::ReviewRow row;
-        const bool removal = IsRemoval(f.kind);
-        row.details = Details(f.name, f.below, f.isFolder, removal, &f);
-        row.size = SizeOf(f);
-        return row;
-      });
+      plan =
+          PlanReview(pending, EscapedText(rootShown_), s_.keeper != nullptr, [&](const Finding& f) {
+            platform::ReviewRow row;
+            const bool removal = IsRemoval(f.kind);
+            row.details = Details(f.name, f.below, f.isFolder, removal, &f);
+            row.size = SizeOf(f);
+            return row;
+          });
       answer = AskLettingGo([&] { return s_.review->Show(plan.request); });
     });
     if (!shown) answer.choice = platform::ReviewChoice::kLeaveAll;
@@ -411,7 +430,7 @@ class DriveScan {
     std::vector<std::optional<std::string>> renameFailures(reveals.size());
     std::vector<bool> shown(reveals.size(), false);
     bool cancelled = false;
-    RunWork("Cleaning", EscapedText(root_), 186, [&](platform::WorkProgress& progress) {
+    RunWork("Cleaning", EscapedText(rootShown_), 186, [&](platform::WorkProgress& progress) {
       for (Job& job : removals) {
         if (progress.Cancelled()) {
           cancelled = true;
@@ -466,7 +485,7 @@ class DriveScan {
     }
     if (cancelled && !ended_) {
       s_.dialogs.ShowMessage("", "Cleaning was cancelled; what was not done yet is still on " +
-                                     EscapedText(root_) + " as it was.");
+                                     EscapedText(rootShown_) + " as it was.");
     }
   }
 
@@ -579,9 +598,10 @@ class DriveScan {
     job.isFolder = isFolder;
     // The store records the path as it is; people see it escaped, one line whatever it holds.
     job.path = below.empty() ? DrivePath(root_, name) : ShownPath(name, below);
-    job.shown = EscapedText(job.path);
     try {
       job.at = Reach(name, below);
+      job.shown = EscapedText(below.empty() ? PathForPeople(name)
+                                            : NestedForPeople(name, below, *job.at.root));
     } catch (const std::exception& e) {
       if (!NoticedLoss()) steps_.Report(steps.remove, e.what());
       return std::nullopt;
@@ -823,7 +843,7 @@ class DriveScan {
       if (!suspect) continue;  // 226
       // A worm's victim, or a document rather than a program, is made visible later instead.
       if (evidence_.RevealInsteadOfDelete(entry.name)) continue;
-      const std::string shown = EscapedText(DrivePath(root_, entry.name));
+      const std::string shown = EscapedText(PathForPeople(entry.name));
       if (!Confirmed(228, kMaliciousFileTitle, MaliciousFileQuestion(shown), entry.name, false)) {
         continue;
       }
@@ -840,21 +860,22 @@ class DriveScan {
     const int found = outcome_.found, removed = outcome_.removed, left = found - removed;
     if (outcome_.interrupted) {
       Summary(238,
-              "Scan Interrupted on " + root_ + " (" +
+              "Scan Interrupted on " + rootShown_ + " (" +
                   (removed == 0 ? std::string("nothing") : ThreatCount(removed)) + " removed)",
               [&](const std::string& now) { return InterruptedLine(now, removed); });
     } else if (removed_ && left <= 0) {  // 236
       Summary(238, "Virus Removed Successfully",
               [](const std::string& now) { return RemovalLine(now); });
     } else if (found == 0) {  // 244
-      Summary(246, "No Threats Found on " + root_,
+      Summary(246, "No Threats Found on " + rootShown_,
               [](const std::string& now) { return NoThreatLine(now); });
     } else if (removed == 0) {
-      Summary(246, "Threats Left on " + root_ + " (" + ThreatCount(found) + " found, none removed)",
+      Summary(246,
+              "Threats Left on " + rootShown_ + " (" + ThreatCount(found) + " found, none removed)",
               [&](const std::string& now) { return ThreatsLeftLine(now, found); });
     } else {
       Summary(238,
-              "Threats Left on " + root_ + " (" + ThreatCount(found) + " found, " +
+              "Threats Left on " + rootShown_ + " (" + ThreatCount(found) + " found, " +
                   std::to_string(removed) + " removed)",
               [&](const std::string& now) { return SomeRemovedLine(now, removed, left); });
     }
@@ -875,6 +896,7 @@ class DriveScan {
   platform::CaptionControl& caption_;
   platform::HistoryListControl& history_;
   const std::string root_;
+  const std::string rootShown_;  // the drive as people know it
   StepRunner steps_;
   std::unique_ptr<platform::OpenedRoot> opened_;
   bool removed_ = false;

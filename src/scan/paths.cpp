@@ -1,5 +1,7 @@
 #include "scan/paths.h"
 
+#include <algorithm>
+
 namespace dw::scan {
 
 namespace {
@@ -23,10 +25,10 @@ std::string JoinPath(const std::string& folder, const std::string& name) {
   return folder + sep + name;
 }
 
-std::string DrivePath(const std::string& root, const std::string& name) {
-  const std::string folder = RootFolder(root);
-  if (folder.back() != '\\') return folder + name;
-  std::string shown = folder;
+namespace {
+// Every "\" of a name as the escape "\x5c", so no name reads as another one or as a path.
+std::string BackslashesEscaped(const std::string& name) {
+  std::string shown;
   for (const char c : name) {
     if (c == '\\') {
       shown += "\\x5c";
@@ -35,6 +37,23 @@ std::string DrivePath(const std::string& root, const std::string& name) {
     }
   }
   return shown;
+}
+}  // namespace
+
+std::string DrivePath(const std::string& root, const std::string& name) {
+  const std::string folder = RootFolder(root);
+  if (folder.back() != '\\') return folder + name;
+  return folder + BackslashesEscaped(name);
+}
+
+std::string EntryForPeople(const std::string& root, const std::string& name,
+                           const std::string& hostLocation) {
+  if (hostLocation == JoinPath(root, name)) return DrivePath(root, name);
+  // The host's folder as it is, the name with its backslashes escaped as on a drive path: an
+  // escape the name holds itself then never reads as a letter it stands for.
+  const std::size_t folder = hostLocation.size() - std::min(hostLocation.size(), name.size());
+  if (hostLocation.compare(folder, std::string::npos, name) != 0) return hostLocation;
+  return hostLocation.substr(0, folder) + BackslashesEscaped(name);
 }
 
 std::string TrimBlanks(const std::string& text) {

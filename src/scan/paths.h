@@ -20,6 +20,13 @@ std::string JoinPath(const std::string& folder, const std::string& name);
 // As the escape itself starts with "\", different names always show differently.
 std::string DrivePath(const std::string& root, const std::string& name);
 
+// How a root entry is shown to people, given where its opened root says it is on the host: that
+// place where the host names it otherwise than the drive path does (the mount folder on Linux:
+// "/media/ann/STICK16/helper.vbe" for "E:" and "helper.vbe"); else the drive path. Either way a
+// "\" in the name shows as "\x5c", as on a drive path.
+std::string EntryForPeople(const std::string& root, const std::string& name,
+                           const std::string& hostLocation);
+
 // The text without leading and trailing blanks.
 std::string TrimBlanks(const std::string& text);
 

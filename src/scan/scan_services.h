@@ -6,6 +6,7 @@
 
 #include "platform/clock.h"
 #include "platform/dialogs.h"
+#include "platform/drive_source.h"
 #include "platform/file_system.h"
 #include "platform/long_work.h"
 #include "platform/worm_review.h"
@@ -31,6 +32,8 @@ struct ScanServices {
   // Where the copies kept by a scan are restored, said after the scan in the same box as what
   // was made visible; nothing is said when not set.
   std::function<std::string(std::size_t copies)> keptCopiesNote = nullptr;
+  // Names drives as people know them; when not set, a drive is named by its root.
+  platform::DriveSource* drives = nullptr;
 };
 
 }  // namespace dw::scan

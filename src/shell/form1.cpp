@@ -27,8 +27,8 @@ Form1::Form1(Form1View view, Form1Services services)
       work_(s_.work),
       keeper_(s_.keeper != nullptr ? std::optional<CountedKeeper>(std::in_place, *s_.keeper)
                                    : std::nullopt),
-      scan_{s_.fs,  s_.dialogs, s_.clock, s_.scanLogPath, keeper_ ? &*keeper_ : nullptr,
-            &work_, s_.review},
+      scan_{s_.fs,  s_.dialogs, s_.clock,  s_.scanLogPath, keeper_ ? &*keeper_ : nullptr,
+            &work_, s_.review,  &s_.drives},
       appTitle_(kProductTitle),
       driveList_(s_.drives, view_.combo1, view_.pointer, s_.settings, s_.dialogs),
       arrival_(driveList_, view_.check1, view_.caption, view_.pointer, s_.pump, s_.settings,
@@ -62,12 +62,15 @@ void Form1::Form_Load() {
   if (steps.Test(108, [&] { return scan::PathExists(s_.fs, cursorFile); })) {
     steps.Run(110, [&] { view_.window.LoadCustomPointer(cursorFile); });
   }
-  steps.Run(112, [&] {
-    s_.random.SeedFromClock();
-    const int draw = static_cast<int>(s_.random.NextFraction() * 100) + 1;
-    // The site is opened as an address, never through a command line.
-    if (draw == kSiteDrawHit) s_.urlOpener.Open(s_.siteUrl);
-  });
+  // A build that names no site makes no draw.
+  if (!s_.siteUrl.empty()) {
+    steps.Run(112, [&] {
+      s_.random.SeedFromClock();
+      const int draw = static_cast<int>(s_.random.NextFraction() * 100) + 1;
+      // The site is opened as an address, never through a command line.
+      if (draw == kSiteDrawHit) s_.urlOpener.Open(s_.siteUrl);
+    });
+  }
   steps.Run(130, [&] { tray_->SetText(kProductTitle); });
   steps.Run(132, [&] { tray_->SetInTray(true); });
   steps.Run(134, [&] { driveList_.FillDriveList(); });
@@ -85,8 +88,21 @@ void Form1::Form_Load() {
   }
   scan::LoadScanHistory(scan_, view_.listView1, steps);
   steps.Run(162, [&] {
-    driveList_.SetComboText(s_.settings.Read(drives::kSettingsApplication, drives::kSettingsSection,
-                                             drives::kKeyFlashDrive, ""));
+    // No label holds a line break, so this tells a drive never chosen from any stored text.
+    constexpr const char* kNeverChosen = "\n";
+    const std::string remembered =
+        s_.settings.Read(drives::kSettingsApplication, drives::kSettingsSection,
+                         drives::kKeyFlashDrive, kNeverChosen);
+    if (remembered == kNeverChosen) {
+      // The first start with a single stick in: that stick is the one to scan.
+      if (view_.combo1.ListCount() == 1) {
+        view_.combo1.SetListIndex(0);
+      } else {
+        driveList_.SetComboText("");
+      }
+      return;
+    }
+    driveList_.SetComboText(remembered);
   });
   steps.Run(164, [&] { loading_ = false; });
 }
@@ -152,7 +168,9 @@ void Form1::PushButton2_Click() {
         102, [&] { s_.dialogs.ShowMessage(appTitle_, "You forgot to select USB drive to scan."); });
     return;
   }
-  steps.Run(104, [&] { view_.caption.SetCaption("Scanning..." + RootAt(selection)); });
+  steps.Run(104, [&] {
+    view_.caption.SetCaption("Scanning..." + s_.drives.NameForPeople(RootAt(selection)));
+  });
   steps.Run(106, [&] { s_.pump.ProcessPendingEvents(); });
   // The selection is read again: a change handled just above decides the drive.
   steps.Run(108, [&] { StartScanning(RootAt(view_.combo1.ListIndex())); });

@@ -21,6 +21,9 @@ class FakeDriveSource : public platform::DriveSource {
 
   std::map<std::string, Drive> drives;  // ordered by letter, as the system yields them
   std::vector<std::string> asked;       // "ready E", "type E", "name E"
+  // How people know a root, as a system whose letters are not its own names tells ("E:" ->
+  // "STICK16 (/media/ann/STICK16)"); a root without one is named by itself.
+  std::map<std::string, std::string> namesForPeople;
 
   void Add(const std::string& letter, Drive drive) { drives[letter] = std::move(drive); }
 
@@ -40,6 +43,10 @@ class FakeDriveSource : public platform::DriveSource {
   bool IsReady(const std::string& letter) override;
   int DriveType(const std::string& letter) override;
   std::string VolumeName(const std::string& letter) override;
+  std::string NameForPeople(const std::string& root) override {
+    const auto found = namesForPeople.find(root);
+    return found == namesForPeople.end() ? root : found->second;
+  }
 
  private:
   Drive& At(const std::string& letter);

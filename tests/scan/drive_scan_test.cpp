@@ -4,6 +4,7 @@
 #include <gtest/gtest.h>
 
 #include "fakes/fake_controls.h"
+#include "fakes/fake_drive_source.h"
 #include "fakes/fixed_clock.h"
 #include "fakes/memory_file_system.h"
 #include "fakes/recording_dialogs.h"
@@ -566,6 +567,41 @@ TEST_F(DriveScanTest, FailedHistoryAppendIsReportedAndTheItemStillAdded) {
   EXPECT_EQ(dialogs.Reports()[0].text,
             FailureReportText("Access is denied.", "StartScanning", 248));
   EXPECT_EQ(list.items, (std::vector<std::string>{kNoThreatLine}));
+}
+
+// Where the drive letters are the program's own (Linux), people read the entry's real place and
+// the drive's label and mount folder in every question, message and caption; the letter path
+// shows nowhere.
+TEST_F(DriveScanTest, EntriesAndTheDriveAreNamedAsTheSystemNamesThem) {
+  fakes::FakeDriveSource drives;
+  drives.namesForPeople["E:"] = "STICK16 (/media/ann/STICK16)";
+  fs.hostFolders["E:"] = "/media/ann/STICK16";
+  ScanServices services{fs, dialogs, clock, "C:\\App\\scan.log"};
+  services.drives = &drives;
+
+  StartScanning(services, caption, list, "E:");  // an empty stick
+  EXPECT_EQ(caption.text, "No Threats Found on STICK16 (/media/ann/STICK16)");
+
+  fs.AddFile("E:\\helper.vbe", 7);
+  fs.AddFileNamed("E:\\", "a\\b.exe", 6);  // a backslash is a plain letter of a Linux name
+  dialogs.answers = {Answer::kYes, Answer::kNo};
+  StartScanning(services, caption, list, "E:");
+  EXPECT_EQ(QuestionTexts(),
+            (std::vector<std::string>{Malicious("/media/ann/STICK16/helper.vbe"),
+                                      Malicious("/media/ann/STICK16/a\\x5cb.exe")}));
+  const std::string details = dialogs.Questions()[0].details;
+  EXPECT_NE(details.find("Path: /media/ann/STICK16/helper.vbe\n"), std::string::npos) << details;
+  EXPECT_EQ(details.find("E:"), std::string::npos) << details;
+  EXPECT_FALSE(fs.Exists("E:\\helper.vbe"));
+
+  dialogs = {};
+  dialogs.onShow = [&](const auto&) { fs.RemoveDrive("E:"); };
+  dialogs.answers = {Answer::kNo};
+  StartScanning(services, caption, list, "E:");
+  ASSERT_EQ(dialogs.Messages().size(), 1u);
+  EXPECT_EQ(dialogs.Messages()[0].text,
+            "STICK16 (/media/ann/STICK16) was removed or replaced during the scan; nothing more "
+            "was done on it.");
 }
 
 TEST_F(DriveScanTest, PlainFolderRootUsesForwardSlashes) {

@@ -56,7 +56,7 @@ class Form1Fixture : public ::testing::Test {
                                                                  trayPicture,
                                                                  "C:\\App",
                                                                  "C:\\App\\scan.log",
-                                                                 "https://site.example/",
+                                                                 siteUrl,
                                                                  notificationArea,
                                                                  trayRestoresOnClick,
                                                                  keeper});
@@ -113,6 +113,7 @@ class Form1Fixture : public ::testing::Test {
       std::make_shared<desktop::Picture>(desktop::Picture{desktop::PictureType::kIcon, 77});
   bool notificationArea = true;
   bool trayRestoresOnClick = false;
+  std::string siteUrl = "https://site.example/";
   scan::KeepBeforeRemoval* keeper = nullptr;
   fakes::FakeForm1View view;
 

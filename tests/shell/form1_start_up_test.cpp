@@ -36,6 +36,27 @@ TEST_F(StartUp, FirstStartOnAnEmptyStore) {
   EXPECT_FALSE(Form().SentToTray());
 }
 
+// The first start with one stick in selects it; a stick chosen before, or none, is never
+// replaced by that guess.
+TEST_F(StartUp, AFirstStartWithOneStickSelectsIt) {
+  drives.drives.erase("F");
+  Start();
+  EXPECT_EQ(view.combo1.items, (std::vector<std::string>{"Removable Disk (E:)"}));
+  EXPECT_EQ(view.combo1.listIndex, 0);
+  EXPECT_TRUE(dialogs.boxes.empty());
+}
+
+TEST_F(StartUp, AStickChosenBeforeIsNotReplacedByTheOnlyStickIn) {
+  drives.drives.erase("F");
+  Store("FlashDrive", "DATA (F:)");
+  Start();
+  EXPECT_EQ(view.combo1.listIndex, -1);
+  Store("FlashDrive", "");  // the choice was cleared
+  view.combo1.listIndex = -1;
+  Start();
+  EXPECT_EQ(view.combo1.listIndex, -1);
+}
+
 TEST_F(StartUp, StoredOptionsAreRestoredOnlyWhenExactlyOn) {
   Store("Windows Startup", "On");
   Store("Minimized", "on");
@@ -127,6 +148,16 @@ TEST_F(StartUp, SiteOpensOnlyWhenTheDrawIsSeven) {
         << fraction;
   }
   EXPECT_EQ(random.seeds, 5);
+}
+
+// A build without a site address never draws and never opens anything.
+TEST_F(StartUp, WithoutASiteThereIsNoDraw) {
+  siteUrl.clear();
+  random.fraction = 0.06;  // the draw that would open it
+  Start();
+  EXPECT_EQ(random.seeds, 0);
+  EXPECT_TRUE(urlOpener.opened.empty());
+  EXPECT_TRUE(dialogs.Reports().empty());
 }
 
 TEST_F(StartUp, SkinRejectedIsReportedAsStep102AndTheWindowKeepsItsButtonFace) {

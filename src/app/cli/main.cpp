@@ -58,5 +58,5 @@ int main(int argc, char** argv) {
   return dw::app::cli::RunScanCommand(
       args, stdinText, stdoutText, stderrText, fs, clock,
       [] { return linux_backend::ScanLogPath(linux_backend::ApplicationFolder()); }, echoAnswers,
-      {&keeper, &kept, ::isatty(STDERR_FILENO) != 0 ? &work : nullptr});
+      {&keeper, &kept, ::isatty(STDERR_FILENO) != 0 ? &work : nullptr}, &drives);
 }

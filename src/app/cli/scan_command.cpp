@@ -23,7 +23,7 @@ std::string WithoutTrailingSeparators(std::string root) {
 int RunScanCommand(const std::vector<std::string>& args, TerminalInput& in, TerminalOutput& out,
                    TerminalOutput& err, platform::FileSystem& fs, platform::Clock& clock,
                    const std::function<std::string()>& scanLogPath, bool echoAnswers,
-                   const KeepParts& keep) {
+                   const KeepParts& keep, platform::DriveSource* drives) {
   if (AsksAboutKeptItems(args)) {
     std::string keptError;
     const auto kept = ParseKeptArguments(args, keptError);
@@ -57,6 +57,7 @@ int RunScanCommand(const std::vector<std::string>& args, TerminalInput& in, Term
   scan::ScanServices services{fs, dialogs, clock, scanLogPath()};
   services.keeper = keep.keeper;
   services.work = keep.work;
+  services.drives = drives;
   scan::StartScanning(services, caption, history, root);
   if (!fs.AttributesReadable(root)) out << scan::kAttributesUnreadNote << "\n" << flush;
   return dialogs.QuestionsAsked() > 0 ? kExitThreatOffered : kExitClean;

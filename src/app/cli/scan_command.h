@@ -7,6 +7,7 @@
 #include "app/cli/kept_command.h"
 #include "app/cli/terminal_text_io.h"
 #include "platform/clock.h"
+#include "platform/drive_source.h"
 #include "platform/file_system.h"
 #include "platform/long_work.h"
 #include "scan/keep_before_removal.h"
@@ -31,6 +32,6 @@ struct KeepParts {
 int RunScanCommand(const std::vector<std::string>& args, TerminalInput& in, TerminalOutput& out,
                    TerminalOutput& err, platform::FileSystem& fs, platform::Clock& clock,
                    const std::function<std::string()>& scanLogPath, bool echoAnswers = false,
-                   const KeepParts& keep = {});
+                   const KeepParts& keep = {}, platform::DriveSource* drives = nullptr);
 
 }  // namespace dw::app::cli

@@ -111,8 +111,12 @@ QtHistoryList::QtHistoryList(QTreeView& view, double dpi)
   // No header until the program gives the list its column.
   view_.header()->setVisible(false);
   // Lines only ever join at the end: the newest, the outcome of the last scan, comes into view.
-  QObject::connect(model_, &QAbstractItemModel::rowsInserted, &view_,
-                   [this] { view_.scrollToBottom(); });
+  QObject::connect(model_, &QAbstractItemModel::rowsInserted, &view_, [this] {
+    view_.scrollToBottom();
+    if (!selectNewest_) return;
+    selectNewest_ = false;
+    view_.setCurrentIndex(model_->index(model_->rowCount() - 1, 0));
+  });
 }
 
 void QtHistoryList::AddColumn(const std::string& header) {
@@ -125,6 +129,8 @@ void QtHistoryList::SetFirstColumnWidth(double twips) {
 }
 
 void QtHistoryList::AddItem(const std::string& text) {
+  // A scan's own line is also the selected one, so the eye finds it among the older ones.
+  selectNewest_ = true;
   model_->Append(std::string_view(text));
 }
 
@@ -133,6 +139,7 @@ void QtHistoryList::AddItems(const std::vector<std::string_view>& texts) {
 }
 
 void QtHistoryList::ClearItems() {
+  selectNewest_ = false;
   model_->Clear();
 }
 

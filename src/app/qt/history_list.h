@@ -61,6 +61,7 @@ class QtHistoryList : public platform::HistoryListControl {
   QTreeView& view_;
   HistoryModel* model_;  // owned by the view
   double dpi_;
+  bool selectNewest_ = false;  // a scan's line was added: select it once it is in the view
 };
 
 }  // namespace dw::app::qt

@@ -43,7 +43,8 @@ MainWindow::MainWindow(QWidget* parent)
   listView1_->header()->setStretchLastSection(false);
   pushButton1_ = new QPushButton("Clear Log History", this);
   frame3_ = new QGroupBox("Startup Options", this);
-  check3_ = new QCheckBox("Load this software on Windows startup", frame3_);
+  // A Linux desktop starts programs at login, not with Windows.
+  check3_ = new QCheckBox("Load this software at login", frame3_);
   check8_ = new QCheckBox("Start in system tray", frame3_);
 
   setMouseTracking(true);

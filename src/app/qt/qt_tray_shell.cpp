@@ -76,7 +76,9 @@ bool QtTrayShell::NotifyIcon(std::uint32_t message, const platform::NotifyIconBy
   if (flags & tray::kNifMessage) callbackMessage_ = U32(record, tray::kCallbackMessageOffset);
   if (flags & tray::kNifIcon) ApplyIcon(U32(record, tray::kIconOffset));
   if (flags & tray::kNifTip) icon_.setToolTip(Text(record, tray::kTipOffset, tray::kTipWidth));
-  if (message == tray::kNimAdd) icon_.show();
+  // Qt shows no icon without a picture, and says so on the terminal: an icon added without one
+  // comes into view once it has one.
+  if (!icon_.isVisible() && !icon_.icon().isNull()) icon_.show();
   if (flags & tray::kNifInfo) {
     const QString title = Text(record, tray::kInfoTitleOffset, tray::kInfoTitleWidth);
     const QString text = Text(record, tray::kInfoOffset, tray::kInfoWidth);

@@ -17,7 +17,8 @@ namespace dw::app::qt {
 namespace {
 const char* const kShowDetails = "Show &Details...";
 const char* const kHideDetails = "Hide &Details...";
-constexpr int kDetailsColumns = 72;  // wide enough for a path and an attribute line
+constexpr int kDetailsColumns = 72;   // wide enough for a path and an attribute line
+constexpr int kQuestionColumns = 64;  // the usual question on one or two lines
 }  // namespace
 
 QuestionBox::QuestionBox(QWidget* parent, const QString& title, const QString& text,
@@ -54,11 +55,13 @@ QuestionBox::QuestionBox(QWidget* parent, const QString& title, const QString& t
   default_->setDefault(true);
   default_->setFocus();
 
-  // As wide as the question asks, within bounds, and as tall as it then needs.
+  // Every question as wide as the last, so Yes stays under the pointer from one to the next; a
+  // longer text wraps within that width. As tall as the text then needs.
   layout->activate();
   const QMargins margins = layout->contentsMargins();
-  const int width = std::max(minimumSizeHint().width(),
-                             text_->sizeHint().width() + margins.left() + margins.right());
+  const int width =
+      std::max(minimumSizeHint().width(), fontMetrics().averageCharWidth() * kQuestionColumns +
+                                              margins.left() + margins.right());
   resize(width, HeightFor(width));
 }
 

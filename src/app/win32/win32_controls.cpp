@@ -224,11 +224,24 @@ void Win32HistoryList::Rescale() {
   if (firstColumnTwips_ < 0 || columns_ == 0) return;
   const int pixels = TwipsToPixels(static_cast<int>(firstColumnTwips_ + 0.5), dpi_());
   SendMessageW(list_, LVM_SETCOLUMNWIDTH, 0, MAKELPARAM(pixels, 0));
+  // A column narrower than the list would leave an empty header beside it that cuts the lines
+  // short: the only column reaches the list's edge.
+  RECT client{};
+  GetClientRect(list_, &client);
+  if (columns_ == 1 && pixels < client.right) {
+    SendMessageW(list_, LVM_SETCOLUMNWIDTH, 0, MAKELPARAM(LVSCW_AUTOSIZE_USEHEADER, 0));
+  }
 }
 
 void Win32HistoryList::AddItem(const std::string& text) {
   items_.push_back(win::Utf8ToWide(text));
   ShowNewest();
+  // A scan's own line is also the selected one, so the eye finds it among the older ones.
+  LVITEMW state{};
+  state.stateMask = LVIS_SELECTED | LVIS_FOCUSED;
+  SendMessageW(list_, LVM_SETITEMSTATE, static_cast<WPARAM>(-1), reinterpret_cast<LPARAM>(&state));
+  state.state = LVIS_SELECTED | LVIS_FOCUSED;
+  SendMessageW(list_, LVM_SETITEMSTATE, items_.size() - 1, reinterpret_cast<LPARAM>(&state));
 }
 
 void Win32HistoryList::AddItems(const std::vector<std::string_view>& texts) {

@@ -50,6 +50,8 @@ HWND FindButton(HWND dialog, int id) {
 }
 
 constexpr UINT_PTR kEscapeAsClose = 1;
+// In dialog units: a question of the usual length on one or two lines.
+constexpr UINT kQuestionWidth = 300;
 
 // Escape reaches the dialog as the command of a Cancel button the question does not have. Some
 // task dialogs (Wine's) ignore that command even with cancellation allowed, so it becomes the
@@ -108,18 +110,135 @@ void WidenDetailsToggle(HWND dialog) {
   InvalidateRect(toggle, nullptr, TRUE);
 }
 
+// Whether every word of `text` fits on a line `width` dialog units wide in the message font the
+// dialogs use.
+bool LongestWordFits(const std::wstring& text, UINT width) {
+  NONCLIENTMETRICSW metrics{};
+  metrics.cbSize = sizeof metrics;
+  if (!SystemParametersInfoW(SPI_GETNONCLIENTMETRICS, metrics.cbSize, &metrics, 0)) return true;
+  HFONT font = CreateFontIndirectW(&metrics.lfMessageFont);
+  HDC dc = GetDC(nullptr);
+  HGDIOBJ old = SelectObject(dc, font);
+  // A dialog unit is a quarter of the font's average letter, as dialogs count it.
+  static const wchar_t kLetters[] = L"ABCDEFGHIJKLMNOPQRSTUVWXYZabcdefghijklmnopqrstuvwxyz";
+  SIZE letters{};
+  GetTextExtentPoint32W(dc, kLetters, 52, &letters);
+  const LONG room = static_cast<LONG>(width) * ((letters.cx / 26 + 1) / 2) / 4;
+  bool fits = true;
+  for (std::size_t start = 0; fits && start < text.size();) {
+    const std::size_t end = std::min(text.find_first_of(L" \t\n", start), text.size());
+    SIZE word{};
+    GetTextExtentPoint32W(dc, text.c_str() + start, static_cast<int>(end - start), &word);
+    fits = word.cx <= room;
+    start = end + 1;
+  }
+  SelectObject(dc, old);
+  ReleaseDC(nullptr, dc);
+  DeleteObject(font);
+  return fits;
+}
+
+// What the dialog's events need of the question.
+struct Question {
+  int defaultButton;
+  std::wstring text;
+  std::wstring details;
+  HWND owner;
+  Win32Dialogs::OpenQuestion* open;  // learns the dialog's window, so it can be closed
+};
+
+bool HasAmpersand(const std::wstring& text) {
+  return text.find(L'&') != std::wstring::npos;
+}
+
+std::wstring DoubledAmpersands(const std::wstring& text) {
+  std::wstring doubled;
+  for (const wchar_t c : text) {
+    doubled += c;
+    if (c == L'&') doubled += L'&';
+  }
+  return doubled;
+}
+
+// Whether the dialog shows its texts in static labels that take "&" as an access-key mark (and
+// measure the text so): Wine's task dialog does; one drawn by other means has no such label.
+bool LabelsTakeAccessKeys(HWND dialog) {
+  for (HWND child = GetWindow(dialog, GW_CHILD); child != nullptr;
+       child = GetWindow(child, GW_HWNDNEXT)) {
+    wchar_t cls[16] = L"";
+    GetClassNameW(child, cls, 16);
+    const LONG style = GetWindowLongW(child, GWL_STYLE);
+    if (_wcsicmp(cls, L"Static") == 0 && (style & SS_TYPEMASK) != SS_ICON &&
+        (style & SS_NOPREFIX) == 0) {
+      return true;
+    }
+  }
+  return false;
+}
+
+// Names and a shortcut's arguments come from the drive and must read exactly as they are: where
+// the labels take "&" as an access-key mark, the texts are given again with each one doubled,
+// which the dialog measures and draws as a single "&". The dialog lays itself out again.
+void ShowAmpersandsLiterally(HWND dialog, const Question& question) {
+  if (!HasAmpersand(question.text) && !HasAmpersand(question.details)) return;
+  if (!LabelsTakeAccessKeys(dialog)) return;
+  const std::wstring text = DoubledAmpersands(question.text);
+  SendMessageW(dialog, TDM_SET_ELEMENT_TEXT, TDE_CONTENT, reinterpret_cast<LPARAM>(text.c_str()));
+  if (!question.details.empty()) {
+    const std::wstring details = DoubledAmpersands(question.details);
+    SendMessageW(dialog, TDM_SET_ELEMENT_TEXT, TDE_EXPANDED_INFORMATION,
+                 reinterpret_cast<LPARAM>(details.c_str()));
+  }
+}
+
+RECT WorkAreaOf(HWND window) {
+  MONITORINFO monitor{};
+  monitor.cbSize = sizeof monitor;
+  GetMonitorInfoW(MonitorFromWindow(window, MONITOR_DEFAULTTONEAREST), &monitor);
+  return monitor.rcWork;
+}
+
+// Puts the dialog's top-left corner at (x, y), moved as little as it takes to be whole on the
+// screen where it fits, its caption in reach where it does not.
+void PlaceOnScreen(HWND dialog, const RECT& work, LONG x, LONG y) {
+  RECT box{};
+  GetWindowRect(dialog, &box);
+  x = std::max(work.left, std::min(x, work.right - (box.right - box.left)));
+  y = std::max(work.top, std::min(y, work.bottom - (box.bottom - box.top)));
+  SetWindowPos(dialog, nullptr, x, y, 0, 0, SWP_NOSIZE | SWP_NOZORDER | SWP_NOACTIVATE);
+}
+
+// Every question opens centred over the window, or on its screen while the window is hidden or
+// minimised. Some task dialogs (Wine's) centre only the first of a process and put the later
+// ones at the window's corner, over its caption.
+void CentreOverOwner(HWND dialog, HWND owner) {
+  const RECT work = WorkAreaOf(owner != nullptr ? owner : dialog);
+  RECT over = work;
+  if (owner != nullptr && IsWindowVisible(owner) && !IsIconic(owner)) GetWindowRect(owner, &over);
+  RECT box{};
+  GetWindowRect(dialog, &box);
+  PlaceOnScreen(dialog, work, over.left + (over.right - over.left - (box.right - box.left)) / 2,
+                over.top + (over.bottom - over.top - (box.bottom - box.top)) / 2);
+}
+
 HRESULT CALLBACK QuestionEvents(HWND dialog, UINT notification, WPARAM, LPARAM, LONG_PTR data) {
-  auto& question = *reinterpret_cast<Win32Dialogs::OpenQuestion*>(data);
+  const auto& question = *reinterpret_cast<const Question*>(data);
   const int defaultButton = question.defaultButton;
-  if (notification == TDN_DESTROYED) question.dialog = nullptr;
+  if (notification == TDN_DESTROYED) question.open->dialog = nullptr;
   if (notification == TDN_CREATED) {
-    question.dialog = dialog;
+    question.open->dialog = dialog;
     SetWindowSubclass(dialog, &EscapeAsClose, kEscapeAsClose, 0);
+    ShowAmpersandsLiterally(dialog, question);
     WidenDetailsToggle(dialog);
+    CentreOverOwner(dialog, question.owner);
   }
   if (notification == TDN_EXPANDO_BUTTON_CLICKED) {
-    // Folding and unfolding lays the dialog out again.
+    // Folding and unfolding lays the dialog out again; opened details grow it downwards, and it
+    // moves up as far as they need to show.
     WidenDetailsToggle(dialog);
+    RECT box{};
+    GetWindowRect(dialog, &box);
+    PlaceOnScreen(dialog, WorkAreaOf(dialog), box.left, box.top);
     // Showing the details leaves the keyboard focus on their toggle, where Enter would fold them
     // again; the focus goes back to the default button so that Enter still answers. Posted, so
     // that the dialog finishes its own handling of the click first.
@@ -142,16 +261,25 @@ std::optional<int> Win32Dialogs::ShowTaskDialog(const std::string& title, const 
   config.cbSize = sizeof config;
   config.hwndParent = owner_;
   // Escape and the close box leave the question, as No. The dialog comes to the front by itself
-  // (no TDF_NO_SET_FOREGROUND), also over a window in the tray. The dialog grows with the
-  // question and its details, so a long path is shown whole.
-  config.dwFlags = TDF_SIZE_TO_CONTENT | TDF_ALLOW_DIALOG_CANCELLATION;
+  // (no TDF_NO_SET_FOREGROUND), also over a window in the tray. The dialog grows in height with
+  // the question and its details, so a long path is shown whole.
+  config.dwFlags = TDF_ALLOW_DIALOG_CANCELLATION | TDF_POSITION_RELATIVE_TO_WINDOW;
   config.dwCommonButtons = TDCBF_YES_BUTTON | TDCBF_NO_BUTTON;
   config.pszWindowTitle = wideTitle.c_str();
   config.pszContent = wideText.c_str();
   config.nDefaultButton = defaultButton;
-  OpenQuestion question{defaultButton, nullptr};
+  // One width for every question, so Yes stays under the pointer from one to the next. Only a
+  // word too long for it (a name of hundreds of letters, which no line break can help) lets
+  // the dialog grow to show as much of it as the screen holds.
+  if (LongestWordFits(wideText, kQuestionWidth)) {
+    config.cxWidth = kQuestionWidth;
+  } else {
+    config.dwFlags |= TDF_SIZE_TO_CONTENT;
+  }
+  OpenQuestion open{defaultButton, nullptr};
   OpenQuestion* const outer = open_;  // a question asked while another waits
-  open_ = &question;
+  open_ = &open;
+  const Question question{defaultButton, wideText, wideDetails, owner_, &open};
   config.pfCallback = &QuestionEvents;
   config.lpCallbackData = reinterpret_cast<LONG_PTR>(&question);
   if (!details.empty()) {

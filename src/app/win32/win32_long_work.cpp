@@ -11,18 +11,22 @@ namespace {
 
 constexpr DWORD kTickMs = 100;
 
-// The program's windows on this thread that take input now; disabled while the work runs.
+BOOL CALLBACK CollectEnabled(HWND window, LPARAM list) {
+  if (IsWindowVisible(window) && IsWindowEnabled(window)) {
+    reinterpret_cast<std::vector<HWND>*>(list)->push_back(window);
+  }
+  return TRUE;
+}
+
+// The program's windows on this thread that take input now, and their controls; disabled while
+// the work runs. A disabled window alone would still draw its controls as ready for a click.
 std::vector<HWND> EnabledWindows() {
   std::vector<HWND> windows;
-  EnumThreadWindows(
-      GetCurrentThreadId(),
-      [](HWND window, LPARAM list) -> BOOL {
-        if (IsWindowVisible(window) && IsWindowEnabled(window)) {
-          reinterpret_cast<std::vector<HWND>*>(list)->push_back(window);
-        }
-        return TRUE;
-      },
-      reinterpret_cast<LPARAM>(&windows));
+  EnumThreadWindows(GetCurrentThreadId(), &CollectEnabled, reinterpret_cast<LPARAM>(&windows));
+  const std::size_t topLevel = windows.size();
+  for (std::size_t i = 0; i < topLevel; ++i) {
+    EnumChildWindows(windows[i], &CollectEnabled, reinterpret_cast<LPARAM>(&windows));
+  }
   return windows;
 }
 

@@ -149,4 +149,27 @@ std::string LinuxDriveSource::VolumeName(const std::string& letter) {
   return volume == nullptr ? std::string() : volume->label;
 }
 
+std::string LinuxDriveSource::NameForPeople(const std::string& root) {
+  std::string rest = root.size() >= 2 ? root.substr(2) : std::string();
+  while (!rest.empty() && rest.back() == '\\') rest.pop_back();
+  if (root.size() < 2 || root[1] != ':' || !rest.empty() ||
+      !std::isalpha(static_cast<unsigned char>(root[0]))) {
+    return root;
+  }
+  const std::string letter(1, static_cast<char>(std::toupper(static_cast<unsigned char>(root[0]))));
+  const RemovableVolume* volume = Find(letter);
+  if (volume == nullptr) {
+    // Not listed yet (a terminal scan names its drive before anything read the mount table).
+    try {
+      Refresh();
+    } catch (const PlatformError&) {
+      return root;  // the scan that follows reports what cannot be read
+    }
+    volume = Find(letter);
+  }
+  if (volume == nullptr) return root;
+  return volume->label.empty() ? volume->mountPoint
+                               : volume->label + " (" + volume->mountPoint + ")";
+}
+
 }  // namespace dw::platform::linux_backend

@@ -52,6 +52,10 @@ class LinuxDriveSource : public DriveSource {
   bool IsReady(const std::string& letter) override;
   int DriveType(const std::string& letter) override;
   std::string VolumeName(const std::string& letter) override;
+  // The letters are this program's own: a drive is named by its label and the folder it is
+  // mounted on, "STICK16 (/media/ann/STICK16)", or the folder alone when it has no label. A
+  // letter no mounted volume has, and a plain folder, stay as they are.
+  std::string NameForPeople(const std::string& root) override;
 
  private:
   const RemovableVolume* Find(const std::string& letter) const;

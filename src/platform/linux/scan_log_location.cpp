@@ -1,36 +1,37 @@
 #include "platform/linux/scan_log_location.h"
 
-#include <pwd.h>
+#include <fcntl.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <array>
 #include <cerrno>
+#include <climits>
+#include <cstdio>
 #include <cstdlib>
+#include <cstring>
+#include <string_view>
+
+#include "platform/linux/user_folders.h"
 
 namespace dw::platform::linux_backend {
 
 namespace {
 
-bool WritableFolder(const std::string& folder) {
-  struct stat st {};
-  return !folder.empty() && ::stat(folder.c_str(), &st) == 0 && S_ISDIR(st.st_mode) &&
-         ::access(folder.c_str(), W_OK) == 0;
-}
+// Where packages and the system put programs and data; a copy found there is installed.
+constexpr std::array<std::string_view, 16> kSystemFolders = {
+    "/usr", "/bin", "/sbin", "/lib", "/lib32", "/lib64", "/libx32", "/opt",
+    "/etc", "/var", "/boot", "/srv", "/snap",  "/app",   "/nix",    "/gnu"};
 
-std::string HomeFolder() {
-  if (const char* home = std::getenv("HOME"); home != nullptr && home[0] == '/') return home;
-  if (const passwd* user = ::getpwuid(::getuid()); user != nullptr && user->pw_dir != nullptr) {
-    return user->pw_dir;
+bool InSystemFolder(const std::string& path) {
+  if (path == "/") return true;
+  for (const std::string_view folder : kSystemFolders) {
+    if (path.compare(0, folder.size(), folder) == 0 &&
+        (path.size() == folder.size() || path[folder.size()] == '/')) {
+      return true;
+    }
   }
-  return "/";
-}
-
-std::string DataFolder() {
-  // Relative values are ignored, as the base-directory convention asks.
-  if (const char* data = std::getenv("XDG_DATA_HOME"); data != nullptr && data[0] == '/') {
-    return data;
-  }
-  return HomeFolder() + "/.local/share";
+  return false;
 }
 
 // mkdir -p; a failure shows later when the history cannot be appended.
@@ -39,6 +40,68 @@ void MakeFolders(const std::string& path) {
     const std::string part = path.substr(0, slash);
     if (::mkdir(part.c_str(), 0755) != 0 && errno != EEXIST) return;
     if (slash == std::string::npos) return;
+  }
+}
+
+bool ReadWhole(const std::string& path, std::string& text) {
+  const int fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC | O_NOFOLLOW);
+  if (fd < 0) return false;
+  char buffer[65536];
+  ssize_t n = 0;
+  while ((n = ::read(fd, buffer, sizeof buffer)) > 0) text.append(buffer, static_cast<size_t>(n));
+  const int readError = errno;
+  ::close(fd);
+  errno = readError;
+  return n == 0;
+}
+
+bool WriteWhole(const std::string& path, const std::string& text) {
+  const int fd = ::open(path.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0644);
+  if (fd < 0) return false;
+  std::size_t done = 0;
+  while (done < text.size()) {
+    const ssize_t n = ::write(fd, text.data() + done, text.size() - done);
+    if (n < 0 && errno == EINTR) continue;
+    if (n <= 0) break;
+    done += static_cast<std::size_t>(n);
+  }
+  const int writeError = errno;
+  if (::close(fd) != 0) return false;
+  errno = writeError;
+  return done == text.size();
+}
+
+// Moves this user's older history from beside the program to `target`. Every step that fails
+// leaves both files as they were and says so: the next start tries again.
+void MoveOlderHistory(const std::string& applicationFolder, const std::string& target) {
+  const std::string older = applicationFolder + "/scan.log";
+  struct stat st {};
+  if (::lstat(older.c_str(), &st) != 0 || !S_ISREG(st.st_mode) || st.st_uid != ::geteuid()) {
+    return;  // none, or someone else's: not this user's history
+  }
+  const auto fail = [&](const char* what) {
+    std::fprintf(stderr, "drivewarden: the older scan history %s was not moved to %s (%s: %s).\n",
+                 older.c_str(), target.c_str(), what, std::strerror(errno));
+  };
+  // Only a history that can be taken away is moved; else a cleared history would come back.
+  if (::access(applicationFolder.c_str(), W_OK) != 0) return fail("its folder is read-only");
+  std::string merged;
+  if (!ReadWhole(older, merged)) return fail("reading it");
+  if (!merged.empty() && merged.back() != '\n') merged += "\r\n";
+  if (!ReadWhole(target, merged) && errno != ENOENT) return fail("reading the newer history");
+  const std::string temporary = target + ".moving";
+  if (!WriteWhole(temporary, merged)) {
+    fail("writing");
+    ::unlink(temporary.c_str());
+    return;
+  }
+  if (::unlink(older.c_str()) != 0) {
+    fail("removing it");
+    ::unlink(temporary.c_str());
+    return;
+  }
+  if (::rename(temporary.c_str(), target.c_str()) != 0) {
+    fail("renaming the merged history; its lines are in the .moving file");
   }
 }
 
@@ -54,14 +117,28 @@ std::string ApplicationFolder() {
   return slash == 0 ? "/" : exe.substr(0, slash);
 }
 
+bool IsPortableFolder(const std::string& folder) {
+  if (folder.empty()) return false;
+  char resolved[PATH_MAX];
+  if (::realpath(folder.c_str(), resolved) == nullptr) return false;
+  struct stat st {};
+  return !InSystemFolder(resolved) && ::stat(resolved, &st) == 0 && S_ISDIR(st.st_mode) &&
+         st.st_uid == ::geteuid() && ::access(resolved, W_OK) == 0;
+}
+
 std::string ScanLogPath(const std::string& applicationFolder) {
-  if (WritableFolder(applicationFolder)) {
-    return (applicationFolder.back() == '/' ? applicationFolder : applicationFolder + "/") +
-           "scan.log";
+  std::string folder = applicationFolder;
+  while (folder.size() > 1 && folder.back() == '/') folder.pop_back();
+  if (IsPortableFolder(folder)) return (folder == "/" ? "" : folder) + "/scan.log";
+  const std::string dataFolder = DataHome() + "/Quillane/Corvantis Drive Warden Kit";
+  MakeFolders(dataFolder);
+  const std::string path = dataFolder + "/scan.log";
+  char resolved[PATH_MAX];
+  if (!folder.empty() && ::realpath(folder.c_str(), resolved) != nullptr &&
+      dataFolder != resolved) {
+    MoveOlderHistory(folder, path);
   }
-  const std::string folder = DataFolder() + "/Quillane/Corvantis Drive Warden Kit";
-  MakeFolders(folder);
-  return folder + "/scan.log";
+  return path;
 }
 
 }  // namespace dw::platform::linux_backend

@@ -10,6 +10,8 @@
 #include <filesystem>
 #include <string_view>
 
+#include "platform/linux/user_folders.h"
+
 namespace dw::platform::linux_backend {
 
 namespace {
@@ -18,6 +20,8 @@ namespace {
 constexpr std::int32_t kErrnoStatus = 0x20000000;
 constexpr std::int32_t kInvalidHandle = 6;
 constexpr std::int32_t kInvalidParameter = 87;
+// A change asked of the machine-wide folder; outside the errno range.
+constexpr std::int32_t kSystemFolder = kErrnoStatus | 0x10000;
 
 std::int32_t StatusOf(int code) {
   switch (code) {
@@ -30,11 +34,6 @@ std::int32_t StatusOf(int code) {
     default:
       return kErrnoStatus | code;
   }
-}
-
-std::string EnvOr(const char* name, const std::string& fallback) {
-  const char* value = std::getenv(name);
-  return value != nullptr && *value != '\0' ? std::string(value) : fallback;
 }
 
 bool IsRunKey(std::string name) {
@@ -94,10 +93,11 @@ std::string DesktopExec(const std::string& commandLine) {
 XdgAutostartRegistry::XdgAutostartRegistry()
     : XdgAutostartRegistry(
           [] {
-            std::string dirs = EnvOr("XDG_CONFIG_DIRS", "/etc/xdg");
+            const char* value = std::getenv("XDG_CONFIG_DIRS");
+            const std::string dirs = value != nullptr && value[0] == '/' ? value : "/etc/xdg";
             return dirs.substr(0, dirs.find(':')) + "/autostart";
           }(),
-          EnvOr("XDG_CONFIG_HOME", EnvOr("HOME", "") + "/.config") + "/autostart") {}
+          ConfigHome() + "/autostart") {}
 
 XdgAutostartRegistry::XdgAutostartRegistry(std::string machineFolder, std::string userFolder)
     : machine_(std::move(machineFolder)), user_(std::move(userFolder)) {}
@@ -116,13 +116,11 @@ std::int32_t XdgAutostartRegistry::OpenKey(std::uint32_t root, const std::string
   }
   const bool wantsWrite = (access & ~reg::kQueryValue) != 0;
   if (wantsWrite) {
-    // The per-user folder is made on demand, as desktops do; the machine-wide one belongs to
-    // the system and is only used when it is there.
-    if (root == reg::kHkeyCurrentUser) {
-      std::error_code error;
-      std::filesystem::create_directories(folder, error);
-      if (error) return StatusOf(error.value());
-    }
+    if (root == reg::kHkeyLocalMachine) return kSystemFolder;
+    // The per-user folder is made on demand, as desktops do.
+    std::error_code error;
+    std::filesystem::create_directories(folder, error);
+    if (error) return StatusOf(error.value());
     if (::access(folder.c_str(), W_OK) != 0) return StatusOf(errno);
   } else if (::access(folder.c_str(), X_OK) != 0) {
     return StatusOf(errno);
@@ -190,6 +188,10 @@ std::string XdgAutostartRegistry::StatusText(std::int32_t status) {
       return std::strerror(EBADF);
     case kInvalidParameter:
       return std::strerror(EINVAL);
+    case kSystemFolder:
+      return "An entry in " + machine_ +
+             " starts the program at every user's login. That folder belongs to the system and "
+             "this program only reads it; remove the entry there by hand.";
     default:
       if ((status & kErrnoStatus) != 0) return std::strerror(status & ~kErrnoStatus);
       return "Status " + std::to_string(status);

@@ -9,9 +9,11 @@ namespace dw::platform::linux_backend {
 
 // The Run keys as XDG autostart folders: the machine-wide key is the first folder of
 // $XDG_CONFIG_DIRS (default /etc/xdg) + "/autostart", the per-user key $XDG_CONFIG_HOME
-// (default ~/.config) + "/autostart". A value is the desktop entry "<value name>.desktop"; its
-// data, a command line, becomes the entry's Exec, quoted as desktop entries require. Statuses
-// use the Windows numbers; StatusText gives the system's description.
+// (default ~/.config) + "/autostart". The machine-wide folder belongs to the system's
+// administration and is only read, even by root: an entry there would start the program for
+// every user, from wherever it was started. A value is the desktop entry "<value name>.desktop";
+// its data, a command line, becomes the entry's Exec, quoted as desktop entries require.
+// Statuses use the Windows numbers; StatusText gives the system's description.
 class XdgAutostartRegistry : public Registry {
  public:
   XdgAutostartRegistry();  // folders from the environment

@@ -96,6 +96,7 @@ TEST_F(DesktopWindowTest, StartsWithTheStoredSettingsInTheDesignedWindow) {
   EXPECT_FALSE(w.windowIcon().isNull());
   EXPECT_FALSE(w.check1()->isChecked());
   EXPECT_TRUE(w.check3()->isChecked());
+  EXPECT_EQ(w.check3()->text(), "Load this software at login");  // a Linux desktop's words
   EXPECT_FALSE(w.check8()->isChecked());
   EXPECT_THAT(registry.calls, IsEmpty()) << "start-up never touches the logon entry";
   EXPECT_EQ(w.combo1()->currentText(), "DATA (F:)");
@@ -221,6 +222,29 @@ TEST_F(DesktopWindowTest, ScanQuestionIsAnsweredInTheRealBoxWithItsEvidenceBehin
   ASSERT_EQ(lines.size(), 1u);
   EXPECT_THAT(lines[0], HasSubstr("USB was scanned on "));
   EXPECT_EQ(Window().Window().windowTitle(), "Corvantis Drive Warden Kit");
+}
+
+// The drive letters are the program's own on Linux: the list keeps them, but the caption while
+// scanning, the question and its details name the stick by its label and mount folder and the
+// entry by its real path.
+TEST_F(DesktopWindowTest, ScanningNamesTheStickAndItsEntriesAsTheSystemDoes) {
+  drives.Add("E", fakes::FakeDriveSource::Stick("STICK16"));
+  drives.namesForPeople["E:"] = "STICK16 (/media/ann/STICK16)";
+  fs.hostFolders["E:"] = "/media/ann/STICK16";
+  fs.AddFile("E:\\helper.vbe", 7, "worm");
+  Window().Start();
+  Window().Window().combo1()->setCurrentIndex(0);
+  emit Window().Window().combo1()->activated(0);
+  EXPECT_EQ(Window().Window().combo1()->currentText().toStdString(), "STICK16 (E:)");
+
+  AnswerNextBox(QMessageBox::No, seen);
+  Window().Window().pushButton2()->click();
+
+  ASSERT_EQ(seen.size(), 1u);
+  EXPECT_EQ(seen[0].ownerTitle, "Scanning...STICK16 (/media/ann/STICK16)");
+  EXPECT_EQ(seen[0].text, "Malicious file /media/ann/STICK16/helper.vbe found delete it  ?");
+  EXPECT_THAT(seen[0].details, HasSubstr("Path: /media/ann/STICK16/helper.vbe\n"));
+  EXPECT_THAT(seen[0].details, ::testing::Not(HasSubstr("E:")));
 }
 
 TEST_F(DesktopWindowTest, CloseTakesTheIconOutOfTheTrayAndEndsTheProgram) {

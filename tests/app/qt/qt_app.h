@@ -26,6 +26,7 @@ inline QApplication& TestApplication() {
 // What a person saw in a message box before pressing one of its buttons.
 struct SeenBox {
   std::string title, text, details, defaultButton;
+  std::string ownerTitle;  // the caption of the window the box belongs to, while it was open
   QMessageBox::Icon icon = QMessageBox::NoIcon;
   std::vector<std::string> buttons;
 };
@@ -45,6 +46,9 @@ inline void AnswerNextBox(QMessageBox::StandardButton button, std::vector<SeenBo
       s.text = question->Text().toStdString();
       s.details = question->Details().toStdString();
       s.defaultButton = question->DefaultButton()->text().toStdString();
+      if (question->parentWidget() != nullptr) {
+        s.ownerTitle = question->parentWidget()->window()->windowTitle().toStdString();
+      }
       for (const auto which : {QDialogButtonBox::Yes, QDialogButtonBox::No}) {
         s.buttons.push_back(question->Button(which)->text().toStdString());
       }

@@ -125,6 +125,24 @@ TEST_F(QtTrayShellTest, RecordsBecomeIconTipAndVisibility) {
   EXPECT_FALSE(Send(tray::kNimModify, tip));
 }
 
+// Qt refuses to show an icon without a picture and warns about it on every start: an icon added
+// before its picture waits for it, and shows without a word once it comes.
+TEST_F(QtTrayShellTest, AnIconWithoutAPictureWaitsForIt) {
+  static QStringList warnings;
+  warnings.clear();
+  const QtMessageHandler previous = qInstallMessageHandler(
+      [](QtMsgType, const QMessageLogContext&, const QString& text) { warnings.push_back(text); });
+  AddWithCallback();
+  EXPECT_TRUE(shell.Added());
+  EXPECT_FALSE(shell.Icon().isVisible());
+  auto picture = Base(tray::kNifIcon);
+  picture.hIcon = shell.RegisterIcon(SomeIcon(Qt::blue));
+  EXPECT_TRUE(Send(tray::kNimModify, picture));
+  EXPECT_TRUE(shell.Icon().isVisible());
+  qInstallMessageHandler(previous);
+  EXPECT_FALSE(warnings.join("\n").contains("No Icon set")) << warnings.join("\n").toStdString();
+}
+
 TEST_F(QtTrayShellTest, BalloonRecordShowsAndEmptyBalloonTakesItDown) {
   AddWithCallback();
   auto balloon = Base(tray::kNifInfo);
@@ -273,6 +291,8 @@ TEST_F(QtTrayPathTest, ClickedBalloonEndsTheBalloonWait) {
 }
 
 TEST_F(QtTrayPathTest, DestroyingTheControlTakesTheIconAway) {
+  control->SetTrayIcon(std::make_shared<desktop::Picture>(
+      desktop::Picture{desktop::PictureType::kIcon, shell.RegisterIcon(SomeIcon(Qt::blue))}));
   control->SetInTray(true);
   ASSERT_TRUE(shell.Icon().isVisible());
   control.reset();

@@ -13,6 +13,7 @@
 #include <QTreeView>
 #include <functional>
 #include <string>
+#include <vector>
 
 #include "app/qt/history_list.h"
 #include "app/qt/qt_app.h"
@@ -180,6 +181,23 @@ TEST_F(QuestionBoxTest, AQuestionAboutAVeryLongNameFitsOnTheScreen) {
 
 // The failure report breaks its lines with CR LF and CR CR, as the window it was designed for
 // shows them; a Qt label breaks only at LF.
+// Questions one after another, as a scan asks them, are all as wide: Yes does not move.
+TEST_F(QuestionBoxTest, EveryQuestionIsAsWideAsTheLast) {
+  const std::string texts[] = {
+      "Autorun Worm <Autorun.Inf> found with high risk, delete it  ?",
+      "Malicious file /media/ann/S/a.exe found delete it  ?",
+      "Malicious file /media/ann/STICK16/" + std::string(150, 'x') + ".exe found delete it  ?",
+  };
+  std::vector<int> widths;
+  for (const std::string& text : texts) {
+    OnNextQuestion([&](QuestionBox& box) { widths.push_back(box.width()); });
+    dialogs.Ask("RAV EVAVO REDOVER ", text, "Path: /media/ann/S/x");
+  }
+  ASSERT_EQ(widths.size(), 3u);
+  EXPECT_EQ(widths[1], widths[0]);
+  EXPECT_EQ(widths[2], widths[0]);
+}
+
 TEST_F(QuestionBoxTest, FailureReportShowsItsLineBreaks) {
   std::string shown;
   auto* timer = new QTimer;
@@ -204,7 +222,7 @@ TEST_F(QuestionBoxTest, FailureReportShowsItsLineBreaks) {
 
 // After a scan the newest line, which tells its outcome, is in view however long the history,
 // and a line the column cuts shows whole in a tooltip.
-TEST(HistoryListViewTest, NewestLineIsInViewAndACutLineShowsWholeInATooltip) {
+TEST(HistoryListViewTest, NewestLineIsInViewAndSelectedAndACutLineShowsWholeInATooltip) {
   TestApplication();
   QTreeView view;
   view.resize(260, 120);
@@ -217,6 +235,7 @@ TEST(HistoryListViewTest, NewestLineIsInViewAndACutLineShowsWholeInATooltip) {
   list.AddItems(views);
   view.show();
   QApplication::processEvents();
+  EXPECT_FALSE(view.selectionModel()->hasSelection()) << "a loaded history selects nothing";
   const std::string newest =
       "USB was scanned on 8/31/2021 3:05:09 PM and viruses were found and removed.";
   list.AddItem(newest);
@@ -224,6 +243,7 @@ TEST(HistoryListViewTest, NewestLineIsInViewAndACutLineShowsWholeInATooltip) {
   const QModelIndex last = list.Model().index(60, 0);
   ASSERT_TRUE(last.isValid());
   EXPECT_TRUE(view.viewport()->rect().contains(view.visualRect(last))) << "newest line in view";
+  EXPECT_EQ(view.selectionModel()->selectedRows(), QModelIndexList{last}) << "and selected";
 
   const auto tipAt = [&](const QModelIndex& index) {
     QToolTip::hideText();

@@ -26,6 +26,23 @@ inline std::wstring WindowText(HWND window) {
   return text;
 }
 
+// What a static label shows of its text: without SS_NOPREFIX, "&&" shows as "&" and a single
+// "&" marks the next letter as an access key and is not shown.
+inline std::wstring ShownText(HWND label) {
+  const std::wstring text = WindowText(label);
+  wchar_t cls[16] = {};
+  GetClassNameW(label, cls, 16);
+  if (_wcsicmp(cls, L"Static") != 0 || (GetWindowLongW(label, GWL_STYLE) & SS_NOPREFIX) != 0) {
+    return text;
+  }
+  std::wstring shown;
+  for (std::size_t i = 0; i < text.size(); ++i) {
+    if (text[i] == L'&' && i + 1 < text.size()) ++i;
+    shown += text[i];
+  }
+  return shown;
+}
+
 // The dialog's labels that show text, in their order on it: a task dialog's content, then its
 // details.
 inline std::vector<HWND> TextLabels(HWND box) {
@@ -49,15 +66,17 @@ inline HWND DetailsLabel(HWND box) {
   return labels.size() > 1 ? labels[1] : nullptr;
 }
 
-// The height `label`'s text takes, broken into lines as wide as `width`, in its own font.
+// The height `label`'s text takes, broken into lines as wide as `width`, in its own font, as the
+// label draws it.
 inline int TextHeight(HWND label, int width) {
   const std::wstring text = WindowText(label);
+  const bool literal = (GetWindowLongW(label, GWL_STYLE) & SS_NOPREFIX) != 0;
   HDC dc = GetDC(label);
   const auto font = reinterpret_cast<HFONT>(SendMessageW(label, WM_GETFONT, 0, 0));
   HGDIOBJ old = font != nullptr ? SelectObject(dc, font) : nullptr;
   RECT need{0, 0, width, 0};
   DrawTextW(dc, text.c_str(), static_cast<int>(text.size()), &need,
-            DT_CALCRECT | DT_WORDBREAK | DT_EXPANDTABS | DT_NOPREFIX);
+            DT_CALCRECT | DT_WORDBREAK | DT_EXPANDTABS | (literal ? DT_NOPREFIX : 0));
   if (old != nullptr) SelectObject(dc, old);
   ReleaseDC(label, dc);
   return need.bottom - need.top;
@@ -81,14 +100,14 @@ inline DialogParts InspectDialog(HWND box) {
       }
     } else if (_wcsicmp(cls, L"Static") == 0 && (style & SS_TYPEMASK) != SS_ICON &&
                GetDlgCtrlID(child) == 0xFFFF) {
-      parts.text = WindowText(child);  // a message box's text
+      parts.text = ShownText(child);  // a message box's text
       parts.messageBox = true;
     }
   }
   const std::vector<HWND> labels = TextLabels(box);
-  if (parts.text.empty() && !labels.empty()) parts.text = WindowText(labels[0]);
+  if (parts.text.empty() && !labels.empty()) parts.text = ShownText(labels[0]);
   if (labels.size() > 1) {
-    parts.details = WindowText(labels[1]);
+    parts.details = ShownText(labels[1]);
     parts.detailsShown = IsWindowVisible(labels[1]) != FALSE;
   }
   return parts;

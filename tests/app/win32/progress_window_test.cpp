@@ -158,6 +158,7 @@ TEST(Win32ProgressWindowTest, AKeepShowsItsProgressIgnoresClicksAndCancelLeavesD
     std::string what, name, count;
     int barHigh = 0;
     bool mainEnabled = true;
+    bool startEnabled = true;  // drawn grey when not
   } during;
   std::vector<int> inkIn;
   bool acted = false;
@@ -176,7 +177,8 @@ TEST(Win32ProgressWindowTest, AKeepShowsItsProgressIgnoresClicksAndCancelLeavesD
               TextOf(GetDlgItem(progress, kProgressCountId)),
               static_cast<int>(
                   SendMessageW(GetDlgItem(progress, kProgressBarId), PBM_GETRANGE, FALSE, 0)),
-              IsWindowEnabled(main) != FALSE};
+              IsWindowEnabled(main) != FALSE,
+              IsWindowEnabled(start) != FALSE};
     RedrawWindow(progress, nullptr, nullptr,
                  RDW_INVALIDATE | RDW_UPDATENOW | RDW_ALLCHILDREN | RDW_FRAME);
     const test::ScreenCapture shot = test::CaptureWindow(progress);
@@ -218,6 +220,7 @@ TEST(Win32ProgressWindowTest, AKeepShowsItsProgressIgnoresClicksAndCancelLeavesD
       << during.count;
   EXPECT_EQ(during.barHigh, 1000);
   EXPECT_FALSE(during.mainEnabled);
+  EXPECT_FALSE(during.startEnabled) << "the window's buttons are not greyed";
   ASSERT_EQ(inkIn.size(), 3u);
   EXPECT_GT(inkIn[0], 20) << "\"Keeping a copy of\" is not drawn";
   EXPECT_GT(inkIn[1], 20) << "the entry's name is not drawn";
@@ -233,6 +236,8 @@ TEST(Win32ProgressWindowTest, AKeepShowsItsProgressIgnoresClicksAndCancelLeavesD
   EXPECT_TRUE(keep::KeptStore(store).List().empty());
   EXPECT_TRUE(files.List(storeFolder).empty()) << "no part of the copy is left";
   EXPECT_TRUE(IsWindowEnabled(main));
+  EXPECT_TRUE(IsWindowEnabled(start));
+  EXPECT_TRUE(IsWindowEnabled(clear));
   EXPECT_EQ(longWork.Shown(), nullptr);
   files.RemoveTree(storeFolder);
 }

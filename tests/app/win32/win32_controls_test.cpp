@@ -170,6 +170,23 @@ TEST_F(HistoryListTest, TheNewestLineIsScrolledIntoView) {
   }
 }
 
+// After a scan its line is selected as well as shown; a history loaded at start-up selects
+// nothing. The one column reaches the list's edge, whatever width it was given.
+TEST_F(HistoryListTest, AScansLineIsSelectedAndTheColumnFillsTheList) {
+  history->SetFirstColumnWidth(1500);  // 100 pixels, a third of the list
+  RECT client{};
+  GetClientRect(list, &client);
+  EXPECT_EQ(SendMessageW(list, LVM_GETCOLUMNWIDTH, 0, 0), client.right);
+
+  const std::vector<std::string> older = {"first", "second"};
+  history->AddItems(std::vector<std::string_view>(older.begin(), older.end()));
+  EXPECT_EQ(SendMessageW(list, LVM_GETSELECTEDCOUNT, 0, 0), 0);
+  history->AddItem("third");
+  history->AddItem("fourth");
+  EXPECT_EQ(SendMessageW(list, LVM_GETSELECTEDCOUNT, 0, 0), 1);
+  EXPECT_EQ(SendMessageW(list, LVM_GETNEXTITEM, static_cast<WPARAM>(-1), LVNI_SELECTED), 3);
+}
+
 // The text of the tip showing on this thread, or nothing when none shows.
 std::optional<std::wstring> ShownTip() {
   std::optional<std::wstring> shown;

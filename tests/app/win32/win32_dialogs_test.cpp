@@ -246,6 +246,25 @@ TEST_P(QuestionTest, NoByDefaultKeepsItsTextAndEnterAnswersNo) {
   EXPECT_EQ(seen.parts.expander, L"");
 }
 
+// Names and a shortcut's arguments come from the drive: an "&" in them reads as it stands, never
+// as an access-key mark, and the text it is in still shows whole.
+TEST_P(QuestionTest, TextsFromTheDriveReadLiterally) {
+  const std::string text = "Malicious file W:\\Tom & Jerry.exe found delete it  ?";
+  const std::string details =
+      "Path: W:\\Thesis.pdf.lnk\nArguments: /c start helper.vbe&start Bank.pdf&exit";
+  Win32Dialogs dialogs = Dialogs();
+  Watcher watcher(TaskDialogAsked() ? ShowDetailsThenEnter : Enter);
+  dialogs.Ask("RAV EVAVO REDOVER ", text, details);
+  const Seen& seen = watcher.Stop();
+
+  ASSERT_EQ(seen.boxes, 1);
+  EXPECT_EQ(seen.parts.text, Utf8ToWide(text));
+  if (TaskDialogAsked()) {
+    EXPECT_EQ(seen.unfolded.details, Utf8ToWide(details));
+    EXPECT_GE(seen.detailsLabel.bottom - seen.detailsLabel.top, seen.detailsNeed);
+  }
+}
+
 TEST_P(TaskDialogQuestionTest, EscapeAndTheCloseBoxAnswerNoAndAskOnce) {
   const struct {
     const char* name;
@@ -324,6 +343,40 @@ TEST_P(TaskDialogQuestionTest, AQuestionAboutAVeryLongNameFitsOnTheScreen) {
   EXPECT_GE(yes.left, workArea.left);
   EXPECT_LE(yes.right, workArea.right);
   EXPECT_LE(yes.bottom, workArea.bottom);
+}
+
+// One question after another, as a scan asks them: each opens centred over the window, and all
+// are as wide, so Yes stays where the pointer is.
+TEST_P(TaskDialogQuestionTest, EveryQuestionOpensCentredOverTheWindowAndAsWide) {
+  SetWindowPos(owner, nullptr, 40, 60, 700, 500, SWP_NOZORDER | SWP_SHOWWINDOW);
+  RECT window{};
+  GetWindowRect(owner, &window);
+  const std::string texts[] = {
+      "Autorun Worm <Autorun.Inf> found with high risk, delete it  ?",
+      "Malicious file W:\\a.exe found delete it  ?",
+      "Malicious file W:\\My holiday photos from the summer of 2019 at the seaside with the "
+      "whole family (copy 2).exe found delete it  ?",
+      "Virus Folder W:\\Recycler found delete it  ?",
+  };
+  std::vector<RECT> boxes;
+  Win32Dialogs dialogs = Dialogs();
+  for (const std::string& text : texts) {
+    RECT box{};
+    Watcher watcher([&](HWND dialog, Seen&) {
+      GetWindowRect(dialog, &box);
+      test::ClickButton(dialog, IDNO);
+    });
+    dialogs.Ask("", text, "Path: W:\\x");
+    ASSERT_EQ(watcher.Stop().boxes, 1);
+    boxes.push_back(box);
+  }
+  for (std::size_t i = 0; i < boxes.size(); ++i) {
+    SCOPED_TRACE(texts[i]);
+    const RECT& box = boxes[i];
+    EXPECT_EQ(box.right - box.left, boxes[0].right - boxes[0].left);
+    EXPECT_NEAR((box.left + box.right) / 2, (window.left + window.right) / 2, 2);
+    EXPECT_NEAR((box.top + box.bottom) / 2, (window.top + window.bottom) / 2, 2);
+  }
 }
 
 std::string AskerName(const ::testing::TestParamInfo<Asker>& info) {

@@ -107,10 +107,10 @@ TEST_F(HostileDriveTest, NameWithABackslashIsShownAsItselfAndOnlyItselfIsRemoved
   }
   dialogs.whenScriptEnds = Answer::kYes;
   Scan();
-  EXPECT_THAT(
-      QuestionTexts(),
-      UnorderedElementsAre("Malicious file E:\\a\\x5cpasswd found delete it  ?",
-                           "Malicious file E:\\Documents\\x5cthesis.docx found delete it  ?"));
+  EXPECT_THAT(QuestionTexts(),
+              UnorderedElementsAre(
+                  "Malicious file " + At("a\\x5cpasswd") + " found delete it  ?",
+                  "Malicious file " + At("Documents\\x5cthesis.docx") + " found delete it  ?"));
   EXPECT_TRUE(ReportTexts().empty());
   EXPECT_FALSE(Exists(At("a\\passwd")));
   EXPECT_FALSE(Exists(At("Documents\\thesis.docx")));
@@ -311,13 +311,15 @@ TEST_F(HostileDriveTest, EverySpellingOfANamedFileIsOffered) {
       std::vector<std::string>(3, "Autorun Worm <Autorun.Inf> found with high risk, delete it  ?"));
   // The one kept is the one named in the second question's details.
   const std::string details = dialogs.Questions()[1].details;
-  ASSERT_EQ(details.rfind("Path: E:\\", 0), 0u) << details;
-  const std::string kept = details.substr(9, details.find('\n') - 9);
+  // On Linux the path shown is the entry's real one.
+  const std::string head = "Path: " + At("");
+  ASSERT_EQ(details.rfind(head, 0), 0u) << details;
+  const std::string kept = details.substr(head.size(), details.find('\n') - head.size());
   for (const char* name : {"AUTORUN.INF", "autorun.inf", "AutoRun.Inf"}) {
     EXPECT_EQ(Exists(At(name)), kept == name) << name;
   }
   EXPECT_EQ(ReadFile(At(kept)), kept);
-  EXPECT_THAT(details, ::testing::HasSubstr("Location: " + At(kept) + "\n"));
+  EXPECT_THAT(details, ::testing::Not(::testing::HasSubstr("Location: ")));
 }
 
 // A pipe named like the worm's file is asked about but never opened: opening or reading a pipe

@@ -59,6 +59,26 @@ TEST_F(LinuxDriveSourceTest, RemovableMountsGetLettersInOrderWithLabels) {
   EXPECT_EQ(source.DriveType("G"), drive_type::kUnknown);
 }
 
+// People read a drive by its label and mount folder; the letter is the program's own. A source
+// that has read nothing yet (the terminal scanner's) reads the mount table to name it.
+TEST_F(LinuxDriveSourceTest, DrivesAreNamedByLabelAndMountFolder) {
+  fixture.Mount(40, stick, "/media/u/MY\\040STICK", "vfat", "/dev/sdb1");
+  fixture.Mount(41, usbDisk, "/media/u/backup", "ext4", "/dev/sdc1");
+  auto source = Source();
+  const struct {
+    const char* root;
+    const char* name;
+  } cases[] = {
+      {"D:", "MY STICK (/media/u/MY STICK)"},
+      {"d:\\", "MY STICK (/media/u/MY STICK)"},
+      {"E:", "/media/u/backup"},  // no label
+      {"G:", "G:"},               // no such drive
+      {"/media/u/backup", "/media/u/backup"},
+      {"D:\\x", "D:\\x"},  // not a drive root
+  };
+  for (const auto& c : cases) EXPECT_EQ(source.NameForPeople(c.root), c.name) << c.root;
+}
+
 // A name on the drive may hold backslashes; read as a path it must never lead off the drive.
 TEST_F(LinuxDriveSourceTest, DrivePathsNeverLeadOffTheDrive) {
   namespace fs = std::filesystem;

@@ -78,11 +78,12 @@ const std::vector<std::string> kAttributes = {"",     "",     "0x0",  "0x2",  "0
                                               "0x6",  "0x7",  "0x20", "0x22", "0x23",
                                               "0x26", "0x27", "0x86", "0x2F", "junk"};
 
-// The name a question's details give on their first line, unescaped.
-std::string NameInDetails(const std::string& details) {
-  const std::string head = "Path: E:\\";
-  // Names may hold line breaks: the path ends where the location line starts.
-  const std::string shown = details.substr(head.size(), details.find("\nLocation: ") - head.size());
+// The name a question's details give on their first line, below `root` (where the entry really
+// is, on Linux), unescaped.
+std::string NameInDetails(const std::string& details, const std::string& root) {
+  const std::string head = "Path: " + root + "/";
+  // Names are shown on one line, whatever line breaks they hold.
+  const std::string shown = details.substr(head.size(), details.find('\n') - head.size());
   // Names are shown escaped: "\\xNN" for a byte, C-style letters for control characters.
   std::string name;
   for (std::size_t i = 0; i < shown.size(); ++i) {
@@ -198,7 +199,7 @@ class ScanProperty : public ::testing::Test {
       if (box.kind != fakes::RecordingDialogs::Box::Kind::kQuestion) return;
       const bool yes = dialogs.answers.empty() ? dialogs.whenScriptEnds == Answer::kYes
                                                : dialogs.answers.front() == Answer::kYes;
-      asked.emplace_back(NameInDetails(box.details), yes);
+      asked.emplace_back(NameInDetails(box.details, root), yes);
     };
 
     const auto rootBefore = SnapshotTree(root);

@@ -4,11 +4,13 @@
 
 #include <filesystem>
 #include <fstream>
+#include <map>
 #include <sstream>
 
 #include "desktop/startup_entry.h"
 #include "fakes/fake_application_info.h"
 #include "platform/linux/qt_settings_store.h"
+#include "platform/linux/unprivileged_child.h"
 #include "platform/linux/xdg_autostart_registry.h"
 #include "platform/platform_error.h"
 
@@ -66,27 +68,65 @@ class XdgAutostartTest : public ::testing::Test {
   }
 };
 
-TEST_F(XdgAutostartTest, AddWritesMachineWideEntryAndRemoveTakesItAway) {
+// The machine-wide folder is writable here, as /etc/xdg/autostart is for root: still the entry
+// is the user's own.
+TEST_F(XdgAutostartTest, AddWritesTheUsersEntryAndNeverTheMachineWide) {
   desktop::AddToStartup(registry, app);
-  const std::string entry = temp / "etc-xdg/autostart/drivewarden.desktop";
+  const std::string entry = temp / "home-config/autostart/drivewarden.desktop";
   const std::string text = ReadFile(entry);
   EXPECT_NE(text.find("[Desktop Entry]\nType=Application\n"), std::string::npos);
   EXPECT_NE(text.find("\nExec=\"/opt/quillane/my apps/drivewarden\"\n"), std::string::npos);
-  EXPECT_FALSE(fs::exists(temp / "home-config/autostart/drivewarden.desktop"));
+  EXPECT_TRUE(fs::is_empty(temp / "etc-xdg/autostart"));
 
   desktop::RemoveFromStartup(registry, app);
   EXPECT_FALSE(fs::exists(entry));
   desktop::RemoveFromStartup(registry, app);  // nothing there: quiet
 }
 
-TEST_F(XdgAutostartTest, FallsBackToUserFolderWhenSystemFolderCannotBeWritten) {
-  // A folder nobody can write, even root: the usual case of a user without rights.
-  XdgAutostartRegistry userOnly("/proc/no-such/autostart", temp / "home-config/autostart");
-  desktop::AddToStartup(userOnly, app);
-  const std::string entry = temp / "home-config/autostart/drivewarden.desktop";
-  EXPECT_TRUE(fs::exists(entry));
-  desktop::RemoveFromStartup(userOnly, app);
-  EXPECT_FALSE(fs::exists(entry));
+// An entry an older version put in the machine-wide folder is read, never removed: taking the
+// option off removes the user's entry and says where the other one is.
+TEST_F(XdgAutostartTest, AMachineWideEntryIsOnlyReadAndNamedWhenItStays) {
+  const std::string machineEntry = temp / "etc-xdg/autostart/drivewarden.desktop";
+  { std::ofstream(machineEntry) << "[Desktop Entry]\n"; }
+  desktop::AddToStartup(registry, app);
+  try {
+    desktop::RemoveFromStartup(registry, app);
+    FAIL() << "no failure";
+  } catch (const PlatformError& e) {
+    EXPECT_NE(std::string(e.what()).find(temp / "etc-xdg/autostart"), std::string::npos)
+        << e.what();
+  }
+  EXPECT_TRUE(fs::exists(machineEntry));
+  EXPECT_FALSE(fs::exists(temp / "home-config/autostart/drivewarden.desktop"));
+}
+
+// Root, as a user finds it after `sudo -i` or on a console: the places come from its own
+// environment, the machine-wide folder named by XDG_CONFIG_DIRS stays untouched even though root
+// may write it, and relative values are ignored.
+TEST(XdgAutostartAsRootTest, TheEntryGoesToTheConfigHomeOfTheEnvironment) {
+  TempFolder temp;
+  fs::create_directories(temp / "etc-xdg/autostart");
+  fakes::FakeApplicationInfo app;
+  app.programFile = "/usr/bin/drivewarden";
+  app.folder = "/usr/bin";
+  const auto addIn = [&](const std::map<std::string, std::string>& environment) {
+    return dw::testing::InChildProcess(environment, [&] {
+      XdgAutostartRegistry registry;
+      desktop::AddToStartup(registry, app);
+      return registry.UserFolder();
+    });
+  };
+  EXPECT_EQ(addIn({{"HOME", temp / "home"},
+                   {"XDG_CONFIG_HOME", temp / "config"},
+                   {"XDG_CONFIG_DIRS", temp / "etc-xdg"}}),
+            temp / "config/autostart");
+  EXPECT_TRUE(fs::exists(temp / "config/autostart/drivewarden.desktop"));
+  EXPECT_EQ(addIn({{"HOME", temp / "home"},
+                   {"XDG_CONFIG_HOME", "relative"},
+                   {"XDG_CONFIG_DIRS", temp / "etc-xdg"}}),
+            temp / "home/.config/autostart");
+  EXPECT_TRUE(fs::exists(temp / "home/.config/autostart/drivewarden.desktop"));
+  EXPECT_TRUE(fs::is_empty(temp / "etc-xdg/autostart"));
 }
 
 TEST_F(XdgAutostartTest, NeitherPlaceWritableIsAFailure) {
@@ -101,15 +141,25 @@ TEST_F(XdgAutostartTest, NeitherPlaceWritableIsAFailure) {
 
 TEST_F(XdgAutostartTest, OnlyTheRunKeyAndPlainNamesAreOpen) {
   RegistryKey key = 0;
-  EXPECT_EQ(registry.OpenKey(reg::kHkeyLocalMachine, "SOFTWARE\\Other", reg::kAccess, key), 2);
+  EXPECT_EQ(registry.OpenKey(reg::kHkeyCurrentUser, "SOFTWARE\\Other", reg::kAccess, key), 2);
   ASSERT_EQ(
-      registry.OpenKey(reg::kHkeyLocalMachine, "Software\\Microsoft\\Windows\\CurrentVersion\\Run",
+      registry.OpenKey(reg::kHkeyCurrentUser, "Software\\Microsoft\\Windows\\CurrentVersion\\Run",
                        reg::kAccess, key),
       0);
   EXPECT_NE(registry.SetValue(key, "../escape", reg::kRegSz, "/bin/true"), 0);
   EXPECT_NE(registry.SetValue(key, "dword", reg::kRegDword, std::string(4, '\0')), 0);
   EXPECT_EQ(registry.CloseKey(key), 0);
-  EXPECT_FALSE(fs::exists(temp / "etc-xdg/escape.desktop"));
+  EXPECT_FALSE(fs::exists(temp / "home-config/escape.desktop"));
+  // The machine-wide key opens for reading only.
+  EXPECT_NE(
+      registry.OpenKey(reg::kHkeyLocalMachine, "Software\\Microsoft\\Windows\\CurrentVersion\\Run",
+                       reg::kAccess, key),
+      0);
+  ASSERT_EQ(
+      registry.OpenKey(reg::kHkeyLocalMachine, "Software\\Microsoft\\Windows\\CurrentVersion\\Run",
+                       reg::kQueryValue, key),
+      0);
+  EXPECT_EQ(registry.CloseKey(key), 0);
 }
 
 TEST(QtSettingsStoreTest, KeepsTextsPerApplicationAndSectionAcrossInstances) {

@@ -53,21 +53,20 @@ void HandToUnprivilegedUser(const std::string& path) {
   }
 }
 
-std::string AsUnprivilegedUser(const std::function<std::string()>& body) {
+namespace {
+
+// Runs `body` in a forked child, after `prepare` when it gives no reason to stop, and brings
+// back what it returned.
+std::string InChild(const std::function<std::string()>& prepare,
+                    const std::function<std::string()>& body) {
   int pipeFds[2];
   if (::pipe(pipeFds) != 0) return "no pipe: " + std::string(std::strerror(errno));
   const pid_t child = ::fork();
   if (child < 0) return "no child: " + std::string(std::strerror(errno));
   if (child == 0) {
     ::close(pipeFds[0]);
-    std::string result;
-    if (::geteuid() == 0 &&
-        (::setgroups(0, nullptr) != 0 || ::setresgid(kNoGroup, kNoGroup, kNoGroup) != 0 ||
-         ::setresuid(kNobody, kNobody, kNobody) != 0)) {
-      result = "cannot drop to uid 65534: " + std::string(std::strerror(errno));
-    } else if (::geteuid() == 0) {
-      result = "still root";
-    } else {
+    std::string result = prepare();
+    if (result.empty()) {
       try {
         result = body();
       } catch (const std::exception& e) {
@@ -92,6 +91,36 @@ std::string AsUnprivilegedUser(const std::function<std::string()>& body) {
   }
   if (!WIFEXITED(status) || WEXITSTATUS(status) != 0) return "the child ended abnormally";
   return result;
+}
+
+}  // namespace
+
+std::string AsUnprivilegedUser(const std::function<std::string()>& body) {
+  return InChild(
+      [] {
+        if (::geteuid() == 0 &&
+            (::setgroups(0, nullptr) != 0 || ::setresgid(kNoGroup, kNoGroup, kNoGroup) != 0 ||
+             ::setresuid(kNobody, kNobody, kNobody) != 0)) {
+          return "cannot drop to uid 65534: " + std::string(std::strerror(errno));
+        }
+        return std::string(::geteuid() == 0 ? "still root" : "");
+      },
+      body);
+}
+
+std::string InChildProcess(const std::map<std::string, std::string>& environment,
+                           const std::function<std::string()>& body) {
+  return InChild(
+      [&environment] {
+        for (const auto& [name, value] : environment) {
+          if (value.empty() ? ::unsetenv(name.c_str()) != 0
+                            : ::setenv(name.c_str(), value.c_str(), 1) != 0) {
+            return "cannot set " + name + ": " + std::string(std::strerror(errno));
+          }
+        }
+        return std::string();
+      },
+      body);
 }
 
 }  // namespace dw::testing

@@ -1,6 +1,7 @@
 #pragma once
 
 #include <functional>
+#include <map>
 #include <string>
 
 namespace dw::testing {
@@ -19,5 +20,10 @@ void HandToUnprivilegedUser(const std::string& path);
 // Runs `body` in a child process that first dropped to that user; returns what `body`
 // returned, "exception: WHAT" when it threw, or why the child could not run it.
 std::string AsUnprivilegedUser(const std::function<std::string()>& body);
+
+// Runs `body` in a child process with the user it runs as, after setting the given variables
+// of its environment (an empty value removes one), so the test's own environment is untouched.
+std::string InChildProcess(const std::map<std::string, std::string>& environment,
+                           const std::function<std::string()>& body);
 
 }  // namespace dw::testing
