@@ -3,6 +3,7 @@
 #include <cstddef>
 #include <cstdint>
 #include <functional>
+#include <memory>
 #include <optional>
 #include <string>
 #include <utility>
@@ -195,6 +196,25 @@ class OpenedRoot {
       }
     }
     return false;
+  }
+
+  // The root folder `name` held as a root of its own, so that what it holds is reached by its
+  // own name as the root's entries are: opened through this root without following a link or
+  // entering another mount, and answering SameVolume, Release and Retake for the same volume as
+  // this root. HostLocation names entries inside it by their real place. Throws PlatformError.
+  virtual std::unique_ptr<OpenedRoot> OpenFolder(const std::string& /*name*/) {
+    throw PlatformError("Folders cannot be opened on this drive.");
+  }
+
+  // The name as the listing stores it of the root entry that the drive's file system also
+  // reaches by `name` (an 8.3 short name such as "WINDOW~1" on FAT and NTFS, or another letter
+  // case), or empty when `name` reaches no entry. Links are not followed. Throws PlatformError
+  // when it cannot tell.
+  virtual std::optional<std::string> StoredName(const std::string& name) {
+    for (const ListedEntry& entry : ListEntries()) {
+      if (SameNameIgnoringCase(entry.name, name)) return entry.name;
+    }
+    return std::nullopt;
   }
 
   // Where the entry really is, for people: "/media/ann/KINGSTON/Recycler" on Linux,

@@ -30,12 +30,15 @@ constexpr Mark kDocumentMarks[] = {
     {"\x1A\x45\xDF\xA3"sv, 0, "Matroska video"},
     {"Rar!\x1A\x07"sv, 0, "RAR archive"},
     {"7z\xBC\xAF\x27\x1C"sv, 0, "7-Zip archive"},
+    {"#!AMR"sv, 0, "voice recording (AMR)"},  // phones' voice notes; no script
+    {"\x03\xD9\xA2\x9A"sv, 0, "KeePass password database"},
+    {"\x1F\x8B"sv, 0, "gzip archive"},
 };
 
 constexpr std::string_view kProgramMarks[] = {
     "MZ"sv,                // Windows programs and libraries
     "\x7F\x45LF"sv,        // Linux programs
-    "#!"sv,                // scripts naming their interpreter
+    "#!/"sv,               // scripts naming their interpreter by its path
     "\xFE\xED\xFA\xCE"sv,  // Mach-O, 32 and 64 bits, both byte orders
     "\xFE\xED\xFA\xCF"sv,
     "\xCE\xFA\xED\xFE"sv,

@@ -21,9 +21,12 @@
 #include "scan/file_queries.h"
 #include "scan/keep_before_removal.h"
 #include "scan/paths.h"
+#include "scan/review_plan.h"
 #include "scan/root_survey.h"
 #include "scan/scan_history.h"
+#include "scan/script_text.h"
 #include "scan/shortcut_reader.h"
+#include "scan/size_text.h"
 #include "scan/threat_details.h"
 #include "scan/threat_rules.h"
 #include "scan/worm_evidence.h"
@@ -55,9 +58,9 @@ class DriveScan {
     steps_.SetExplainer([this] { return NoticedLoss(); });
   }
 
-  void Run() {
-    removed_ = false;                                          // 100
-    if (TrimBlanks(root_).empty() || !DrivePresent()) return;  // 102
+  ScanOutcome Run() {
+    removed_ = false;                                                   // 100
+    if (TrimBlanks(root_).empty() || !DrivePresent()) return outcome_;  // 102
     // 104, 106: one hold on the root serves every pass; each entry is reached through it by its
     // own name, and the drive cannot be swapped under it unnoticed. 108: one listing of the
     // root serves every pass; without it there is nothing to look at.
@@ -69,18 +72,25 @@ class DriveScan {
         if (!ended_) NamedFilePass(threat);
       }
       if (!ended_ && DrivePresent()) FilePass();  // 170
-      // Removals are all asked before anything is made visible.
-      if (!ended_) WormRemovals();
-      if (!ended_) Reveals();
+      if (!ended_) WormFindings();
     }
     // What follows writes to the host, where a failure is a failure whatever the drive did.
     steps_.SetExplainer(nullptr);
     Summarize();
+    outcome_.scanned = true;
+    outcome_.revealed = revealed_;
+    outcome_.keptCopies = keptCopies_;
+    // One box at most tells what the summary does not: what came back and where the copies are.
+    std::string note;
     if (revealed_ > 0) {
-      s_.dialogs.ShowMessage(
-          "", std::to_string(revealed_) + (revealed_ == 1 ? " hidden item is visible again."
-                                                          : " hidden items are visible again."));
+      note = std::to_string(revealed_) + (revealed_ == 1 ? " hidden item is visible again."
+                                                         : " hidden items are visible again.");
     }
+    if (keptCopies_ > 0 && s_.keptCopiesNote) {
+      note += (note.empty() ? "" : " ") + s_.keptCopiesNote(keptCopies_);
+    }
+    if (!note.empty()) s_.dialogs.ShowMessage("", note);
+    return outcome_;
   }
 
  private:
@@ -100,6 +110,7 @@ class DriveScan {
   }
   void TellLost() {
     ended_ = true;
+    outcome_.interrupted = true;
     if (told_) return;
     told_ = true;
     s_.dialogs.ShowMessage("", EscapedText(root_) +
@@ -129,9 +140,9 @@ class DriveScan {
   // held again after the answer, and a drive that went away or was replaced meanwhile is lost
   // to the scan: nothing more is done on it.
   template <class Ask>
-  Answer AskLettingGo(Ask ask) {
+  auto AskLettingGo(Ask ask) -> decltype(ask()) {
     opened_->Release();
-    Answer answer = Answer::kNo;
+    decltype(ask()) answer{};
     try {
       answer = ask();
     } catch (const std::exception&) {
@@ -153,21 +164,68 @@ class DriveScan {
   // only, the first that offers it, except where the older rules ask twice by design.
   // A drive lost while it was asked ends the scan; after a Yes that is told by the removal.
   bool Confirmed(int step, const std::string& title, const std::string& question,
-                 const std::string& name, bool isFolder, bool removal = true) {
-    asked_.insert(name);
+                 const std::string& name, bool isFolder, bool removal = true,
+                 const Finding* finding = nullptr) {
+    const std::vector<std::string> below =
+        finding != nullptr ? finding->below : std::vector<std::string>{};
+    const std::string key = finding != nullptr ? FindingPath(*finding) : name;
+    asked_.insert(key);
+    if (removal) offered_.insert(key);
     Answer answer = Answer::kNo;
     steps_.Run(step, [&] {
       // The details read the entry, so they are composed while the root is still held.
-      std::string details =
-          DescribeThreat(*opened_, s_.clock, DrivePath(root_, name), name, isFolder);
-      if (const Finding* finding = evidence_.FindingFor(name)) details += finding->details;
-      if (removal && s_.keeper != nullptr) {
-        details += "A copy will be kept; it can be restored later.\n";
-      }
+      std::string details = Details(name, below, isFolder, removal,
+                                    finding != nullptr ? finding : evidence_.FindingFor(name));
       answer = AskLettingGo([&] { return s_.dialogs.Ask(title, question, details); });
     });
     if (lost_ && answer != Answer::kYes) TellLost();
     return answer == Answer::kYes;
+  }
+
+  // The evidence shown with a question or a review's row.
+  std::string Details(const std::string& name, const std::vector<std::string>& below, bool isFolder,
+                      bool removal, const Finding* finding) {
+    std::string details;
+    if (below.empty()) {
+      details = DescribeThreat(*opened_, s_.clock, DrivePath(root_, name), name, isFolder);
+    } else {
+      const Reached at = Reach(name, below);
+      details = DescribeThreat(*at.root, s_.clock, ShownPath(name, below), below.back(), isFolder);
+    }
+    if (finding != nullptr) details += finding->details;
+    if (removal && s_.keeper != nullptr) {
+      details += "A copy will be kept; it can be restored later.\n";
+    }
+    return details;
+  }
+
+  // An entry inside a root folder, reached through the folders it lies in.
+  struct Reached {
+    std::vector<std::unique_ptr<platform::OpenedRoot>> folders;  // outermost first
+    platform::OpenedRoot* root = nullptr;  // where the entry is reached by `leaf`
+    std::string leaf;
+  };
+  Reached Reach(const std::string& name, const std::vector<std::string>& below) {
+    Reached at;
+    at.root = opened_.get();
+    at.leaf = name;
+    for (const std::string& part : below) {
+      at.folders.push_back(at.root->OpenFolder(at.leaf));
+      at.root = at.folders.back().get();
+      at.leaf = part;
+    }
+    return at;
+  }
+
+  // How an entry inside a root folder is shown: every part as DrivePath shows a name.
+  std::string ShownPath(const std::string& name, const std::vector<std::string>& below) const {
+    std::string path = DrivePath(root_, name);
+    const char separator = SeparatorFor(RootFolder(root_));
+    for (const std::string& part : below) {
+      const std::string shown = DrivePath(root_, part);
+      path += separator + shown.substr(RootFolder(root_).size());
+    }
+    return path;
   }
 
   // The survey read for the marks of today's shortcut worms: each root shortcut read once,
@@ -183,30 +241,247 @@ class DriveScan {
           entry.shortcut->problem = e.what();
         }
       }
-      survey_.exists = [&](const std::vector<std::string>& parts) {
+      // What cannot be found is not known to be on the drive.
+      survey_.resolve =
+          [&](const std::vector<std::string>& parts) -> std::optional<std::vector<std::string>> {
         try {
-          return opened_->HasFile(parts);
+          std::vector<std::string> stored{parts[0]};
+          std::unique_ptr<platform::OpenedRoot> folder = opened_->OpenFolder(parts[0]);
+          for (std::size_t k = 1; k < parts.size(); ++k) {
+            const std::optional<std::string> name = folder->StoredName(parts[k]);
+            if (!name) return std::nullopt;
+            stored.push_back(*name);
+            if (k + 1 < parts.size()) {
+              folder = folder->OpenFolder(*name);
+            } else {
+              const platform::EntryFacts facts = folder->Facts(*name);
+              if (facts.isFolder || facts.isLink) return std::nullopt;
+            }
+          }
+          return stored;
         } catch (const platform::PlatformError&) {
-          return false;  // what cannot be found is not known to be on the drive
+          return std::nullopt;
         }
       };
-      survey_.readHead = [&](const std::string& name) {
-        return opened_->ReadHead(name, kMagicHeadBytes);
+      survey_.storedName = [&](const std::string& name) -> std::optional<std::string> {
+        try {
+          return opened_->StoredName(name);
+        } catch (const platform::PlatformError&) {
+          return std::nullopt;
+        }
+      };
+      survey_.readHead = [&](const std::vector<std::string>& parts, std::size_t limit) {
+        if (parts.size() == 1) return opened_->ReadHead(parts[0], limit);
+        try {
+          const Reached at = Reach(parts[0], {parts.begin() + 1, parts.end()});
+          return at.root->ReadHead(at.leaf, limit);
+        } catch (const platform::PlatformError&) {
+          return std::string();  // unread: nothing speaks for the worm
+        }
+      };
+      survey_.folderFiles = [&](const std::string& name, std::size_t most) {
+        return FolderFiles(name, most);
       };
       evidence_ = FindWormEvidence(survey_);
     });
   }
 
-  // Worm shortcuts and their payloads that no older rule asked about.
-  void WormRemovals() {
+  // Every file in a root folder with its first bytes, or nothing when it holds more than
+  // `most`, anything but files and folders, or cannot be read whole.
+  std::optional<std::vector<InsideFile>> FolderFiles(const std::string& name, std::size_t most) {
+    struct TooMany {};
+    class Collect : public platform::TreeVisitor {
+     public:
+      explicit Collect(std::size_t most) : most_(most) {}
+      void Visit(const platform::TreeItem& item, platform::ContentReader* content) override {
+        if (item.kind == platform::TreeItem::Kind::kFolder) return;
+        if (item.kind != platform::TreeItem::Kind::kFile || files.size() == most_) throw TooMany();
+        InsideFile& file = files.emplace_back();
+        std::string_view path = item.relativePath;
+        while (!path.empty()) {
+          const auto slash = path.find('/');
+          file.parts.emplace_back(path.substr(0, slash));
+          path.remove_prefix(slash == std::string_view::npos ? path.size() : slash + 1);
+        }
+        file.head.resize(kScriptHeadBytes);
+        std::size_t got = 0;
+        while (content != nullptr && got < file.head.size()) {
+          const std::size_t n = content->Read(file.head.data() + got, file.head.size() - got);
+          if (n == 0) break;
+          got += n;
+        }
+        file.head.resize(got);
+      }
+      std::vector<InsideFile> files;
+
+     private:
+      std::size_t most_;
+    } collect(most);
+    try {
+      opened_->Walk(name, collect);
+    } catch (const TooMany&) {
+      return std::nullopt;
+    } catch (const platform::PlatformError&) {
+      return std::nullopt;
+    }
+    return std::move(collect.files);
+  }
+
+  bool Asked(const Finding& finding) const { return asked_.count(FindingPath(finding)) != 0; }
+
+  // The worm rules' findings no older rule asked about: one review of all of them where the
+  // window or terminal offers one, else a question each.
+  void WormFindings() {
+    std::vector<const Finding*> pending;
     for (const Finding& finding : evidence_.Findings()) {
-      if (!IsRemoval(finding.kind) || asked_.count(finding.name) != 0) continue;
-      if (ended_ || !DrivePresent()) return;
-      const WormQuestion question = QuestionFor(finding);
-      if (!Confirmed(184, question.title, question.text, finding.name, finding.isFolder)) {
+      if (!Asked(finding)) pending.push_back(&finding);
+    }
+    if (pending.empty()) return;
+    if (s_.review == nullptr || !Review(pending)) {
+      WormRemovals();
+      if (!ended_) Reveals();
+    }
+  }
+
+  // True when the review was answered (Clean or Leave all); false for one by one.
+  bool Review(const std::vector<const Finding*>& pending) {
+    ReviewPlan plan;
+    platform::ReviewAnswer answer;
+    const bool shown = steps_.Run(184, [&] {
+      // Sizes and details read the entries, so they are gathered while the root is held.
+      plan = PlanReview(pending, EscapedText(root_), s_.keeper != nullptr, [&](const Finding& f) {
+        platform::ReviewRow row;
+        const bool removal = IsRemoval(f.kind);
+        row.details = Details(f.name, f.below, f.isFolder, removal, &f);
+        row.size = SizeOf(f);
+        return row;
+      });
+      answer = AskLettingGo([&] { return s_.review->Show(plan.request); });
+    });
+    if (!shown) answer.choice = platform::ReviewChoice::kLeaveAll;
+    if (answer.choice == platform::ReviewChoice::kOneByOne) return false;
+    for (const Finding* finding : pending) {
+      asked_.insert(FindingPath(*finding));
+      if (IsRemoval(finding->kind)) offered_.insert(FindingPath(*finding));
+    }
+    if (lost_) {
+      TellLost();  // nothing is done on a drive that went away while the review was open
+      return true;
+    }
+    if (answer.choice != platform::ReviewChoice::kClean) return true;
+    std::vector<const Finding*> ticked;
+    for (std::size_t g = 0; g < plan.findings.size(); ++g) {
+      for (std::size_t r = 0; r < plan.findings[g].size(); ++r) {
+        if (g < answer.ticked.size() && r < answer.ticked[g].size() && answer.ticked[g][r]) {
+          ticked.push_back(plan.findings[g][r]);
+        }
+      }
+    }
+    Clean(ticked);
+    return true;
+  }
+
+  std::string SizeOf(const Finding& f) {
+    try {
+      const Reached at = Reach(f.name, f.below);
+      if (!f.isFolder) return SizeText(static_cast<std::uint64_t>(at.root->Facts(at.leaf).size));
+      std::size_t total = 0;
+      at.root->FolderNames(at.leaf, 0, total);
+      return std::to_string(total) + (total == 1 ? " item" : " items");
+    } catch (const platform::PlatformError&) {
+      return {};
+    }
+  }
+
+  // The ticked findings as one piece of long work: removals first, each kept before it goes,
+  // then what is made visible and renamed. Every box is shown after the work returned.
+  void Clean(const std::vector<const Finding*>& ticked) {
+    if (ticked.empty() || NoticedLoss()) return;
+    std::vector<Job> removals;
+    std::vector<const Finding*> reveals;
+    for (const Finding* f : ticked) {
+      if (!IsRemoval(f->kind)) {
+        reveals.push_back(f);
         continue;
       }
-      removed_ |= KeepClearAndRemove(question.title, {186, 188}, finding.name, finding.isFolder);
+      std::optional<Job> job = Prepare(kFolderTitle, {186, 188}, f->name, f->below, f->isFolder);
+      if (job) removals.push_back(std::move(*job));
+    }
+    std::vector<std::optional<std::string>> revealFailures(reveals.size());
+    std::vector<std::optional<std::string>> renameFailures(reveals.size());
+    std::vector<bool> shown(reveals.size(), false);
+    bool cancelled = false;
+    RunWork("Cleaning", EscapedText(root_), 186, [&](platform::WorkProgress& progress) {
+      for (Job& job : removals) {
+        if (progress.Cancelled()) {
+          cancelled = true;
+          return;
+        }
+        DoJob(progress, job);
+        if (job.removal.ended || job.kept.cancelled || job.removal.cancelledDuring) {
+          cancelled = !job.removal.ended;
+          return;
+        }
+      }
+      progress.SetWhat("Making visible");
+      progress.SetTotal(reveals.size(), platform::WorkProgress::Unit::kFiles);
+      for (std::size_t k = 0; k < reveals.size(); ++k) {
+        if (progress.Cancelled()) {
+          cancelled = true;
+          return;
+        }
+        const Finding& f = *reveals[k];
+        try {
+          const std::uint32_t now = opened_->GetAttributes(f.name);
+          opened_->SetAttributes(f.name,
+                                 now & ~(platform::attr::kHidden | platform::attr::kSystem));
+          shown[k] = true;
+        } catch (const std::exception& e) {
+          revealFailures[k] = e.what();
+          continue;
+        }
+        if (!f.newName.empty()) {
+          try {
+            opened_->Rename(f.name, f.newName);
+          } catch (const std::exception& e) {
+            renameFailures[k] = e.what();
+          }
+        }
+        progress.Add(1);
+      }
+    });
+    for (Job& job : removals) {
+      if (!job.started) continue;
+      const bool gone = Finish(job);
+      removed_ |= gone;
+      if (ended_) break;
+    }
+    for (std::size_t k = 0; k < reveals.size() && !ended_; ++k) {
+      if (revealFailures[k]) {
+        steps_.Report(192, *revealFailures[k]);
+        if (NoticedLoss()) break;
+      }
+      if (renameFailures[k]) steps_.Report(194, *renameFailures[k]);
+      if (shown[k]) ++revealed_;
+    }
+    if (cancelled && !ended_) {
+      s_.dialogs.ShowMessage("", "Cleaning was cancelled; what was not done yet is still on " +
+                                     EscapedText(root_) + " as it was.");
+    }
+  }
+
+  // Worm shortcuts and their payloads that no older rule asked about, a question each.
+  void WormRemovals() {
+    for (const Finding& finding : evidence_.Findings()) {
+      if (!IsRemoval(finding.kind) || Asked(finding)) continue;
+      if (ended_ || !DrivePresent()) return;
+      const WormQuestion question = QuestionFor(finding);
+      if (!Confirmed(184, question.title, question.text, finding.name, finding.isFolder, true,
+                     &finding)) {
+        continue;
+      }
+      removed_ |= KeepClearAndRemove(question.title, {186, 188}, finding.name, finding.isFolder,
+                                     finding.below);
     }
   }
 
@@ -214,10 +489,11 @@ class DriveScan {
   // name shows as nothing also gets a name people can see.
   void Reveals() {
     for (const Finding& finding : evidence_.Findings()) {
-      if (IsRemoval(finding.kind) || asked_.count(finding.name) != 0) continue;
+      if (IsRemoval(finding.kind) || Asked(finding)) continue;
       if (ended_ || !DrivePresent()) return;
       const WormQuestion question = QuestionFor(finding);
-      if (!Confirmed(190, question.title, question.text, finding.name, finding.isFolder, false)) {
+      if (!Confirmed(190, question.title, question.text, finding.name, finding.isFolder, false,
+                     &finding)) {
         continue;
       }
       if (lost_) return TellLost();
@@ -250,39 +526,13 @@ class DriveScan {
   // ends the scan: nothing more is asked about a drive that is not the one scanned. The file
   // work runs through the long-work runner; every box is shown here, after it returned.
   bool KeepClearAndRemove(const std::string& title, RemovalSteps steps, const std::string& name,
-                          bool isFolder) {
+                          bool isFolder, const std::vector<std::string>& below = {}) {
     if (NoticedLoss()) return false;  // while the question waited
-    // The store records the path as it is; people see it escaped, one line whatever it holds.
-    const std::string path = DrivePath(root_, name);
-    const std::string shown = EscapedText(path);
-    Copy copy = s_.keeper != nullptr ? Copy::kKept : Copy::kNotAsked;
-    KeepOutcome kept;
-    RemovalOutcome removal;
-    const auto clearAndRemove = [&](platform::WorkProgress& progress) {
-      ClearAndRemove(progress, name, isFolder, copy == Copy::kKept, removal);
-    };
-    RunWork(copy == Copy::kKept ? "Keeping a copy of" : "Removing", shown, steps.remove,
-            [&](platform::WorkProgress& progress) {
-              if (copy == Copy::kKept) {
-                kept = KeepCopy(progress, name, path, isFolder);
-                if (kept.cancelled || kept.failure) return;
-              }
-              clearAndRemove(progress);
-            });
-    if (kept.cancelled) {
-      s_.dialogs.ShowMessage("", shown + ": Keeping a copy was cancelled." +
-                                     EscapedText(kept.note) + " It was not removed.");
-      return false;
-    }
-    if (kept.failure) {
-      // A copy that failed because the drive went is told as the drive's going, once.
-      if (NoticedLoss()) return false;
-      copy = AfterKeepFailed(title, shown, EscapedText(*kept.failure));
-      if (copy == Copy::kLost) TellLost();
-      if (copy == Copy::kNone || copy == Copy::kLost) return false;
-      RunWork("Removing", shown, steps.remove, clearAndRemove);
-    }
-    return Told(removal, steps, shown, copy);
+    std::optional<Job> job = Prepare(title, steps, name, below, isFolder);
+    if (!job) return false;
+    RunWork(job->copy == Copy::kKept ? "Keeping a copy of" : "Removing", job->shown, steps.remove,
+            [&](platform::WorkProgress& progress) { DoJob(progress, *job); });
+    return Finish(*job);
   }
 
   struct KeepOutcome {
@@ -302,12 +552,90 @@ class DriveScan {
     bool ended = false;            // the drive went away or was replaced
   };
 
+  // One confirmed removal: the entry, where it is reached, and what the work did to it.
+  struct Job {
+    std::string title;
+    std::string key;  // the entry's path below the root, as the offers count it
+    RemovalSteps steps{};
+    bool isFolder = false;
+    std::string path;   // as the store records it
+    std::string shown;  // as people see it: escaped, one line
+    Reached at;
+    Copy copy = Copy::kNotAsked;
+    KeepOutcome kept;
+    RemovalOutcome removal;
+    bool started = false;  // the work reached it
+  };
+
+  // On the window's thread, with the root held: the entry reached; a failure is reported under
+  // the removal's step and leaves the entry where it is.
+  std::optional<Job> Prepare(const std::string& title, RemovalSteps steps, const std::string& name,
+                             const std::vector<std::string>& below, bool isFolder) {
+    Job job;
+    job.title = title;
+    job.key = name;
+    for (const std::string& part : below) job.key += "\\" + part;
+    job.steps = steps;
+    job.isFolder = isFolder;
+    // The store records the path as it is; people see it escaped, one line whatever it holds.
+    job.path = below.empty() ? DrivePath(root_, name) : ShownPath(name, below);
+    job.shown = EscapedText(job.path);
+    try {
+      job.at = Reach(name, below);
+    } catch (const std::exception& e) {
+      if (!NoticedLoss()) steps_.Report(steps.remove, e.what());
+      return std::nullopt;
+    }
+    job.copy = s_.keeper != nullptr ? Copy::kKept : Copy::kNotAsked;
+    return job;
+  }
+
+  // Runs on the worker: keeps a copy when asked to, clears the entry's attributes, then removes
+  // it. A failed clear does not stop the removal, which the file system may still allow.
+  void DoJob(platform::WorkProgress& progress, Job& job) {
+    job.started = true;
+    if (job.copy == Copy::kKept) {
+      job.kept = KeepCopy(progress, *job.at.root, job.at.leaf, job.path, job.isFolder);
+      if (job.kept.cancelled || job.kept.failure) return;
+    }
+    ClearAndRemove(progress, *job.at.root, job.at.leaf, job.isFolder, job.copy == Copy::kKept,
+                   job.removal);
+  }
+
+  // Back on the window's thread: the boxes for what the work did; after a copy that could not
+  // be made, the offer to remove the entry all the same. True when the entry is gone. A removal
+  // that finds the drive gone or replaced ends the scan: nothing more is asked about a drive
+  // that is not the one scanned.
+  bool Finish(Job& job) {
+    if (job.kept.cancelled) {
+      s_.dialogs.ShowMessage("", job.shown + ": Keeping a copy was cancelled." +
+                                     EscapedText(job.kept.note) + " It was not removed.");
+      return false;
+    }
+    if (job.kept.failure) {
+      // A copy that failed because the drive went is told as the drive's going, once.
+      if (NoticedLoss()) return false;
+      job.copy = AfterKeepFailed(job.title, job.shown, EscapedText(*job.kept.failure));
+      if (job.copy == Copy::kLost) TellLost();
+      if (job.copy == Copy::kNone || job.copy == Copy::kLost) return false;
+      RunWork("Removing", job.shown, job.steps.remove, [&](platform::WorkProgress& progress) {
+        ClearAndRemove(progress, *job.at.root, job.at.leaf, job.isFolder, false, job.removal);
+      });
+    }
+    const bool gone = Told(job.removal, job.steps, job.shown, job.copy);
+    if (gone) {
+      removedEntries_.insert(job.key);
+      if (job.copy == Copy::kKept) ++keptCopies_;
+    }
+    return gone;
+  }
+
   // Runs on the worker: nothing here may show a box.
-  KeepOutcome KeepCopy(platform::WorkProgress& progress, const std::string& name,
-                       const std::string& path, bool isFolder) {
+  KeepOutcome KeepCopy(platform::WorkProgress& progress, platform::OpenedRoot& at,
+                       const std::string& name, const std::string& path, bool isFolder) {
     KeepOutcome outcome;
     try {
-      s_.keeper->Keep(*opened_, root_, name, path, isFolder, &progress);
+      s_.keeper->Keep(at, root_, name, path, isFolder, &progress);
     } catch (const platform::WorkCancelled& cancelled) {
       outcome.cancelled = true;
       if (!cancelled.Note().empty()) outcome.note = " " + cancelled.Note();
@@ -320,8 +648,8 @@ class DriveScan {
   // Runs on the worker. A Cancel before the removal began leaves the entry whole and forgets
   // its copy; a Cancel during a folder's removal stops it there, the copy of all of it staying
   // in the store marked as partly removed.
-  void ClearAndRemove(platform::WorkProgress& progress, const std::string& name, bool isFolder,
-                      bool kept, RemovalOutcome& out) {
+  void ClearAndRemove(platform::WorkProgress& progress, platform::OpenedRoot& at,
+                      const std::string& name, bool isFolder, bool kept, RemovalOutcome& out) {
     const auto settle = [&](const auto& change) {
       try {
         change();
@@ -337,10 +665,10 @@ class DriveScan {
       return;
     }
     try {
-      opened_->SetAttributes(name, 0);
+      at.SetAttributes(name, 0);
     } catch (const std::exception& e) {
       out.clearFailure = e.what();
-      if (!opened_->SameVolume()) {
+      if (!at.SameVolume()) {
         // Gone before its removal began: the drive still holds all of it.
         if (kept) settle([&] { s_.keeper->Unkeep(); });
         out.ended = true;
@@ -350,12 +678,12 @@ class DriveScan {
     try {
       if (isFolder) {
         // Bit by bit, so that Cancel can stop it and the window can count what went.
-        opened_->RemoveFolderTreeWithCheck(name, [&] {
+        at.RemoveFolderTreeWithCheck(name, [&] {
           progress.ThrowIfCancelled();
           progress.Add(1);
         });
       } else {
-        opened_->RemoveFile(name);
+        at.RemoveFile(name);
       }
       out.gone = true;
       return;
@@ -364,8 +692,8 @@ class DriveScan {
     } catch (const std::exception& e) {
       out.removeFailure = e.what();
     }
-    if (kept) settle([&] { s_.keeper->RemovalFailed(*opened_, name); });
-    if (!opened_->SameVolume()) out.ended = true;
+    if (kept) settle([&] { s_.keeper->RemovalFailed(at, name); });
+    if (!at.SameVolume()) out.ended = true;
   }
 
   // Back on the window's thread: the reports and messages of what the work did, in the order
@@ -425,6 +753,8 @@ class DriveScan {
       if (!entry.isFolder) continue;
       const bool recycler = entry.name == kRecyclerFolder;
       if (!recycler && entry.name != kSystemFolder) continue;
+      // The owner's folder of that name, which a worm hid behind a shortcut, is shown instead.
+      if (evidence_.OwnersFolder(entry.name)) continue;
       // The drive's presence is asked before anything would be done with an entry; for the
       // others there is nothing a vanished drive could change. A large root stays quick.
       if (ended_ || !DrivePresent()) return;  // 110
@@ -502,22 +832,43 @@ class DriveScan {
     }
   }
 
+  // One summary: the two lines of a finished scan, where they tell the truth, or a line that
+  // says what was left on the drive or that the drive went away before the scan ended.
   void Summarize() {
-    if (removed_) {  // 236
-      steps_.Run(238, [&] { caption_.SetCaption("Virus Removed Successfully"); });
-      steps_.Run(240, [&] {
-        AppendToScanLog(s_.fs, s_.scanLogPath, RemovalLine(GeneralDateNow(s_.clock)));
-      });
-      steps_.Run(242, [&] { history_.AddItem(RemovalLine(GeneralDateNow(s_.clock))); });
-    } else {  // 244
-      steps_.Run(246, [&] { caption_.SetCaption("No Threats Found on " + root_); });
-      steps_.Run(248, [&] {
-        AppendToScanLog(s_.fs, s_.scanLogPath, NoThreatLine(GeneralDateNow(s_.clock)));
-      });
-      steps_.Run(250, [&] { history_.AddItem(NoThreatLine(GeneralDateNow(s_.clock))); });
+    outcome_.found = static_cast<int>(offered_.size());
+    outcome_.removed = static_cast<int>(removedEntries_.size());
+    const int found = outcome_.found, removed = outcome_.removed, left = found - removed;
+    if (outcome_.interrupted) {
+      Summary(238,
+              "Scan Interrupted on " + root_ + " (" +
+                  (removed == 0 ? std::string("nothing") : ThreatCount(removed)) + " removed)",
+              [&](const std::string& now) { return InterruptedLine(now, removed); });
+    } else if (removed_ && left <= 0) {  // 236
+      Summary(238, "Virus Removed Successfully",
+              [](const std::string& now) { return RemovalLine(now); });
+    } else if (found == 0) {  // 244
+      Summary(246, "No Threats Found on " + root_,
+              [](const std::string& now) { return NoThreatLine(now); });
+    } else if (removed == 0) {
+      Summary(246, "Threats Left on " + root_ + " (" + ThreatCount(found) + " found, none removed)",
+              [&](const std::string& now) { return ThreatsLeftLine(now, found); });
+    } else {
+      Summary(238,
+              "Threats Left on " + root_ + " (" + ThreatCount(found) + " found, " +
+                  std::to_string(removed) + " removed)",
+              [&](const std::string& now) { return SomeRemovedLine(now, removed, left); });
     }
     removed_ = false;  // 252
     opened_.reset();   // 254
+  }
+
+  // The caption, the history file and the list, each line composed with the clock read anew.
+  template <class Line>
+  void Summary(int step, const std::string& caption, const Line& line) {
+    steps_.Run(step, [&] { caption_.SetCaption(caption); });
+    steps_.Run(step + 2,
+               [&] { AppendToScanLog(s_.fs, s_.scanLogPath, line(GeneralDateNow(s_.clock))); });
+    steps_.Run(step + 4, [&] { history_.AddItem(line(GeneralDateNow(s_.clock))); });
   }
 
   const ScanServices& s_;
@@ -534,15 +885,19 @@ class DriveScan {
   std::unordered_map<std::size_t, std::string> attributeErrors_;  // by survey index
   std::vector<bool> gone_;  // by survey index: removed by the named-file steps
   WormEvidence evidence_;
-  std::set<std::string> asked_;  // root entries a question was asked about
-  int revealed_ = 0;             // entries made visible again
+  std::set<std::string> asked_;    // entries a question was asked about, by path below the root
+  int revealed_ = 0;               // entries made visible again
+  int keptCopies_ = 0;             // copies kept of entries that were then removed
+  std::set<std::string> offered_;  // entries offered for removal, by path below the root
+  std::set<std::string> removedEntries_;  // of those, the ones removed
+  ScanOutcome outcome_;
 };
 
 }  // namespace
 
-void StartScanning(const ScanServices& services, platform::CaptionControl& caption,
-                   platform::HistoryListControl& history, const std::string& root) {
-  DriveScan(services, caption, history, root).Run();
+ScanOutcome StartScanning(const ScanServices& services, platform::CaptionControl& caption,
+                          platform::HistoryListControl& history, const std::string& root) {
+  return DriveScan(services, caption, history, root).Run();
 }
 
 }  // namespace dw::scan

@@ -23,17 +23,33 @@ struct RootEntry {
   std::optional<Shortcut> shortcut;
 };
 
+// A file inside a root folder, for judging whether all the folder holds is a worm's.
+struct InsideFile {
+  std::vector<std::string> parts;  // below the folder, stored names
+  std::string head;                // its first bytes
+};
+
 // One look at a drive's root: what the rules against shortcut worms decide from.
 struct RootSurvey {
   std::vector<RootEntry> entries;  // in listing order
   std::string label;               // the volume's name; empty when unknown
-  // Whether a file lies at `parts` below the root, two parts or more ({"rootdir",
-  // "x817994.vbs"}), each part matched with letter case ignored (OpenedRoot::HasFile answers
-  // this). What it throws ends the look for worms and reaches the caller.
-  std::function<bool(const std::vector<std::string>& parts)> exists;
-  // The first kMagicHeadBytes (document_magic.h) of the root file `name`, or fewer when it is
-  // shorter. What it throws reaches the caller, as for `exists`.
-  std::function<std::string(const std::string& name)> readHead;
+  // The names as stored of the file at `parts` below the root, two parts or more
+  // ({"rootdir", "x817994.vbs"}), each part found as the drive's file system finds it (letter
+  // case ignored, short names accepted); empty when there is no such file. What it throws ends
+  // the look for worms and reaches the caller.
+  std::function<std::optional<std::vector<std::string>>(const std::vector<std::string>& parts)>
+      resolve;
+  // The stored name of the root entry the drive also reaches by `name` when the listing does
+  // not hold that spelling (a short name such as "WINDOW~1"); empty when there is none.
+  std::function<std::optional<std::string>(const std::string& name)> storedName;
+  // Up to `limit` bytes from the start of the file at `parts` (stored names; one part for a
+  // root file). What it throws reaches the caller, as for `resolve`.
+  std::function<std::string(const std::vector<std::string>& parts, std::size_t limit)> readHead;
+  // Every file inside the root folder `name`, at any depth, each with the first
+  // kScriptHeadBytes of its content; empty when it holds more than `most` files or cannot be
+  // read whole.
+  std::function<std::optional<std::vector<InsideFile>>(const std::string& name, std::size_t most)>
+      folderFiles;
 };
 
 // True when a root file of this name is a shortcut the survey reads (".lnk", any case).

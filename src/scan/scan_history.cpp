@@ -12,6 +12,28 @@ std::string NoThreatLine(const std::string& dateTime) {
   return "USB was scanned on " + dateTime + " and no viruses/threats were found.";
 }
 
+std::string ThreatCount(int n) {
+  return std::to_string(n) + (n == 1 ? " threat" : " threats");
+}
+
+std::string ThreatsLeftLine(const std::string& dateTime, int found) {
+  return "USB was scanned on " + dateTime + " and " + ThreatCount(found) +
+         (found == 1 ? " was" : " were") + " found but left on the drive.";
+}
+
+std::string SomeRemovedLine(const std::string& dateTime, int removed, int left) {
+  return "USB was scanned on " + dateTime + " and " + ThreatCount(removed + left) +
+         " were found: " + std::to_string(removed) + " removed, " + std::to_string(left) +
+         " left on the drive.";
+}
+
+std::string InterruptedLine(const std::string& dateTime, int removed) {
+  return "USB was scanned on " + dateTime + " but the drive went away before the scan ended; " +
+         (removed == 0
+              ? std::string("nothing was removed.")
+              : ThreatCount(removed) + (removed == 1 ? " was" : " were") + " removed before.");
+}
+
 void AppendToScanLog(platform::FileSystem& fs, const std::string& scanLogPath,
                      const std::string& line) {
   fs.AppendLine(scanLogPath, line);

@@ -16,6 +16,14 @@ inline constexpr double kHistoryColumnWidthTwips = 7000.0;
 // The two summary lines a finished scan records.
 std::string RemovalLine(const std::string& dateTime);
 std::string NoThreatLine(const std::string& dateTime);
+// The lines of scans the two above would misreport: threats found and none removed, some
+// removed and some left, and a scan that ended because its drive went away.
+std::string ThreatsLeftLine(const std::string& dateTime, int found);
+std::string SomeRemovedLine(const std::string& dateTime, int removed, int left);
+std::string InterruptedLine(const std::string& dateTime, int removed);
+
+// "1 threat", "2 threats".
+std::string ThreatCount(int n);
 
 // Appends one line and CR LF to scan.log, on a line of its own and whole or not at all; failures
 // pass to the caller.

@@ -1,5 +1,7 @@
 #pragma once
 
+#include <cstddef>
+#include <functional>
 #include <string>
 
 #include "platform/clock.h"
@@ -26,6 +28,9 @@ struct ScanServices {
   // Puts all of a drive's worm findings to the user at once; when not set, each is asked about
   // on its own.
   platform::WormReview* review = nullptr;
+  // Where the copies kept by a scan are restored, said after the scan in the same box as what
+  // was made visible; nothing is said when not set.
+  std::function<std::string(std::size_t copies)> keptCopiesNote = nullptr;
 };
 
 }  // namespace dw::scan

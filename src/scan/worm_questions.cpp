@@ -7,7 +7,7 @@
 namespace dw::scan {
 
 WormQuestion QuestionFor(const Finding& finding) {
-  const std::string name = "<" + EscapedText(finding.name) + ">";
+  const std::string name = "<" + EscapedText(FindingPath(finding)) + ">";
   switch (finding.kind) {
     case FindingKind::kWormShortcut:
       return {kFolderTitle, HighRiskQuestion("Worm shortcut " + name)};

@@ -41,6 +41,7 @@ Form1::Form1(Form1View view, Form1Services services)
           [this](std::int16_t button, std::int32_t id) { cSysTray1_MouseDblClick(button, id); },
           [this](std::int16_t button, std::int32_t id) { cSysTray1_MouseUp(button, id); }),
       trayDesign_(s_.trayPicture) {
+  scan_.keptCopiesNote = [](std::size_t copies) { return scan::KeptCopiesNote(copies); };
   // The tray control is created with the window and loads its stored design right away.
   tray_ = std::make_unique<desktop::cSysTray>(trayHost_, s_.notifyShell, s_.windowProcedures);
   tray_->ReadProperties(trayDesign_);
@@ -124,9 +125,6 @@ void Form1::StartScanning(const std::string& root) {
   if (!scan::TrimBlanks(root).empty() && scan::IsFolder(s_.fs, root) &&
       !s_.fs.AttributesReadable(root)) {
     s_.dialogs.ShowMessage("", scan::kAttributesUnreadNote);
-  }
-  if (keeper_ && keeper_->Kept() > 0) {
-    s_.dialogs.ShowMessage("", scan::KeptCopiesNote(keeper_->Kept()));
   }
   work_.Release();
 }

@@ -79,6 +79,13 @@ class GatedRoot : public platform::OpenedRoot {
   std::string HostLocation(const std::string& name) const override {
     return inner_->HostLocation(name);
   }
+  // A folder's contents are read through the same gate.
+  std::unique_ptr<platform::OpenedRoot> OpenFolder(const std::string& name) override {
+    return std::make_unique<GatedRoot>(inner_->OpenFolder(name), gate_);
+  }
+  std::optional<std::string> StoredName(const std::string& name) override {
+    return inner_->StoredName(name);
+  }
 
  private:
   std::unique_ptr<platform::OpenedRoot> inner_;

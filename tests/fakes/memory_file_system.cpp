@@ -162,6 +162,10 @@ void MemoryFileSystem::AddFileNamed(const std::string& folder, const std::string
   parent.children.push_back(std::move(node));
 }
 
+void MemoryFileSystem::SetShortName(const std::string& path, const std::string& shortName) {
+  Require(path).shortName = shortName;
+}
+
 void MemoryFileSystem::SetWriteProtected(const std::string& root, bool on) {
   if (on) {
     writeProtected_.insert(DriveKey(root));
@@ -334,14 +338,24 @@ void MemoryFileSystem::AppendLine(const std::string& path, const std::string& li
 }
 
 // A root held open: it keeps the drive it was opened on, as a directory descriptor does, and
-// acts on entries by their own names. Writes check first that the drive is still in place.
+// acts on entries by their own names. Writes check first that the drive is still in place. A
+// folder opened through it is held the same way, `inner` (its parts joined with the separator)
+// telling where it lies on the drive.
 class MemoryFileSystem::HeldRoot : public platform::OpenedRoot {
  public:
   HeldRoot(MemoryFileSystem& fs, std::string root, std::shared_ptr<Node> held)
-      : fs_(fs), root_(std::move(root)), held_(std::move(held)), opened_(held_) {
+      : HeldRoot(fs, std::move(root), held, held, {}) {}
+  HeldRoot(MemoryFileSystem& fs, std::string root, std::shared_ptr<Node> held,
+           const std::shared_ptr<Node>& drive, std::string inner)
+      : fs_(fs),
+        root_(std::move(root)),
+        held_(std::move(held)),
+        opened_(drive),
+        openedFolder_(held_),
+        inner_(std::move(inner)) {
     const bool driveStyle = root_.size() >= 2 && root_[1] == ':';
     separator_ = driveStyle || root_.find('\\') != std::string::npos ? '\\' : '/';
-    folder_ = root_ + separator_;
+    folder_ = root_ + separator_ + (inner_.empty() ? "" : inner_ + separator_);
     ++fs_.heldRoots_;
   }
   ~HeldRoot() override {
@@ -363,7 +377,11 @@ class MemoryFileSystem::HeldRoot : public platform::OpenedRoot {
   void Retake() override {
     if (held_ != nullptr) return;
     if (!SameVolume()) throw PlatformError(platform::kDriveReplaced);
-    held_ = opened_.lock();
+    std::shared_ptr<Node> again = openedFolder_.lock();
+    if (!inner_.empty() && (again == nullptr || fs_.FindShared(folder_) != again)) {
+      throw PlatformError("The folder " + inner_ + " was moved or replaced since the scan began.");
+    }
+    held_ = std::move(again);
     ++fs_.heldRoots_;
   }
 
@@ -485,7 +503,7 @@ class MemoryFileSystem::HeldRoot : public platform::OpenedRoot {
       if (!node->folder || node->link) return false;
       const Node* next = nullptr;
       for (const auto& child : node->children) {
-        if (SameNameIgnoringCase(child->name, part)) next = child.get();
+        if (Reaches(*child, part)) next = child.get();
       }
       if (next == nullptr) return false;
       node = next;
@@ -495,7 +513,34 @@ class MemoryFileSystem::HeldRoot : public platform::OpenedRoot {
   std::string HostLocation(const std::string& name) const override {
     const auto host = fs_.hostFolders.find(root_);
     if (host == fs_.hostFolders.end()) return folder_ + name;
-    return host->second + "/" + name;
+    std::string inner = inner_;
+    std::replace(inner.begin(), inner.end(), separator_, '/');
+    return host->second + "/" + (inner.empty() ? "" : inner + "/") + name;
+  }
+
+  std::unique_ptr<platform::OpenedRoot> OpenFolder(const std::string& name) override {
+    fs_.Before(Op::kOpenFolder, folder_ + name);
+    for (const auto& child : Held().children) {
+      if (child->name != name) continue;
+      if (child->link) throw PlatformError(name + " is a link; links are not followed.");
+      if (!child->folder) throw PlatformError("The directory name is invalid.");
+      return std::make_unique<HeldRoot>(fs_, root_, child, opened_.lock(),
+                                        inner_.empty() ? name : inner_ + separator_ + name);
+    }
+    throw PlatformError("Path not found");
+  }
+
+  // As FAT and NTFS reach entries: any letter case of the long name or of the short one.
+  std::optional<std::string> StoredName(const std::string& name) override {
+    fs_.Before(Op::kList, folder_);
+    const auto& children = Held().children;
+    for (const auto& child : children) {
+      if (child->name == name) return name;
+    }
+    for (const auto& child : children) {
+      if (Reaches(*child, name)) return child->name;
+    }
+    return std::nullopt;
   }
 
  private:
@@ -528,6 +573,10 @@ class MemoryFileSystem::HeldRoot : public platform::OpenedRoot {
   void CheckInPlace() {
     if (!SameVolume()) throw PlatformError(platform::kDriveReplaced);
   }
+  static bool Reaches(const Node& node, const std::string& name) {
+    return SameNameIgnoringCase(node.name, name) ||
+           (!node.shortName.empty() && SameNameIgnoringCase(node.shortName, name));
+  }
   void Detach(const Node& node) {
     auto& kids = Held().children;
     kids.erase(std::find_if(kids.begin(), kids.end(),
@@ -559,8 +608,10 @@ class MemoryFileSystem::HeldRoot : public platform::OpenedRoot {
 
   MemoryFileSystem& fs_;
   std::string root_;
-  std::shared_ptr<Node> held_;  // empty while let go
-  std::weak_ptr<Node> opened_;  // the drive it was opened on
+  std::shared_ptr<Node> held_;        // empty while let go
+  std::weak_ptr<Node> opened_;        // the drive it was opened on
+  std::weak_ptr<Node> openedFolder_;  // what it holds: the drive itself or a folder on it
+  std::string inner_;                 // where that folder lies on the drive; empty for the drive
   char separator_ = '\\';
   std::string folder_;
 };

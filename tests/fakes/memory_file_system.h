@@ -32,7 +32,8 @@ class MemoryFileSystem : public platform::FileSystem {
     kAppend,
     kFacts,
     kWalk,
-    kOpenRoot
+    kOpenRoot,
+    kOpenFolder
   };
 
   bool caseSensitive = false;
@@ -46,6 +47,10 @@ class MemoryFileSystem : public platform::FileSystem {
   // A file whose own name is `name` exactly, even with "\\" or "/" in it, inside `folder`.
   void AddFileNamed(const std::string& folder, const std::string& name,
                     std::uint32_t attributes = 32, const std::string& content = {});
+
+  // An 8.3 name (such as "WINDOW~1") by which the held root's lookups also reach the entry at
+  // `path`, as FAT and NTFS keep one beside a long name; listings never show it.
+  void SetShortName(const std::string& path, const std::string& shortName);
 
   // A drive that is unplugged vanishes with everything on it.
   void RemoveDrive(const std::string& root);
@@ -67,7 +72,8 @@ class MemoryFileSystem : public platform::FileSystem {
   std::string ContentOf(const std::string& path) const;
   std::vector<std::string> Names(const std::string& folder) const;
   int OperationCount(Op op) const;
-  // How many roots are held open now (OpenRoot, not yet let go or released).
+  // How many roots are held open now (OpenRoot or a held root's OpenFolder, not yet let go or
+  // released).
   int HeldRoots() const { return heldRoots_; }
 
   // platform::FileSystem
@@ -97,6 +103,7 @@ class MemoryFileSystem : public platform::FileSystem {
     bool folder = false;
     bool link = false;
     std::string linkTarget;
+    std::string shortName;
     std::uint32_t attributes = 0;
     std::string content;
     std::int64_t mtime = 1'600'000'000;

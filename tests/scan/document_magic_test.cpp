@@ -54,11 +54,15 @@ TEST(DocumentMagic, TakesProgramsScriptsAndPlainTextForNoDocument) {
   for (const std::string_view head : heads) {
     EXPECT_EQ(DocumentKind(head), nullptr) << testing::PrintToString(std::string(head));
   }
-  for (const std::string_view head : {"MZ"sv, "\x7F\x45LF"sv, "#!"sv, "\xCA\xFE\xBA\xBE"sv}) {
+  for (const std::string_view head :
+       {"MZ"sv, "\x7F\x45LF"sv, "#!/bin/sh"sv, "\xCA\xFE\xBA\xBE"sv}) {
     EXPECT_TRUE(LooksLikeProgram(head));
   }
   EXPECT_FALSE(LooksLikeProgram("M"sv));
   EXPECT_FALSE(LooksLikeProgram("%PDF"sv));
+  // A phone's voice note begins with "#!" too, and is a sound.
+  EXPECT_FALSE(LooksLikeProgram("#!AMR\n"sv));
+  EXPECT_STREQ(DocumentKind("#!AMR\n"sv), "voice recording (AMR)");
 }
 
 }  // namespace

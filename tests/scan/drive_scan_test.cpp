@@ -55,6 +55,12 @@ class DriveScanTest : public ::testing::Test {
     EXPECT_EQ(Log(), kNoThreatLine + "\r\n");
     EXPECT_EQ(list.items, (std::vector<std::string>{kNoThreatLine}));
   }
+  // The caption and the line a scan that left something, or was cut short, records.
+  void ExpectSummary(const std::string& captionText, const std::string& line) {
+    EXPECT_EQ(caption.text, captionText);
+    EXPECT_EQ(Log(), line + "\r\n");
+    EXPECT_EQ(list.items, (std::vector<std::string>{line}));
+  }
   void ExpectRemovalSummary() {
     EXPECT_EQ(caption.text, "Virus Removed Successfully");
     EXPECT_EQ(Log(), kRemovalLine + "\r\n");
@@ -164,7 +170,10 @@ TEST_F(DriveScanTest, AnsweringNoToEverythingChangesNothing) {
   EXPECT_EQ(dialogs.Questions().size(), 4u);
   EXPECT_EQ(fs.Names("E:\\"), (std::vector<std::string>{"Recycler", "Autorun.inf", "readme.txt"}));
   EXPECT_EQ(*fs.AttributesOf("E:\\readme.txt"), 38u);
-  ExpectNoThreatSummary();
+  // Threats found and all left are never recorded as "no threats".
+  ExpectSummary(
+      "Threats Left on E: (3 threats found, none removed)",
+      "USB was scanned on 8/31/2021 3:05:09 PM and 3 threats were found but left on the drive.");
 }
 
 TEST_F(DriveScanTest, MaliciousFileRemovedGivesOnlyTheRemovalSummary) {
@@ -188,7 +197,9 @@ TEST_F(DriveScanTest, WriteProtectedRemovalIsReportedAndNotCountedAsRemoved) {
   EXPECT_EQ(reports[1].text,
             FailureReportText("The media is write protected.", "StartScanning", 232));
   EXPECT_TRUE(fs.Exists("E:\\readme.txt"));
-  ExpectNoThreatSummary();
+  ExpectSummary(
+      "Threats Left on E: (1 threat found, none removed)",
+      "USB was scanned on 8/31/2021 3:05:09 PM and 1 threat was found but left on the drive.");
 }
 
 TEST_F(DriveScanTest, FailedAttributeClearDoesNotStopTheRemoval) {
@@ -222,7 +233,9 @@ TEST_F(DriveScanTest, DriveVanishingDuringAQuestionEndsTheScan) {
     EXPECT_TRUE(dialogs.Reports().empty());
     ASSERT_EQ(dialogs.Messages().size(), 1u);
     EXPECT_EQ(dialogs.Messages()[0].text, kLostMessage);
-    ExpectNoThreatSummary();
+    ExpectSummary("Scan Interrupted on E: (nothing removed)",
+                  "USB was scanned on 8/31/2021 3:05:09 PM but the drive went away before the scan "
+                  "ended; nothing was removed.");
   }
 }
 
@@ -260,9 +273,14 @@ TEST_F(DriveScanTest, DriveSwappedUnderAWaitingQuestionIsLeftAloneAndEndsTheScan
     EXPECT_EQ(fs.Names("E:\\"), (std::vector<std::string>{"Recycler", "a.txt", "b.txt"}));
     EXPECT_TRUE(fs.Exists("E:\\Recycler\\thesis.docx"));
     if (swapAtQuestion == 1) {
-      ExpectNoThreatSummary();
+      ExpectSummary("Scan Interrupted on E: (nothing removed)",
+                    "USB was scanned on 8/31/2021 3:05:09 PM but the drive went away before the "
+                    "scan ended; nothing was removed.");
     } else {  // the Recycler and a.txt really went from the first stick
-      ExpectRemovalSummary();
+      ExpectSummary("Scan Interrupted on E: (2 threats removed)",
+                    "USB was scanned on 8/31/2021 3:05:09 PM but the drive went away before the "
+                    "scan ended; 2 threats were removed "
+                    "before.");
     }
   }
 }
@@ -279,7 +297,9 @@ TEST_F(DriveScanTest, NameWithABackslashIsShownUnambiguouslyAndOnlyItselfIsRemov
   EXPECT_EQ(dialogs.Questions()[0].details.rfind("Path: E:\\a\\x5cpasswd\n", 0), 0u);
   EXPECT_EQ(fs.ContentOf("E:\\a\\passwd"), "the user's own file");
   EXPECT_EQ(fs.Names("E:\\"), (std::vector<std::string>{"a", "a\\x5cpasswd"}));
-  ExpectRemovalSummary();
+  ExpectSummary("Threats Left on E: (2 threats found, 1 removed)",
+                "USB was scanned on 8/31/2021 3:05:09 PM and 2 threats were found: 1 removed, 1 "
+                "left on the drive.");
 }
 
 TEST_F(DriveScanTest, EveryCaseVariantOfANamedFileIsOfferedInTurn) {
@@ -295,7 +315,10 @@ TEST_F(DriveScanTest, EveryCaseVariantOfANamedFileIsOfferedInTurn) {
             (std::vector<std::string>{autorun, autorun, autorun, Malicious("E:\\autorun.inf")}));
   EXPECT_EQ(dialogs.Questions()[1].details.rfind("Path: E:\\autorun.inf\n", 0), 0u);
   EXPECT_EQ(fs.Names("E:\\"), (std::vector<std::string>{"autorun.inf"}));
-  ExpectRemovalSummary();
+  // One spelling was declined twice: it stays, and the summary says so.
+  ExpectSummary("Threats Left on E: (3 threats found, 2 removed)",
+                "USB was scanned on 8/31/2021 3:05:09 PM and 3 threats were found: 2 removed, 1 "
+                "left on the drive.");
 }
 
 TEST_F(DriveScanTest, FailedOpeningOfTheRootIsReportedAndTheSummaryFollows) {
@@ -359,7 +382,9 @@ TEST_F(DriveScanTest, KeeperRunsAfterAYesAndBeforeTheClearAndItsFailureSparesThe
   EXPECT_TRUE(dialogs.Reports().empty());
   EXPECT_EQ(fs.Names("E:\\"), (std::vector<std::string>{"Autorun.inf", "a.txt"}));
   EXPECT_EQ(*fs.AttributesOf("E:\\a.txt"), 38u);
-  ExpectRemovalSummary();
+  ExpectSummary("Threats Left on E: (4 threats found, 2 removed)",
+                "USB was scanned on 8/31/2021 3:05:09 PM and 4 threats were found: 2 removed, 2 "
+                "left on the drive.");
 }
 
 // An entry that can never be kept is no dead end: a second Yes removes it without a copy. What
@@ -432,7 +457,9 @@ TEST_F(DriveScanTest, DrivePulledDuringTheKeepIsToldOnceInPlainWords) {
   EXPECT_TRUE(dialogs.Reports().empty());
   ASSERT_EQ(dialogs.Messages().size(), 1u);
   EXPECT_EQ(dialogs.Messages()[0].text, kLostMessage);
-  ExpectNoThreatSummary();
+  ExpectSummary("Scan Interrupted on E: (nothing removed)",
+                "USB was scanned on 8/31/2021 3:05:09 PM but the drive went away before the scan "
+                "ended; nothing was removed.");
 }
 
 TEST_F(DriveScanTest, UnreadableAttributesAreReportedAndNeverLeadToARemoval) {
@@ -548,7 +575,7 @@ TEST_F(DriveScanTest, PlainFolderRootUsesForwardSlashes) {
   fs.AddFile("/media/stick/x.bin", 7);
   Scan("/media/stick");
   EXPECT_EQ(QuestionTexts(), (std::vector<std::string>{Malicious("/media/stick/x.bin")}));
-  EXPECT_EQ(caption.text, "No Threats Found on /media/stick");
+  EXPECT_EQ(caption.text, "Threats Left on /media/stick (1 threat found, none removed)");
 }
 
 }  // namespace

@@ -8,116 +8,12 @@
 #include "scan/name_folding.h"
 #include "scan/shortcut_details.h"
 #include "scan/worm_questions.h"
+#include "worm_stick_survey.h"
 
 namespace dw::scan {
 namespace {
 
-constexpr std::uint32_t kPlain = 0x20;          // archive
-constexpr std::uint32_t kHiddenSystem = 0x26;   // 38
-constexpr std::uint32_t kHiddenFolder = 0x12;   // 18: often the owner's choice
-constexpr std::uint32_t kWormFolder = 0x16;     // 22: hidden + system folder
-constexpr std::uint32_t kVisibleFolder = 0x10;  // 16
-
-constexpr const char* kCmd = R"(C:\Windows\System32\cmd.exe)";
-constexpr const char* kNbsp = "\u00A0";
-
-// A drive root in memory: its entries, the files inside its folders and the first bytes of its
-// files, with the survey's callbacks counting how often they are asked.
-class Stick {
- public:
-  Stick& File(const std::string& name, std::uint32_t attributes, std::string head = "") {
-    entries_.push_back({name, false, attributes, std::nullopt});
-    heads_[name] = std::move(head);
-    return *this;
-  }
-  Stick& Folder(const std::string& name, std::uint32_t attributes,
-                std::vector<std::string> inside = {}) {
-    entries_.push_back({name, true, attributes | 0x10, std::nullopt});
-    for (const std::string& path : inside) {
-      std::string key;
-      AppendFolded(key, name + "\\" + path);
-      inside_.insert(key);
-    }
-    return *this;
-  }
-  Stick& Link(const std::string& name, Shortcut shortcut, std::uint32_t attributes = kPlain) {
-    entries_.push_back({name, false, attributes, std::move(shortcut)});
-    return *this;
-  }
-  Stick& Label(std::string label) {
-    label_ = std::move(label);
-    return *this;
-  }
-
-  WormEvidence Evidence() {
-    RootSurvey survey;
-    survey.entries = entries_;
-    survey.label = label_;
-    survey.exists = [this](const std::vector<std::string>& parts) {
-      ++lookups;
-      std::string key;
-      for (const std::string& part : parts) {
-        if (!key.empty()) key += '\\';
-        AppendFolded(key, part);
-      }
-      return inside_.count(key) != 0;
-    };
-    survey.readHead = [this](const std::string& name) {
-      ++headReads;
-      return heads_.at(name).substr(0, 16);
-    };
-    return FindWormEvidence(survey);
-  }
-
-  int lookups = 0;
-  int headReads = 0;
-
- private:
-  std::vector<RootEntry> entries_;
-  std::string label_;
-  std::set<std::string> inside_;
-  std::map<std::string, std::string> heads_;
-};
-
-Shortcut Lnk(const std::string& target, const std::string& arguments = "") {
-  Shortcut shortcut;
-  shortcut.readable = true;
-  shortcut.linkInfoPath = target;
-  shortcut.idListPath = target;
-  shortcut.arguments = arguments;
-  return shortcut;
-}
-
-const char* KindName(FindingKind kind) {
-  switch (kind) {
-    case FindingKind::kWormShortcut:
-      return "shortcut";
-    case FindingKind::kWormPayload:
-      return "payload";
-    case FindingKind::kHiddenTwin:
-      return "twin";
-    case FindingKind::kOpenedByWorm:
-      return "opened";
-    case FindingKind::kBlankFolder:
-      return "blank";
-    case FindingKind::kHiddenSystemFolder:
-      return "hidden+system";
-    case FindingKind::kHiddenDocument:
-      return "document";
-  }
-  return "?";
-}
-
-// "kind name" for each finding, in asking order.
-std::vector<std::string> Summary(const WormEvidence& evidence) {
-  std::vector<std::string> lines;
-  for (const Finding& f : evidence.Findings()) {
-    lines.push_back(std::string(KindName(f.kind)) + " " + f.name + (f.isFolder ? "\\" : ""));
-  }
-  return lines;
-}
-
-using Lines = std::vector<std::string>;
+using namespace testing_stick;
 
 TEST(WormEvidence, VbsWormShortcutsTheirScriptAndTheOwnersHiddenFiles) {
   Stick stick;
@@ -150,16 +46,19 @@ TEST(WormEvidence, VbsWormShortcutsTheirScriptAndTheOwnersHiddenFiles) {
   EXPECT_TRUE(evidence.RevealInsteadOfDelete("notes.txt"));
   EXPECT_FALSE(evidence.RevealInsteadOfDelete("helper.vbe"));
   EXPECT_FALSE(evidence.RevealInsteadOfDelete("desktop.ini"));
-  // The script is read once, however many shortcuts name it; twins need no reading.
-  EXPECT_EQ(stick.headReads, 1);
+  // Each file a shortcut starts or opens is read once, however many shortcuts name it: what
+  // is opened is the owner's unless its content is a program or a script.
+  EXPECT_EQ(stick.headReads, 3);
   EXPECT_EQ(evidence.FindingFor("helper.vbe")->details,
-            "Started by the worm shortcut: My Report.docx.lnk and 2 others\n");
+            "Started by the worm shortcut: My Report.docx.lnk and 2 others\n"
+            "Content: begins like a program or script\n");
   EXPECT_EQ(evidence.FindingFor("My Report.docx.lnk")->details,
             "Target: C:\\Windows\\System32\\cmd.exe\n"
             "Arguments: /c start helper.vbe&start My\" \"Report.docx&exit\n"
             "Starts on this drive: helper.vbe\n"
             "Opens on this drive: My Report.docx\n"
-            "Stands in for: My Report.docx\n");
+            "Stands in for: My Report.docx\n"
+            "Evidence: starts a hidden entry of this drive: helper.vbe\n");
   EXPECT_EQ(evidence.FindingFor("Photos")->details,
             "Hidden behind the worm shortcut: Photos.lnk\n");
 }
@@ -189,8 +88,9 @@ TEST(WormEvidence, GamarueDriveNamedShortcutItsLibraryAndTheBlankFolder) {
             std::string::npos);
   EXPECT_NE(details.find("Starts on this drive: ~$WQWQ.FAT32\n"), std::string::npos);
   EXPECT_NE(details.find("Named after the drive: KINGSTON\n"), std::string::npos);
-  EXPECT_EQ(evidence.FindingFor("~$WQWQ.FAT32")->details,
-            "Started by the worm shortcut: KINGSTON.lnk\nContent: begins like a program\n");
+  EXPECT_EQ(
+      evidence.FindingFor("~$WQWQ.FAT32")->details,
+      "Started by the worm shortcut: KINGSTON.lnk\nContent: begins like a program or script\n");
 }
 
 TEST(WormEvidence, PlugXRecycleBinLookalikeGoesWholeAndTheBlankFolderIsShown) {
@@ -206,7 +106,8 @@ TEST(WormEvidence, PlugXRecycleBinLookalikeGoesWholeAndTheBlankFolderIsShown) {
                                }));
   EXPECT_EQ(evidence.FindingFor("RECYCLER.BIN")->details,
             "Started by the worm shortcut: USB DISK.lnk\n"
-            "Holds what it starts: RECYCLER.BIN\\files\\AvastSvc.exe\n");
+            "Holds what it starts: RECYCLER.BIN\\files\\AvastSvc.exe\n"
+            "Holds nothing of yours: only the worm's programs, scripts and their data\n");
   EXPECT_EQ(stick.lookups, 1);  // the same path, named twice, is looked up once
 }
 
@@ -301,46 +202,58 @@ TEST(WormEvidence, ShowsDocumentsWithTheWormsAttributesEvenWithoutAWorm) {
   EXPECT_EQ(stick.headReads, 3);  // programs by their name are not read
 }
 
+// What a shortcut starts is its payload; what it opens afterwards is the owner's unless its
+// content is a program or a script, whatever its name says.
 TEST(WormEvidence, JudgesWhatAShortcutNamesAsPayloadOrTheOwnersFile) {
   Stick stick;
-  stick
-      .File("a.bin", kPlain, "anything")  // named first: odd kind
+  stick.File("x.vbs", kHiddenSystem, "On Error Resume Next\r\nSet s = CreateObject(\"WScript\")")
+      .File("a.bin", kPlain, "anything")
       .File("Budget.xlsx", kHiddenSystem, "PK\x03\x04")
       .File("list.txt", 0x02, "milk")
       .File("run.txt", kPlain, "MZ")  // a program under a document's name
-      .File("Summary.pdf", kHiddenSystem, "%PDF")
+      .File("thesis.tex", kHiddenSystem, "\\documentclass{article} Set theory, a function")
+      .File("notes.md", kHiddenSystem, "# Notes\nset up the eval board")
+      .File("Passwords.kdbx", kHiddenSystem, "\x03\xD9\xA2\x9A\x67\xFB\x4B\xB5")
+      .File("memo.amr", kHiddenSystem, "#!AMR\n")
       .Folder("Tools", kVisibleFolder, {"run.bat"})
       .Link("Budget.lnk", Lnk(kCmd,
-                              "/c start a.bin & start Budget.xlsx & start list.txt & "
-                              "start run.txt & start Summary.pdf & start Tools\\run.bat"));
+                              "/c start x.vbs & start a.bin & start Budget.xlsx & start list.txt & "
+                              "start run.txt & start thesis.tex & start notes.md & start "
+                              "Passwords.kdbx & start memo.amr & start Tools\\run.bat"));
   const WormEvidence evidence = stick.Evidence();
   EXPECT_EQ(Summary(evidence),
-            (Lines{"shortcut Budget.lnk", "payload a.bin", "payload run.txt", "opened Budget.xlsx",
-                   "opened list.txt", "opened Summary.pdf"}));
-  EXPECT_NE(evidence.FindingFor("Budget.lnk")
-                ->details.find("Starts on this drive: Tools\\run.bat (in a visible folder, left "
-                               "alone)\n"),
-            std::string::npos);
-  EXPECT_EQ(evidence.FindingFor("Summary.pdf")->details,
-            "Opened by the worm shortcut: Budget.lnk\nContent: begins like a PDF document\n");
+            (Lines{"shortcut Budget.lnk", "payload x.vbs", "payload run.txt", "opened Budget.xlsx",
+                   "opened list.txt", "opened thesis.tex", "opened notes.md",
+                   "opened Passwords.kdbx", "opened memo.amr"}));
+  EXPECT_EQ(
+      evidence.FindingFor("memo.amr")->details,
+      "Opened by the worm shortcut: Budget.lnk\nContent: begins like a voice recording (AMR)\n");
 }
 
-TEST(WormEvidence, TheFirstHiddenEntryNamedIsThePayloadWhateverItsName) {
+// With nothing else to go by, the first thing started is the payload only when it is hidden
+// and of no kind an owner keeps; a shortcut that starts a hidden entry is a worm's all the same.
+TEST(WormEvidence, TheFirstHiddenEntryStartedIsThePayloadUnlessItIsTheOwnersKind) {
   Stick stick;
   stick.File("Thumb.db", kHiddenSystem, "")
       .File("notes.txt", kHiddenSystem, "")
       .Link("Music.lnk", Lnk(kCmd, "/c start Thumb.db & start notes.txt"));
-  // "db" is no owner's kind of file here; a plain text file named later is the owner's.
   EXPECT_EQ(Summary(stick.Evidence()),
             (Lines{"shortcut Music.lnk", "payload Thumb.db", "opened notes.txt"}));
 
-  Stick first;
-  first.File("notes.txt", kHiddenSystem, "").Link("x.lnk", Lnk(kCmd, "/c start notes.txt"));
-  EXPECT_EQ(Summary(first.Evidence()), (Lines{"shortcut x.lnk", "payload notes.txt"}));
+  Stick first;  // a hidden text file listed before the payload is opened, not run
+  first.File("notes.txt", kHiddenSystem, "")
+      .File("x.js", kHiddenSystem, "var s = new ActiveXObject('WScript.Shell');")
+      .Link("x.lnk", Lnk(kCmd, "/c start notes.txt & start x.js"));
+  EXPECT_EQ(Summary(first.Evidence()),
+            (Lines{"shortcut x.lnk", "payload x.js", "opened notes.txt"}));
 
-  Stick visible;  // a visible data file named first is the owner's
+  Stick alone;  // only the owner's file, hidden: the shortcut goes, the file comes back
+  alone.File("notes.txt", kHiddenSystem, "").Link("x.lnk", Lnk(kCmd, "/c start notes.txt"));
+  EXPECT_EQ(Summary(alone.Evidence()), (Lines{"shortcut x.lnk", "opened notes.txt"}));
+
+  Stick visible;  // nothing hidden: the owner's own launcher
   visible.File("notes.txt", kPlain, "").Link("x.lnk", Lnk(kCmd, "/c notepad notes.txt"));
-  EXPECT_EQ(Summary(visible.Evidence()), (Lines{"shortcut x.lnk"}));
+  EXPECT_EQ(Summary(visible.Evidence()), Lines{});
 }
 
 TEST(WormEvidence, AShortcutIntoAHiddenOrBlankFolderIsAWorms) {
@@ -352,10 +265,10 @@ TEST(WormEvidence, AShortcutIntoAHiddenOrBlankFolderIsAWorms) {
       .Link("B.lnk", Lnk(std::string(R"(G:\)") + kNbsp + R"(\sys.exe)"))
       .Link("C.lnk", Lnk(R"(G:\Visible\app.exe)"))
       .Link("D.lnk", Lnk(R"(G:\Files\missing.exe)"));
-  // The blank-named folder holds the owner's files: shown, never removed (and, visible, not
-  // offered at all).
-  EXPECT_EQ(Summary(stick.Evidence()),
-            (Lines{"shortcut A.lnk", "shortcut B.lnk", "payload Files\\"}));
+  // The blank-named folder holds the owner's files: only the program in it goes, and the
+  // folder, visible, is not offered at all. The visible folder is no worm's mark.
+  EXPECT_EQ(Summary(stick.Evidence()), (Lines{"shortcut A.lnk", "shortcut B.lnk", "payload Files\\",
+                                              std::string("payload ") + kNbsp + "\\sys.exe"}));
 }
 
 TEST(WormEvidence, NeverRemovesTheOwnersFolderAPayloadHidesIn) {
@@ -364,8 +277,10 @@ TEST(WormEvidence, NeverRemovesTheOwnersFolderAPayloadHidesIn) {
       .Folder(kNbsp, kWormFolder, {"x.exe"})
       .Link("Work.lnk", Lnk(kCmd, R"(/c Work\run.exe)"))
       .Link("USB.lnk", Lnk(kCmd, std::string("/c \"") + kNbsp + "\\x.exe\""));
+  // The worm's programs in them go one by one; the folders stay and come back.
   EXPECT_EQ(Summary(stick.Evidence()),
-            (Lines{"shortcut Work.lnk", "shortcut USB.lnk", "twin Work\\",
+            (Lines{"shortcut Work.lnk", "shortcut USB.lnk", "payload Work\\run.exe",
+                   std::string("payload ") + kNbsp + "\\x.exe", "twin Work\\",
                    std::string("blank ") + kNbsp + "\\"}));
 }
 
@@ -394,16 +309,18 @@ TEST(WormEvidence, OffersEachEntryOnceAndNeverBothRemovedAndShown) {
   stick.Folder("RECYCLER.BIN", kWormFolder, {"x.exe"})
       .File("y.vbs", kHiddenSystem, "")
       .File("data.txt", kHiddenSystem, "")
-      // Both name the folder; data.txt is opened by one and is the other's payload; y.vbs is
-      // the first one's twin; a shortcut named in another's arguments stays a shortcut.
+      // Both name the folder and run y.vbs and data.txt; that y.vbs.lnk is named after y.vbs
+      // saves it from nothing; a shortcut named in another's arguments stays a shortcut.
       .Link("y.vbs.lnk", Lnk(kCmd, R"(/c start RECYCLER.BIN\x.exe & y.vbs & data.txt & Two.lnk)"))
       .Link("Two.lnk", Lnk(kCmd, R"(/c y.vbs & data.txt & RECYCLER.BIN\x.exe & two.LNK)"));
   const WormEvidence evidence = stick.Evidence();
-  EXPECT_EQ(Summary(evidence), (Lines{"shortcut y.vbs.lnk", "shortcut Two.lnk",
-                                      "payload RECYCLER.BIN\\", "payload data.txt", "twin y.vbs"}));
+  EXPECT_EQ(Summary(evidence),
+            (Lines{"shortcut y.vbs.lnk", "shortcut Two.lnk", "payload RECYCLER.BIN\\",
+                   "payload y.vbs", "payload data.txt"}));
   EXPECT_EQ(evidence.FindingFor("RECYCLER.BIN")->details,
             "Started by the worm shortcut: y.vbs.lnk and 1 other\n"
-            "Holds what it starts: RECYCLER.BIN\\x.exe\n");
+            "Holds what it starts: RECYCLER.BIN\\x.exe\n"
+            "Holds nothing of yours: only the worm's programs, scripts and their data\n");
   EXPECT_NE(evidence.FindingFor("y.vbs.lnk")
                 ->details.find("Starts on this drive: Two.lnk (another worm shortcut)\n"),
             std::string::npos);
@@ -428,8 +345,8 @@ TEST(WormEvidence, LooksUpPathsInFoldersOncePerPathAndBoundedPerShortcut) {
     stick.Link("s" + std::to_string(i) + ".lnk", Lnk(kCmd, "/c data\\x.exe"));
   }
   std::string many = "/c";
-  for (int i = 0; i < 1000; ++i) many += " data\\" + std::to_string(i) + ".exe";
-  stick.Link("many.lnk", Lnk(kCmd, many + " data\\x.exe"));
+  for (int i = 0; i < 1000; ++i) many += " & data\\" + std::to_string(i) + ".exe";
+  stick.Link("many.lnk", Lnk(kCmd, many + " & data\\x.exe"));
   const WormEvidence evidence = stick.Evidence();
   EXPECT_EQ(evidence.Findings().size(), 202u);  // 200 + 1 shortcuts, 1 payload folder
   EXPECT_EQ(stick.lookups, 1 + 16);
@@ -472,19 +389,22 @@ TEST(WormQuestions, AskInTheStyleOfTheOtherQuestions) {
     const char* title;
     const char* text;
   } cases[] = {
-      {{FindingKind::kWormShortcut, "X.lnk", false, "", ""},
+      {{FindingKind::kWormShortcut, "X.lnk", {}, false, "", ""},
        "RAV EVAVO REDOVER ",
        "Worm shortcut <X.lnk> found with high risk, delete it  ?"},
-      {{FindingKind::kWormPayload, "helper.vbe", false, "", ""},
+      {{FindingKind::kWormPayload, "helper.vbe", {}, false, "", ""},
        "RAV EVAVO REDOVER ",
        "Worm payload <helper.vbe> found with high risk, delete it  ?"},
-      {{FindingKind::kHiddenTwin, "Report.docx", false, "", ""},
+      {{FindingKind::kWormPayload, "_", {"x.vbs"}, false, "", ""},
+       "RAV EVAVO REDOVER ",
+       "Worm payload <_\\x.vbs> found with high risk, delete it  ?"},
+      {{FindingKind::kHiddenTwin, "Report.docx", {}, false, "", ""},
        "HIDDEN FILE RESTORER ",
        "<Report.docx> was hidden by a worm, make it visible again ?"},
-      {{FindingKind::kHiddenDocument, "a\rb.pdf", false, "", ""},
+      {{FindingKind::kHiddenDocument, "a\rb.pdf", {}, false, "", ""},
        "HIDDEN FILE RESTORER ",
        "<a\\rb.pdf> was hidden by a worm, make it visible again ?"},
-      {{FindingKind::kBlankFolder, "\u00A0 ", true, "Recovered files", ""},
+      {{FindingKind::kBlankFolder, "\u00A0 ", {}, true, "Recovered files", ""},
        "HIDDEN FILE RESTORER ",
        "A hidden folder with a blank name <U+00A0 U+0020> was found, make it visible again as "
        "\"Recovered files\" ?"},

@@ -111,7 +111,7 @@ TEST_F(WormScanTest, NoToAllChangesNothing) {
   EXPECT_EQ(fs.Names("E:\\"), before);
   EXPECT_EQ(*fs.AttributesOf("E:\\Report.docx"), 0x26u);
   EXPECT_EQ(*fs.AttributesOf("E:\\Photos"), 0x16u);
-  EXPECT_EQ(caption.text, "No Threats Found on E:");
+  EXPECT_EQ(caption.text, "Threats Left on E: (3 threats found, none removed)");
   EXPECT_TRUE(dialogs.Messages().empty());
 }
 

@@ -343,6 +343,38 @@ std::string LinkText(int dirFd, const std::string& name) {
   }
 }
 
+// The folder `step` names inside `parentFd` again, when it is still the very folder opened
+// there; a folder moved, replaced or turned into a link meanwhile is refused.
+ScopedFd ReopenStep(int parentFd, const FolderStep& step) {
+  ScopedFd fd(::openat(parentFd, step.name.c_str(), kFolderFlags));
+  bool same = false;
+  if (fd.Valid()) {
+    try {
+      same = StatFd(fd.Get()).identity.SameAs(step.identity);
+    } catch (const PlatformError&) {
+      // A folder that cannot be told apart from another one is treated as another one.
+    }
+  }
+  if (!same) {
+    throw PlatformError("The folder " + step.name + " was moved or replaced since the scan began.");
+  }
+  return fd;
+}
+
+// ntfs-3g reaches a short name ("WINDOW~1") only in the capitals it is stored in, where Windows
+// takes any case: those capitals, with what they reach in `st`, when they reach an entry.
+std::optional<std::string> ShortNameInCapitals(int dirFd, const std::string& name,
+                                               struct stat& st) {
+  if (name.find('~') == std::string::npos) return std::nullopt;
+  std::string upper = name;
+  std::transform(upper.begin(), upper.end(), upper.begin(),
+                 [](char c) { return c >= 'a' && c <= 'z' ? static_cast<char>(c - 32) : c; });
+  if (upper == name || ::fstatat(dirFd, upper.c_str(), &st, AT_SYMLINK_NOFOLLOW) != 0) {
+    return std::nullopt;
+  }
+  return upper;
+}
+
 }  // namespace
 
 bool FolderIdentity::SameAs(const FolderIdentity& other) const {
@@ -357,12 +389,14 @@ LinuxOpenedRoot::LinuxOpenedRoot(std::string hostPath) : hostPath_(std::move(hos
   identity_ = StatFd(root_.Get()).identity;
   channel_ = ChannelForFd(root_.Get());
   mark_ = MarkOf(root_.Get(), channel_);
+  volumePath_ = hostPath_;
+  volumeIdentity_ = identity_;
 }
 
 bool LinuxOpenedRoot::SameVolume() {
   try {
-    const Entry now = StatAt(AT_FDCWD, hostPath_.c_str(), 0);
-    return now.IsFolder() && now.identity.SameAs(identity_);
+    const Entry now = StatAt(AT_FDCWD, volumePath_.c_str(), 0);
+    return now.IsFolder() && now.identity.SameAs(volumeIdentity_);
   } catch (const PlatformError&) {
     return false;
   }
@@ -422,15 +456,17 @@ void LinuxOpenedRoot::Retake() {
   if (root_.Valid()) return;
   // The mount folder again: a stick pulled meanwhile leaves the folder beneath it, another
   // stick mounted there has another mount id (and device), and both are refused.
-  ScopedFd again(::open(hostPath_.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC));
+  ScopedFd again(::open(volumePath_.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC));
   if (!again.Valid()) throw PlatformError(kDriveReplaced);
   bool same = false;
   try {
-    same = StatFd(again.Get()).identity.SameAs(identity_) && MarkOf(again.Get(), channel_) == mark_;
+    same = StatFd(again.Get()).identity.SameAs(volumeIdentity_) &&
+           MarkOf(again.Get(), channel_) == mark_;
   } catch (const PlatformError&) {
     // What cannot be told apart from another volume is treated as one.
   }
   if (!same) throw PlatformError(kDriveReplaced);
+  for (const FolderStep& step : trail_) again = ReopenStep(again.Get(), step);
   root_ = std::move(again);
 }
 
@@ -699,7 +735,11 @@ bool LinuxOpenedRoot::HasFile(const std::vector<std::string>& parts) {
           spelling.assign(entry);
         }
       });
-      if (spelling.empty()) return false;
+      if (spelling.empty()) {
+        const auto capitals = ShortNameInCapitals(current.Get(), part, st);
+        if (!capitals || S_ISDIR(st.st_mode) == last) return false;
+        spelling = *capitals;
+      }
     }
     if (last) return true;
     const Entry folder = StatEntry(current.Get(), spelling);
@@ -711,6 +751,78 @@ bool LinuxOpenedRoot::HasFile(const std::vector<std::string>& parts) {
 
 std::string LinuxOpenedRoot::HostLocation(const std::string& name) const {
   return hostPath_ == "/" ? "/" + name : hostPath_ + "/" + name;
+}
+
+LinuxOpenedRoot::LinuxOpenedRoot(const LinuxOpenedRoot& parent, const std::string& name,
+                                 ScopedFd folder, const FolderIdentity& identity)
+    : hostPath_(parent.HostLocation(name)),
+      root_(std::move(folder)),
+      identity_(identity),
+      mark_(parent.mark_),
+      channel_(parent.channel_),
+      volumePath_(parent.volumePath_),
+      volumeIdentity_(parent.volumeIdentity_),
+      trail_(parent.trail_) {
+  trail_.push_back({name, identity});
+}
+
+std::unique_ptr<OpenedRoot> LinuxOpenedRoot::OpenFolder(const std::string& name) {
+  CheckName(name);
+  const int fd = RootFd();
+  const Entry seen = StatEntry(fd, name);
+  if (seen.IsLink()) throw PlatformError(name + " is a link; links are not followed.");
+  if (!seen.IsFolder()) throw ErrnoError(ENOTDIR);
+  if (OtherMount(seen, identity_)) {
+    throw PlatformError("Another file system is mounted on " + name + "; it was left alone.");
+  }
+  ScopedFd folder(::openat(fd, name.c_str(), kFolderFlags));
+  if (!folder.Valid()) ThrowErrno();
+  const Entry opened = StatFd(folder.Get());
+  if (!opened.IsFolder() || !opened.identity.SameAs(seen.identity) ||
+      OtherMount(opened, identity_)) {
+    throw PlatformError("The folder " + name + " changed while it was being opened.");
+  }
+  return std::unique_ptr<OpenedRoot>(
+      new LinuxOpenedRoot(*this, name, std::move(folder), opened.identity));
+}
+
+std::optional<std::string> LinuxOpenedRoot::StoredName(const std::string& name) {
+  if (name.empty() || name == "." || name == ".." || name.find('/') != std::string::npos ||
+      name.find('\0') != std::string::npos) {
+    return std::nullopt;
+  }
+  const int fd = RootFd();
+  std::vector<std::string> listed;
+  bool spelled = false;
+  EachEntry(fd, [&](std::string_view entry, unsigned char) {
+    spelled = spelled || entry == name;
+    listed.emplace_back(entry);
+  });
+  if (spelled) return name;
+  struct stat reached {};
+  bool found = ::fstatat(fd, name.c_str(), &reached, AT_SYMLINK_NOFOLLOW) == 0;
+  // Names that no entry could have are simply not there.
+  if (!found && errno != ENOENT && errno != ENAMETOOLONG && errno != EINVAL && errno != EILSEQ) {
+    ThrowErrno();
+  }
+  if (!found) found = ShortNameInCapitals(fd, name, reached).has_value();
+  const auto sameEntry = [&](const std::string& candidate) {
+    struct stat st {};
+    return ::fstatat(fd, candidate.c_str(), &st, AT_SYMLINK_NOFOLLOW) == 0 &&
+           st.st_dev == reached.st_dev && st.st_ino == reached.st_ino;
+  };
+  // Another letter case of the name first: that is what most lookups are, and a root with very
+  // many entries is then not looked up entry by entry.
+  for (const std::string& candidate : listed) {
+    if (!EqualIgnoringAsciiCase(candidate, name)) continue;
+    // A case-sensitive drive reaches nothing by another case, where the owner's system would.
+    if (!found || sameEntry(candidate)) return candidate;
+  }
+  if (!found) return std::nullopt;
+  for (const std::string& candidate : listed) {
+    if (sameEntry(candidate)) return candidate;
+  }
+  return std::nullopt;
 }
 
 }  // namespace dw::platform::linux_backend

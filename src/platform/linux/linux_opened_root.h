@@ -3,8 +3,9 @@
 #include <sys/types.h>
 
 #include <cstdint>
-#include <optional>
 #include <functional>
+#include <memory>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -22,6 +23,12 @@ struct FolderIdentity {
   std::uint64_t mountId = 0;
   bool mountIdKnown = false;  // kernels before 5.8 do not give it
   bool SameAs(const FolderIdentity& other) const;
+};
+
+// One folder on the way from the mount folder down to a folder held as a root of its own.
+struct FolderStep {
+  std::string name;
+  FolderIdentity identity;
 };
 
 // What else tells one volume from another when both come from the same device.
@@ -70,8 +77,19 @@ class LinuxOpenedRoot : public OpenedRoot {
   // exact name is not the kind of entry wanted.
   bool HasFile(const std::vector<std::string>& parts) override;
   std::string HostLocation(const std::string& name) const override;
+  // Opened relative to this root's descriptor with O_NOFOLLOW; the folder shares this root's
+  // volume checks, and Retake finds it again from the mount folder by the same names, each
+  // checked to be the very folder that was opened.
+  std::unique_ptr<OpenedRoot> OpenFolder(const std::string& name) override;
+  // The name as spelled when the listing holds it; else the listed entry with the same inode as
+  // what the kernel reaches by `name` (a short name on vfat and ntfs-3g, another case on a
+  // case-insensitive mount).
+  std::optional<std::string> StoredName(const std::string& name) override;
 
  private:
+  // A folder of `parent`, already opened as `folder` and checked to be `identity`.
+  LinuxOpenedRoot(const LinuxOpenedRoot& parent, const std::string& name, ScopedFd folder,
+                  const FolderIdentity& identity);
   void CheckInPlace();
   // The held root's descriptor; throws kDriveReplaced while it is let go.
   int RootFd() const;
@@ -81,6 +99,11 @@ class LinuxOpenedRoot : public OpenedRoot {
   FolderIdentity identity_;
   VolumeMark mark_;
   AttributeChannel channel_;
+  // The mount folder (the root itself unless this is a folder opened through one) and what it
+  // was when opened, which SameVolume checks; and the folders from there down to this one.
+  std::string volumePath_;
+  FolderIdentity volumeIdentity_;
+  std::vector<FolderStep> trail_;
 };
 
 }  // namespace dw::platform::linux_backend
