@@ -35,7 +35,8 @@ void TerminalReview::PrintList(const platform::ReviewRequest& request, bool deta
 platform::ReviewAnswer TerminalReview::Show(const platform::ReviewRequest& request) {
   dialogs_.CountQuestion();
   if (!request.title.empty()) out_ << TerminalSafe(request.title) << ":\n";
-  if (!request.intro.empty()) out_ << TerminalLines(request.intro) << "\n";
+  // The intro speaks of tick boxes and buttons, which the terminal has not: the title and the
+  // question say what there is to know.
   PrintList(request, showDetails_);
   out_ << TerminalSafe(scan::ReviewOutcomeText(request, platform::AllTicked(request))) << "\n";
   const platform::ReviewAnswer clean{platform::ReviewChoice::kClean, platform::AllTicked(request)};

@@ -35,7 +35,6 @@ platform::ReviewRequest Stick() {
 
 const char* const kList =
     "Drive Warden - /media/ann/STICK:\n"
-    "A worm left these.\n"
     "Worm shortcuts to delete (2)\n"
     "  1. Thesis.docx.lnk  (1.2 KB)\n"
     "  2. Evil\\e[2J.lnk  (900 bytes)\n"
