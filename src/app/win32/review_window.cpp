@@ -103,6 +103,7 @@ class ReviewWindow {
   std::vector<int> groupLine_;  // the item of each group's own line
   std::vector<std::vector<bool>> ticked_;
   std::vector<std::size_t> tickedCount_;  // per group, kept beside `ticked_`
+  HWND lastFocus_ = nullptr;              // the control with the keys when the window was left
   bool setting_ = false;                  // the window itself is changing a tick
   bool done_ = false;
   platform::ReviewChoice choice_ = platform::ReviewChoice::kLeaveAll;
@@ -539,6 +540,16 @@ LRESULT ReviewWindow::Handle(UINT message, WPARAM wParam, LPARAM lParam) {
       return 0;
     case WM_CLOSE:
       Finish(platform::ReviewChoice::kLeaveAll);
+      return 0;
+    case WM_ACTIVATE:
+      // As a dialog does: the keys go back to the control that had them, the list at first,
+      // never to the window itself, which would ignore them.
+      if (LOWORD(wParam) == WA_INACTIVE) {
+        HWND focus = GetFocus();
+        if (focus != nullptr && IsChild(window_, focus)) lastFocus_ = focus;
+      } else {
+        SetFocus(lastFocus_ != nullptr ? lastFocus_ : list_);
+      }
       return 0;
     case DM_GETDEFID:
       return MAKELRESULT(IDOK, DC_HASDEFID);
