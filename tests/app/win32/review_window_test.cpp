@@ -8,14 +8,31 @@
 
 #include <atomic>
 #include <functional>
+#include <memory>
 #include <string>
 #include <thread>
 #include <vector>
 
+#include "app/win32/main_window.h"
 #include "dialog_inspection.h"
+#include "fakes/fake_application_info.h"
+#include "fakes/fake_drive_source.h"
+#include "fakes/fake_random.h"
+#include "fakes/fake_tray_window.h"
+#include "fakes/fixed_clock.h"
+#include "fakes/memory_file_system.h"
+#include "fakes/memory_settings_store.h"
+#include "fakes/queued_event_pump.h"
+#include "fakes/recording_dialogs.h"
+#include "fakes/recording_registry.h"
+#include "fakes/recording_shell.h"
+#include "fakes/recording_skin.h"
+#include "fakes/recording_url_opener.h"
+#include "fakes/shortcut_writer.h"
 #include "platform/windows/text_encoding.h"
 #include "scan/review_texts.h"
 #include "screen_capture.h"
+#include "shell/form1.h"
 
 namespace dw::app::win32 {
 namespace {
@@ -290,6 +307,102 @@ TEST(Win32ReviewTest, FiveThousandRowsOpenOnTheScreen) {
   EXPECT_EQ(resized.right - resized.left, 500);
   EXPECT_EQ(answer.choice, ReviewChoice::kClean);
   EXPECT_EQ(answer.ticked, platform::AllTicked(request));
+}
+
+// The real window's scan of a stick a VBS shortcut worm hit, the review answered with the keys:
+// two shortcuts and the group of hidden files unticked, then Enter. Only the ticked entries
+// change; the review's owner, the window, is disabled while it waits.
+TEST(Win32ReviewTest, TheWindowsScanChangesOnlyTheTickedEntries) {
+  INITCOMMONCONTROLSEX init{sizeof(INITCOMMONCONTROLSEX),
+                            ICC_STANDARD_CLASSES | ICC_LISTVIEW_CLASSES};
+  InitCommonControlsEx(&init);
+  std::unique_ptr<MainWindow> window;
+  try {
+    window = std::make_unique<MainWindow>(GetModuleHandleW(nullptr));
+  } catch (const std::exception& e) {
+    GTEST_SKIP() << "no window can be made here (no display): " << e.what();
+  }
+  fakes::MemoryFileSystem fs;
+  fakes::RecordingDialogs dialogs;
+  fakes::FixedClock clock;
+  fakes::MemorySettingsStore settings;
+  fakes::FakeDriveSource drives;
+  fakes::RecordingRegistry registry;
+  fakes::FakeApplicationInfo app;
+  fakes::QueuedEventPump pump;
+  fakes::FakeRandom random;
+  fakes::RecordingUrlOpener urlOpener;
+  fakes::RecordingSkin skin;
+  fakes::RecordingShell shell;
+  fakes::FakeTrayWindow trayWindow;
+  fs.AddDrive("C:");
+  fs.AddFolder("C:\\App");
+  fs.AddDrive("E:");
+  const auto file = [](int i) { return "E:\\file" + std::to_string(i) + ".txt"; };
+  for (int i = 0; i < 5; ++i) {
+    fakes::ShortcutSpec spec;
+    spec.idListPath = spec.linkInfoPath = "C:\\Windows\\system32\\cmd.exe";
+    spec.arguments = "/c start helper.vbe&start file" + std::to_string(i) + ".txt&exit";
+    fs.AddFile(file(i), 0x26, "owner's text");
+    fs.AddFile(file(i) + ".lnk", 0x20, fakes::WriteShortcut(spec));
+  }
+  fs.AddFile("E:\\helper.vbe", 0x22, "#@~^ encoded script");
+  drives.Add("E", fakes::FakeDriveSource::Stick());
+  const HWND main = window->Handle();
+  Win32WormReview review(GetModuleHandleW(nullptr), main, [] { return "Drive Warden"; });
+  shell::Form1Services services{fs,
+                                dialogs,
+                                clock,
+                                settings,
+                                drives,
+                                registry,
+                                app,
+                                pump,
+                                random,
+                                urlOpener,
+                                skin,
+                                shell,
+                                trayWindow,
+                                fakes::FakeTrayWindow::kHandle,
+                                nullptr,
+                                "C:\\App",
+                                "C:\\App\\scan.log",
+                                "https://site.example/"};
+  services.review = &review;
+  shell::Form1 form(window->View(), services);
+  window->Attach(form);
+  form.Form_Load();
+  ShowWindow(main, SW_SHOWNORMAL);
+  SendMessageW(GetDlgItem(main, 301), CB_SETCURSEL, 0, 0);
+
+  bool ownerEnabled = true;
+  const DWORD thread = GetCurrentThreadId();
+  std::thread user([&] {
+    HWND shown = FindReview(thread);
+    if (shown == nullptr) return;
+    ownerEnabled = IsWindowEnabled(main) != FALSE;
+    Press(shown, VK_SPACE);
+    Press(shown, VK_DOWN, 2);
+    Press(shown, VK_SPACE);
+    Press(shown, VK_DOWN, 5);
+    Press(shown, VK_SPACE);
+    WaitFor([&] { return TickPicture(shown, 8) == 1; });
+    test::PressEnter(shown);
+    for (int i = 0; i < 60 && IsWindowVisible(shown); ++i) Sleep(50);
+    if (IsWindowVisible(shown)) PostMessageW(shown, WM_CLOSE, 0, 0);
+  });
+  form.PushButton2_Click();
+  user.join();
+
+  EXPECT_FALSE(ownerEnabled);
+  EXPECT_NE(IsWindowEnabled(main), FALSE);
+  for (int i = 0; i < 5; ++i) {
+    SCOPED_TRACE(i);
+    EXPECT_EQ(fs.Exists(file(i) + ".lnk"), i == 0 || i == 2);
+    EXPECT_EQ(fs.AttributesOf(file(i)).value_or(0) & 0x06u, 0x06u);
+  }
+  EXPECT_FALSE(fs.Exists("E:\\helper.vbe"));
+  EXPECT_TRUE(dialogs.Questions().empty());
 }
 
 }  // namespace
