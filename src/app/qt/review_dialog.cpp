@@ -79,7 +79,16 @@ ReviewDialog::ReviewDialog(QWidget* parent, const platform::ReviewRequest& reque
   clean_->setDefault(true);
 
   connect(tree_->selectionModel(), &QItemSelectionModel::currentChanged, this,
-          [this](const QModelIndex& current) { ShowDetailsOf(current); });
+          [this](const QModelIndex& current) {
+            // A click on a size or a new name makes its line current by the tick box's cell,
+            // so that Space still ticks it.
+            if (current.isValid() && current.column() != ReviewModel::kName) {
+              tree_->selectionModel()->setCurrentIndex(current.siblingAtColumn(ReviewModel::kName),
+                                                       QItemSelectionModel::NoUpdate);
+              return;
+            }
+            ShowDetailsOf(current);
+          });
   connect(model_, &QAbstractItemModel::dataChanged, this, [this] { UpdateOutcome(); });
   UpdateOutcome();
 

@@ -70,6 +70,10 @@ QVariant ReviewModel::data(const QModelIndex& index, int role) const {
     return {};
   }
   const platform::ReviewRow& row = group.rows[place.row];
+  if (role == Qt::ToolTipRole && index.column() == kName) {
+    // The list cuts a long name in its middle; the tip shows it whole.
+    return QString::fromStdString(row.name);
+  }
   if (role == Qt::DisplayRole) {
     switch (index.column()) {
       case kName:

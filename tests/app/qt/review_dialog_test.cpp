@@ -193,6 +193,14 @@ TEST_F(ReviewDialogTest, SpaceAndTheMouseTickAndClear) {
   QTest::mouseClick(tree.viewport(), Qt::LeftButton, {}, box.center());
   EXPECT_EQ(state(third), Qt::Checked);
   EXPECT_EQ(state(group), Qt::PartiallyChecked);
+
+  // A click on a row's size, then Space: the row is ticked, as from its name.
+  const QModelIndex second = model.RowIndex(0, 1);
+  QTest::mouseClick(tree.viewport(), Qt::LeftButton, {},
+                    tree.visualRect(model.RowIndex(0, 1, ReviewModel::kSize)).center());
+  EXPECT_EQ(tree.currentIndex(), second);
+  Key(dialog, Qt::Key_Space);
+  EXPECT_EQ(state(second), Qt::Checked);
 }
 
 // The selected row's evidence shows in its own pane, and every text from the drive shows as it
