@@ -251,9 +251,9 @@ TEST_F(ReviewDialogTest, FiveThousandRowsOpenOnTheScreen) {
   EXPECT_EQ(dialog.Model()->rowCount(dialog.Model()->GroupIndex(0)), 2500);
   EXPECT_TRUE(dialog.Tree()->isExpanded(dialog.Model()->GroupIndex(2)));
   EXPECT_TRUE(dialog.CleanButton()->isVisible());
+  Save(dialog, "review_dialog_5000.png");
   dialog.resize(dialog.width() - 100, dialog.height() - 100);
   EXPECT_TRUE(dialog.isSizeGripEnabled());
-  Save(dialog, "review_dialog_5000.png");
 }
 
 }  // namespace
