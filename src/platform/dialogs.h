@@ -21,6 +21,9 @@ class Dialogs {
   virtual void ShowMessage(const std::string& title, const std::string& text) = 0;
   // The failure report: OK button, exclamation icon, title "Application Error".
   virtual void ShowFailureReport(const std::string& text) = 0;
+  // Closes the question open now, if any, as answered No: the drive it is about went away, so
+  // no answer could act any more. Called from an event handled while the question waits.
+  virtual void CloseQuestion() {}
 };
 
 }  // namespace dw::platform

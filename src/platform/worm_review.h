@@ -55,6 +55,9 @@ class WormReview {
  public:
   virtual ~WormReview() = default;
   virtual ReviewAnswer Show(const ReviewRequest& request) = 0;
+  // Closes the review open now, if any, as Leave all: its drive went away. Called from an
+  // event handled while the review waits.
+  virtual void Close() {}
 };
 
 // Every row of every group ticked: what a plain "Clean" answers.

@@ -120,7 +120,9 @@ void Form1::ShortenAppTitle() {
 void Form1::StartScanning(const std::string& root) {
   work_.Hold();
   if (keeper_) keeper_->Reset();
+  scanning_ = root;
   scan::StartScanning(scan_, view_.caption, view_.listView1, root);  // never throws
+  scanning_.clear();
   // What the terminal says after such a scan, said once in the window too.
   if (!scan::TrimBlanks(root).empty() && scan::IsFolder(s_.fs, root) &&
       !s_.fs.AttributesReadable(root)) {
@@ -196,6 +198,12 @@ void Form1::SysInfo1_DeviceArrival(std::int32_t DeviceType, std::int32_t DeviceI
 
 void Form1::SysInfo1_DeviceRemoveComplete(std::int32_t DeviceType, std::int32_t DeviceID,
                                           const std::string& DeviceName, std::int32_t DeviceData) {
+  // A question about a drive that went away can no longer act: it closes by itself, and the
+  // scan, finding its drive gone, ends and says so.
+  if (!scanning_.empty() && !scan::IsFolder(s_.fs, scanning_)) {
+    s_.dialogs.CloseQuestion();
+    if (s_.review != nullptr) s_.review->Close();
+  }
   // The drive list is not refilled under running work; it is, in order, afterwards.
   if (work_.Running()) {
     work_.Defer([this, DeviceType, DeviceID, DeviceName, DeviceData] {

@@ -95,6 +95,7 @@ class Form1 {
   BusyWork work_;
   std::optional<CountedKeeper> keeper_;
   scan::ScanServices scan_;
+  std::string scanning_;  // the root a scan is looking at now; empty between scans
   // The title of boxes shown without one of their own.
   std::string appTitle_;
   bool loading_ = false;

@@ -17,14 +17,31 @@ void RecordingDialogs::Record(Box box) {
 
 platform::Answer RecordingDialogs::Ask(const std::string& title, const std::string& text,
                                        const std::string& details) {
+  asking_ = true;
   Record({Box::Kind::kQuestion, title, text, details});
-  return NextAnswer();
+  return Answered();
+}
+
+platform::Answer RecordingDialogs::Answered() {
+  const platform::Answer answer = NextAnswer();
+  asking_ = false;
+  if (closedWhileAsked_) {
+    closedWhileAsked_ = false;
+    return platform::Answer::kNo;  // closed before the user answered
+  }
+  return answer;
+}
+
+void RecordingDialogs::CloseQuestion() {
+  ++closedQuestions;
+  if (asking_) closedWhileAsked_ = true;
 }
 
 platform::Answer RecordingDialogs::AskNoByDefault(const std::string& title,
                                                   const std::string& text) {
+  asking_ = true;
   Record({Box::Kind::kQuestion, title, text, {}, true});
-  return NextAnswer();
+  return Answered();
 }
 
 platform::Answer RecordingDialogs::NextAnswer() {

@@ -38,8 +38,14 @@ class RecordingDialogs : public platform::Dialogs {
   platform::Answer AskNoByDefault(const std::string& title, const std::string& text) override;
   void ShowMessage(const std::string& title, const std::string& text) override;
   void ShowFailureReport(const std::string& text) override;
+  // Counts the requests; one made while a question is "open" closes it as No.
+  void CloseQuestion() override;
+  int closedQuestions = 0;
 
  private:
+  platform::Answer Answered();
+  bool asking_ = false;
+  bool closedWhileAsked_ = false;
   void Record(Box box);
   platform::Answer NextAnswer();
 };

@@ -241,6 +241,22 @@ WormStick TangerineTurkey() {
       .Done();
 }
 
+// A copy of the worm's program beside each of the owner's hidden folders, named after it, the
+// same bytes each time; a document of the owner's hidden with the worms' attribute value.
+WormStick Clones() {
+  const std::string copy = Program("a copy of itself with a folder icon");
+  return StickBuilder("clones", "folder clones")
+      .Folder("Photos", kHiddenSystem, kOwners)
+      .File("Photos/beach.jpg", kArchive, Jpeg("sand and sea"), kOwners)
+      .Folder("School", kHiddenSystem, kOwners)
+      .File("School/essay.docx", kArchive, Office("word/document.xml"), kOwners)
+      .File("Photos.exe", kArchive, copy, kWorm)
+      .File("School.exe", kArchive, copy, kWorm)
+      .File("Thesis.pdf", kWormFileValue, Pdf("Thesis"), kOwners)
+      .LeftBySystemsAndOwners()
+      .Done();
+}
+
 // No worm at all: the owner's shortcut to a program on the stick and an Office lock file beside
 // what every stick holds.
 WormStick Clean() {
@@ -272,7 +288,7 @@ std::string WormStick::NameAfterYes(const std::string& rootName) const {
 }
 
 std::vector<WormStick> WormSticks() {
-  return {VbsWorm(), Gamarue(), PlugX(), RaspberryRobin(), TangerineTurkey(), Clean()};
+  return {VbsWorm(), Gamarue(), PlugX(), RaspberryRobin(), TangerineTurkey(), Clones(), Clean()};
 }
 
 WormStick WormStickNamed(const std::string& name) {

@@ -29,7 +29,8 @@ struct StickEntry {
 
 // A stick as a worm family leaves it (or a clean one), with what the scan must make of it.
 struct WormStick {
-  std::string name;    // "vbs", "gamarue", "plugx", "raspberry-robin", "tangerine-turkey", "clean"
+  std::string name;    // "vbs", "gamarue", "plugx", "raspberry-robin", "tangerine-turkey",
+                       // "clones", "clean"
   std::string family;  // for messages: "VBS shortcut worm"
   std::vector<StickEntry> entries;
   // A blank-named root folder and the readable name a Yes gives it; empty when there is none.

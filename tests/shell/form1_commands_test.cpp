@@ -39,8 +39,8 @@ TEST_F(Commands, ScanShowsTheRootNotTheLabelAndRestoresTheTitle) {
 // A keeper that keeps nothing anywhere but says it did.
 class NullKeeper : public scan::KeepBeforeRemoval {
  public:
-  void Keep(platform::OpenedRoot&, const std::string&, const std::string&, const std::string&,
-            bool, platform::WorkProgress*) override {}
+  void Keep(platform::OpenedRoot&, const std::string&, const std::string&, const std::string&, bool,
+            platform::WorkProgress*) override {}
   void RemovalFailed(platform::OpenedRoot&, const std::string&) override {}
   void Unkeep() override {}
 };
@@ -93,6 +93,25 @@ TEST_F(ScanNotes, AScanEndsWithANoteOnUnreadableAttributesAndOnKeptCopies) {
     }
     EXPECT_EQ(notes, c.notes) << c.threats;
   }
+}
+
+// A question about a drive pulled while it waits closes by itself: no answer could act any
+// more. The scan says it was cut short, never that it succeeded.
+TEST_F(Commands, AQuestionAboutAPulledDriveClosesByItself) {
+  fs.AddFile("F:\\x.exe", 39);
+  fs.AddFile("F:\\y.exe", 39);
+  dialogs.onShow = [&](const auto& box) {
+    if (box.kind != fakes::RecordingDialogs::Box::Kind::kQuestion) return;
+    fs.RemoveDrive("F:");
+    Form().SysInfo1_DeviceRemoveComplete(2, 1 << 5, "", 0);
+  };
+  dialogs.whenScriptEnds = Answer::kYes;  // what the closed box was never given
+  view.Pick(Form(), 1);
+  Form().PushButton2_Click();
+  EXPECT_EQ(dialogs.closedQuestions, 1);
+  EXPECT_EQ(dialogs.Questions().size(), 1u);
+  ASSERT_GE(view.caption.history.size(), 2u);
+  EXPECT_EQ(view.caption.history[1], "Scan Interrupted on F: (nothing removed)");
 }
 
 TEST_F(Commands, ASelectionChangeWhileTheCaptionIsDrawnDecidesTheDrive) {

@@ -85,10 +85,25 @@ expected_questions_gamarue() {
   printf '%s\n' 'Malicious file ~$WQWQ.FAT32' 'Worm shortcut <KINGSTON.lnk>' \
     'A hidden folder with a blank name <U+2003> was found, make it visible again as "Recovered files"'
 }
+expected_questions_clones() {
+  printf '%s\n' 'Worm payload <Photos.exe>' 'Worm payload <School.exe>'
+  printf '<%s> was hidden by a worm, make it visible again\n' Photos School Thesis.pdf
+}
 
-# Every removal the user confirmed that went through counts as viruses found and removed.
+# The caption after a scan that removed $1 of the $2 threats it offered, on root $3: threats
+# left are never "no threats".
 expected_caption() {
-  if [ "$1" -gt 0 ]; then echo "Virus Removed Successfully"; else echo "No Threats Found on $2"; fi
+  local threats="$2 threats"
+  [ "$2" -eq 1 ] && threats="1 threat"
+  if [ "$2" -eq 0 ]; then
+    echo "No Threats Found on $3"
+  elif [ "$1" -eq "$2" ]; then
+    echo "Virus Removed Successfully"
+  elif [ "$1" -eq 0 ]; then
+    echo "Threats Left on $3 ($threats found, none removed)"
+  else
+    echo "Threats Left on $3 ($threats found, $1 removed)"
+  fi
 }
 
 # "name value" of each root entry left; the value is "?" where the drive's attributes cannot be read.

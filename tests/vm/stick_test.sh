@@ -33,9 +33,10 @@ sticks=(
   "W32 fat32 worm" "C32 fat32 cases" "D32 fat32 lower"
   "WEX exfat worm" "CEX exfat cases" "DEX exfat lower"
   "V32 fat32 vbs" "V32N fat32 vbs no" "G32 fat32 gamarue" "G32N fat32 gamarue no"
+  "K32 fat32 clones"
 )
 # The layouts write_worm_stick makes; each is written once into $work/gen-LAYOUT.
-generated_layouts="vbs gamarue"
+generated_layouts="vbs gamarue clones"
 generated() { case " $generated_layouts " in *" $1 "*) return 0 ;; esac; return 1; }
 
 # mattrib flags for an attribute value: +x for each bit that is set, -x for each that is not.
@@ -219,9 +220,12 @@ for stick in "${sticks[@]}"; do
   diff -u "$work/$name.asked.expected" "$work/$name.asked" >"$work/$name.diff" ||
     { fail "$name: questions differ"; cat "$work/$name.diff"; }
 
-  removals=$(grep -c . "$work/$name.asked.expected" || true)
+  # Offers to delete; those to make visible are no threats.
+  offered=$(grep -vc -e 'was hidden by a worm' -e '^A hidden folder with a blank name' \
+    "$work/$name.asked.expected" || true)
+  removals=$offered
   [ "$answer" = yes ] || removals=0
-  expected_caption "$removals" "/media/user/$name" >"$work/$name.caption"
+  expected_caption "$removals" "$offered" "/media/user/$name" >"$work/$name.caption"
   grep -qxF "$(cat "$work/$name.caption")" "$work/$name.out" ||
     fail "$name: caption '$(cat "$work/$name.caption")' not shown"
   notes=$(grep -c '^Attributes could not be read on this drive' "$work/$name.out" || true)

@@ -36,12 +36,24 @@ platform::Answer QtDialogs::Ask(const std::string& title, const std::string& tex
                                 const std::string& details) {
   QuestionBox box(parent_, TitleOr(title), ShownText(text), ShownText(details),
                   QDialogButtonBox::Yes);
-  return AnswerOf(box.AskYes());
+  return AskIn(box);
+}
+
+platform::Answer QtDialogs::AskIn(QuestionBox& box) {
+  QPointer<QuestionBox> outer = open_;  // a question asked while another waits
+  open_ = &box;
+  const bool yes = box.AskYes();
+  open_ = outer;
+  return AnswerOf(yes);
+}
+
+void QtDialogs::CloseQuestion() {
+  if (open_ != nullptr) open_->reject();
 }
 
 platform::Answer QtDialogs::AskNoByDefault(const std::string& title, const std::string& text) {
   QuestionBox box(parent_, TitleOr(title), ShownText(text), QString(), QDialogButtonBox::No);
-  return AnswerOf(box.AskYes());
+  return AskIn(box);
 }
 
 void QtDialogs::ShowMessage(const std::string& title, const std::string& text) {

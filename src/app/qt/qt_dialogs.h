@@ -1,8 +1,10 @@
 #pragma once
 
+#include <QPointer>
 #include <QWidget>
 
 #include "app/qt/main_window_control.h"
+#include "app/qt/question_box.h"
 #include "platform/dialogs.h"
 
 namespace dw::app::qt {
@@ -22,12 +24,16 @@ class QtDialogs : public platform::Dialogs {
   platform::Answer AskNoByDefault(const std::string& title, const std::string& text) override;
   void ShowMessage(const std::string& title, const std::string& text) override;
   void ShowFailureReport(const std::string& text) override;
+  void CloseQuestion() override;
 
  private:
+  platform::Answer AskIn(QuestionBox& box);
+
   QString TitleOr(const std::string& title) const;
 
   QWidget* parent_;
   const ApplicationTitle& title_;
+  QPointer<QuestionBox> open_;  // the question waiting for its answer, if any
 };
 
 }  // namespace dw::app::qt

@@ -108,9 +108,12 @@ void WidenDetailsToggle(HWND dialog) {
   InvalidateRect(toggle, nullptr, TRUE);
 }
 
-HRESULT CALLBACK QuestionEvents(HWND dialog, UINT notification, WPARAM, LPARAM,
-                                LONG_PTR defaultButton) {
+HRESULT CALLBACK QuestionEvents(HWND dialog, UINT notification, WPARAM, LPARAM, LONG_PTR data) {
+  auto& question = *reinterpret_cast<Win32Dialogs::OpenQuestion*>(data);
+  const int defaultButton = question.defaultButton;
+  if (notification == TDN_DESTROYED) question.dialog = nullptr;
   if (notification == TDN_CREATED) {
+    question.dialog = dialog;
     SetWindowSubclass(dialog, &EscapeAsClose, kEscapeAsClose, 0);
     WidenDetailsToggle(dialog);
   }
@@ -146,16 +149,27 @@ std::optional<int> Win32Dialogs::ShowTaskDialog(const std::string& title, const 
   config.pszWindowTitle = wideTitle.c_str();
   config.pszContent = wideText.c_str();
   config.nDefaultButton = defaultButton;
+  OpenQuestion question{defaultButton, nullptr};
+  OpenQuestion* const outer = open_;  // a question asked while another waits
+  open_ = &question;
   config.pfCallback = &QuestionEvents;
-  config.lpCallbackData = defaultButton;
+  config.lpCallbackData = reinterpret_cast<LONG_PTR>(&question);
   if (!details.empty()) {
     config.pszExpandedInformation = wideDetails.c_str();
     config.pszCollapsedControlText = L"Show &Details";
     config.pszExpandedControlText = L"Hide &Details";
   }
   int button = 0;
-  if (FAILED(taskDialog_(&config, &button, nullptr, nullptr))) return std::nullopt;
+  const HRESULT shown = taskDialog_(&config, &button, nullptr, nullptr);
+  open_ = outer;
+  if (FAILED(shown)) return std::nullopt;
   return button;
+}
+
+void Win32Dialogs::CloseQuestion() {
+  if (open_ != nullptr && open_->dialog != nullptr) {
+    SendMessageW(open_->dialog, TDM_CLICK_BUTTON, IDNO, 0);
+  }
 }
 
 platform::Answer Win32Dialogs::AskOnce(const std::string& title, const std::string& text,

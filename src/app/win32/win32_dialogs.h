@@ -36,6 +36,14 @@ class Win32Dialogs : public platform::Dialogs {
   platform::Answer AskNoByDefault(const std::string& title, const std::string& text) override;
   void ShowMessage(const std::string& title, const std::string& text) override;
   void ShowFailureReport(const std::string& text) override;
+  // Answers the task dialog open now No, as its drive went away.
+  void CloseQuestion() override;
+
+  // The task dialog of the question waiting for its answer.
+  struct OpenQuestion {
+    int defaultButton;
+    HWND dialog;  // set once the dialog exists
+  };
 
  private:
   int Show(const std::string& title, const std::string& text, UINT style);
@@ -50,6 +58,7 @@ class Win32Dialogs : public platform::Dialogs {
   HWND owner_;
   std::function<std::string()> applicationTitle_;
   TaskDialogFunction taskDialog_;
+  OpenQuestion* open_ = nullptr;
 };
 
 }  // namespace dw::app::win32

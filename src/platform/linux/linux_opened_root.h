@@ -73,8 +73,9 @@ class LinuxOpenedRoot : public OpenedRoot {
                                        std::size_t& total) override;
   std::string ReadHead(const std::string& name, std::size_t limit) override;
   void Walk(const std::string& name, TreeVisitor& visitor) override;
-  // Any depth; each part is tried as spelled first and looked for in a listing only when the
-  // exact name is not the kind of entry wanted.
+  // Any depth; each part is tried as spelled first (the kernel resolves short names on vfat and
+  // ntfs-3g), looked for in a listing only when the exact name is not the kind of entry wanted,
+  // and last as a short name in capitals.
   bool HasFile(const std::vector<std::string>& parts) override;
   std::string HostLocation(const std::string& name) const override;
   // Opened relative to this root's descriptor with O_NOFOLLOW; the folder shares this root's

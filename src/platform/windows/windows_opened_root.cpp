@@ -158,6 +158,65 @@ class EntryReader : public ContentReader {
   FileHandle file_;
 };
 
+// The long name the system finds for `name` in `folder` (a short name or another letter case
+// leads to it), or empty when it finds none. Names with wildcards are never looked up.
+std::optional<std::wstring> LongNameOf(const std::wstring& folder, const std::wstring& name) {
+  if (!IsReachableName(name) || name.find_first_of(L"*?<>\"") != std::wstring::npos) {
+    return std::nullopt;
+  }
+  WIN32_FIND_DATAW data{};
+  HANDLE found = FindFirstFileExW(JoinName(folder, name).c_str(), FindExInfoBasic, &data,
+                                  FindExSearchNameMatch, nullptr, 0);
+  if (found == INVALID_HANDLE_VALUE) {
+    const DWORD error = GetLastError();
+    if (error == ERROR_FILE_NOT_FOUND || error == ERROR_PATH_NOT_FOUND ||
+        error == ERROR_INVALID_NAME || error == ERROR_BAD_PATHNAME ||
+        error == ERROR_NO_MORE_FILES) {
+      return std::nullopt;
+    }
+    ThrowError(error);
+  }
+  FindClose(found);
+  const std::wstring stored = data.cFileName;
+  if (!IsReachableName(stored)) return std::nullopt;
+  return stored;
+}
+
+// `wanted` when the listing holds it in any letter case, else the long name the system finds
+// for it (a short name below the root), else `wanted` as it is.
+std::wstring ListedSpelling(const std::wstring& folder, const std::vector<RawEntry>& entries,
+                            const std::wstring& wanted) {
+  for (const RawEntry& entry : entries) {
+    if (CompareStringOrdinal(entry.name.c_str(), -1, wanted.c_str(), -1, TRUE) == CSTR_EQUAL) {
+      return wanted;
+    }
+  }
+  return LongNameOf(folder, wanted).value_or(wanted);
+}
+
+// The folder `name` inside `place` again, when it is still the very folder opened there (by
+// volume serial number and file id); `place` then names it. A folder moved, replaced or turned
+// into a link meanwhile is refused.
+FileHandle ReopenStep(FolderPlace& place, const std::wstring& name, unsigned long serial,
+                      std::uint64_t fileIndex) {
+  FileHandle folder;
+  unsigned long nowSerial = 0;
+  std::uint64_t nowIndex = 0;
+  try {
+    folder = OpenEntry(place, name, FILE_LIST_DIRECTORY | FILE_READ_ATTRIBUTES | SYNCHRONIZE);
+  } catch (const PlatformError&) {
+    folder.reset();  // not there as itself: told below as a folder moved or replaced
+  }
+  if (!folder || !GetIdentity(folder.get(), nowSerial, nowIndex) || nowSerial != serial ||
+      nowIndex != fileIndex) {
+    throw PlatformError("The folder " + EntryNameToUtf8(name) +
+                        " was moved or replaced since the scan began.");
+  }
+  place.path = JoinName(place.path, name);
+  place.finalPath = FinalPath(folder.get());
+  return folder;
+}
+
 }  // namespace
 
 WindowsOpenedRoot::WindowsOpenedRoot(const std::string& root) : display_(root) {
@@ -166,6 +225,8 @@ WindowsOpenedRoot::WindowsOpenedRoot(const std::string& root) : display_(root) {
   }
   handle_ = OpenFolderByPath(ToWin32Path(display_ + "\\"), place_);
   if (!GetIdentity(handle_.get(), identity_.serial, identity_.fileIndex)) ThrowLastError();
+  volumePath_ = place_.path;
+  volumeIdentity_ = identity_;
 }
 
 bool WindowsOpenedRoot::SameVolume() {
@@ -192,13 +253,16 @@ void WindowsOpenedRoot::Retake() {
   FolderPlace place;
   FileHandle again;
   try {
-    again = OpenFolderByPath(ToWin32Path(display_ + "\\"), place);
+    again = OpenFolderByPath(volumePath_, place);
   } catch (const PlatformError&) {
     throw PlatformError(kDriveReplaced);  // nothing there any more
   }
   Identity now;
-  if (!GetIdentity(again.get(), now.serial, now.fileIndex) || !(now == identity_)) {
+  if (!GetIdentity(again.get(), now.serial, now.fileIndex) || !(now == volumeIdentity_)) {
     throw PlatformError(kDriveReplaced);
+  }
+  for (const Step& step : trail_) {
+    again = ReopenStep(place, step.name, step.identity.serial, step.identity.fileIndex);
   }
   handle_ = std::move(again);
   place_ = std::move(place);
@@ -478,7 +542,7 @@ bool WindowsOpenedRoot::HasFile(const std::vector<std::string>& parts) {
   while (!pending.empty()) {
     Place place = std::move(pending.back());
     pending.pop_back();
-    const std::wstring& part = wanted[place.depth];
+    const std::wstring part = ListedSpelling(place.folder.path, place.entries, wanted[place.depth]);
     const bool last = place.depth + 1 == wanted.size();
     for (const RawEntry& entry : place.entries) {
       if (CompareStringOrdinal(entry.name.c_str(), -1, part.c_str(), -1, TRUE) != CSTR_EQUAL ||
@@ -503,6 +567,60 @@ bool WindowsOpenedRoot::HasFile(const std::vector<std::string>& parts) {
 
 std::string WindowsOpenedRoot::HostLocation(const std::string& name) const {
   return display_ + "\\" + name;
+}
+
+WindowsOpenedRoot::WindowsOpenedRoot(const WindowsOpenedRoot& parent, const std::string& name,
+                                     const std::wstring& wide, FileHandle folder,
+                                     const Identity& identity)
+    : display_(parent.HostLocation(name)),
+      handle_(std::move(folder)),
+      identity_(identity),
+      volumePath_(parent.volumePath_),
+      volumeIdentity_(parent.volumeIdentity_),
+      trail_(parent.trail_) {
+  place_.path = JoinName(parent.place_.path, wide);
+  place_.finalPath = FinalPath(handle_.get());
+  trail_.push_back({wide, identity});
+}
+
+std::unique_ptr<OpenedRoot> WindowsOpenedRoot::OpenFolder(const std::string& name) {
+  const std::wstring wide = Name(name);
+  Held();
+  FileHandle folder =
+      OpenEntry(place_, wide, FILE_LIST_DIRECTORY | FILE_READ_ATTRIBUTES | SYNCHRONIZE);
+  FILE_ATTRIBUTE_TAG_INFO info{};
+  if (!GetFileInformationByHandleEx(folder.get(), FileAttributeTagInfo, &info, sizeof info)) {
+    ThrowLastError();
+  }
+  if ((info.FileAttributes & FILE_ATTRIBUTE_REPARSE_POINT) != 0) {
+    throw PlatformError(HostLocation(name) + " is a link; links are not followed.");
+  }
+  if ((info.FileAttributes & FILE_ATTRIBUTE_DIRECTORY) == 0) {
+    throw PlatformError(HostLocation(name) + " is not a folder.");
+  }
+  Identity opened;
+  if (!GetIdentity(folder.get(), opened.serial, opened.fileIndex)) ThrowLastError();
+  if (opened.serial != identity_.serial) {
+    throw PlatformError("Another volume is mounted on " + HostLocation(name) +
+                        "; it was left alone.");
+  }
+  return std::unique_ptr<OpenedRoot>(
+      new WindowsOpenedRoot(*this, name, wide, std::move(folder), opened));
+}
+
+std::optional<std::string> WindowsOpenedRoot::StoredName(const std::string& name) {
+  Held();
+  std::wstring wide;
+  try {
+    wide = EntryNameToWide(name);
+  } catch (const PlatformError&) {
+    return std::nullopt;  // bytes no name could have
+  }
+  // A name the system could only read as a pattern is matched against the listing itself.
+  if (wide.find_first_of(L"*?<>\"") != std::wstring::npos) return OpenedRoot::StoredName(name);
+  const std::optional<std::wstring> stored = LongNameOf(place_.path, wide);
+  if (!stored) return std::nullopt;
+  return EntryNameToUtf8(*stored);
 }
 
 }  // namespace dw::platform::windows

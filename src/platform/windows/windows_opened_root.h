@@ -2,7 +2,10 @@
 
 #include <cstdint>
 #include <functional>
+#include <memory>
+#include <optional>
 #include <string>
+#include <vector>
 
 #include "platform/opened_root.h"
 #include "platform/windows/entry_place.h"
@@ -45,6 +48,14 @@ class WindowsOpenedRoot : public OpenedRoot {
   // ignored, and only plain folders are gone into.
   bool HasFile(const std::vector<std::string>& parts) override;
   std::string HostLocation(const std::string& name) const override;
+  // Opened as OpenEntry opens an entry (a reparse point as itself, refused). SameVolume then
+  // asks whether the folder's path still leads to that very folder (same volume serial number
+  // and file id), and Retake finds it again from the drive's root by the same names, each
+  // checked to be the very folder that was opened.
+  std::unique_ptr<OpenedRoot> OpenFolder(const std::string& name) override;
+  // The long name the system finds for `name` in this folder (it matches short names too), as
+  // the listing stores it.
+  std::optional<std::string> StoredName(const std::string& name) override;
 
  private:
   // What identifies the opened volume and its root folder.
@@ -53,6 +64,15 @@ class WindowsOpenedRoot : public OpenedRoot {
     std::uint64_t fileIndex = 0;
     bool operator==(const Identity&) const = default;
   };
+  // One folder on the way from the drive's root down to a folder held as a root of its own.
+  struct Step {
+    std::wstring name;
+    Identity identity;
+  };
+
+  // A folder of `parent`, already opened as `folder` and checked to be `identity`.
+  WindowsOpenedRoot(const WindowsOpenedRoot& parent, const std::string& name,
+                    const std::wstring& wide, FileHandle folder, const Identity& identity);
 
   std::vector<FolderEntry> List(bool folders);
   // The wide form of a listed name; throws for names that cannot be reached.
@@ -66,6 +86,12 @@ class WindowsOpenedRoot : public OpenedRoot {
   FolderPlace place_;
   FileHandle handle_;
   Identity identity_;
+  // The drive's root (this folder itself unless it was opened through one) as Retake reaches it
+  // and what it was when opened, and the folders from there down to this one. SameVolume checks
+  // the held folder's own path: entries are changed through paths below it.
+  std::wstring volumePath_;
+  Identity volumeIdentity_;
+  std::vector<Step> trail_;
 };
 
 }  // namespace dw::platform::windows

@@ -103,6 +103,9 @@ TEST_F(QuestionBoxTest, EveryWayOutOfAQuestionGivesTheRightAnswer) {
       {"No by default: Escape", true, key(Qt::Key_Escape), platform::Answer::kNo},
       {"No by default: close box", true, [](QuestionBox& box) { box.close(); },
        platform::Answer::kNo},
+      // Its drive went away: the question closes by itself, as No.
+      {"closed for a pulled drive", false, [this](QuestionBox&) { dialogs.CloseQuestion(); },
+       platform::Answer::kNo},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);

@@ -224,9 +224,14 @@ TEST(StoredNameTest, ShortNamesOnNtfsLeadToTheLongName) {
   MakeFolder(folder);
   WriteFile(folder + "/x.vbs", "worm");
   WriteFile(folder + "/thesis.docx", "work");
-  const std::string shortName = "WINDOW~1";
-  ASSERT_EQ(
-      ::setxattr(folder.c_str(), "system.ntfs_dos_name", shortName.data(), shortName.size(), 0), 0);
+  MakeFolder(folder + "/ServiceHelpers");
+  WriteFile(folder + "/ServiceHelpers/y.vbs", "worm");
+  const auto setShortName = [](const std::string& path, const std::string& shortName) {
+    return ::setxattr(path.c_str(), "system.ntfs_dos_name", shortName.data(), shortName.size(),
+                      0) == 0;
+  };
+  ASSERT_TRUE(setShortName(folder, "WINDOW~1"));
+  ASSERT_TRUE(setShortName(folder + "/ServiceHelpers", "SERVIC~1"));
   LinuxOpenedRoot root(ntfs.Root());
   EXPECT_EQ(root.StoredName("WINDOW~1"), "WindowsServices");
   EXPECT_EQ(root.StoredName("window~1"), "WindowsServices");
@@ -234,6 +239,8 @@ TEST(StoredNameTest, ShortNamesOnNtfsLeadToTheLongName) {
   EXPECT_TRUE(root.HasFile({"WINDOW~1", "x.vbs"}));
   EXPECT_TRUE(root.HasFile({"window~1", "X.VBS"}));
   EXPECT_FALSE(root.HasFile({"WINDOW~1", "y.vbs"}));
+  EXPECT_TRUE(root.HasFile({"WindowsServices", "servic~1", "y.vbs"}));
+  EXPECT_TRUE(root.HasFile({"window~1", "SERVIC~1", "Y.vbs"}));
 
   // What the scan does with it: the folder by its stored name, the worm's file inside removed.
   const std::unique_ptr<OpenedRoot> opened = root.OpenFolder(*root.StoredName("WINDOW~1"));

@@ -9,10 +9,13 @@
 #undef DeleteFile
 
 #include <algorithm>
+#include <cctype>
 #include <cstdlib>
 #include <ctime>
 #include <functional>
 #include <map>
+#include <memory>
+#include <optional>
 #include <set>
 
 #include "platform/find_files_contract.h"
@@ -392,6 +395,117 @@ TEST_F(WindowsOpenedRootTest, ARootLetGoIsTakenAgainOnlyOnTheSameVolume) {
   EXPECT_FALSE(Exists(HostPath("v1\\autorun.inf")));
   EXPECT_EQ(RawBytes(HostPath("v2\\autorun.inf")), "second");
   Host("rm -f v2/autorun.inf");
+}
+
+// The owner's folder holds the worm's script beside the owner's files: only the script goes,
+// reached through the folder by its own name, and deeper folders open the same way.
+TEST_F(WindowsOpenedRootTest, AFolderHeldAsARootReachesWhatItHoldsByItsOwnNames) {
+  MakeFolder("R:\\_", kHid | kSys);
+  MakeFile("R:\\_\\thesis.docx", 0, "four years");
+  MakeFile("R:\\_\\x.vbs", kHid, "CreateObject");
+  MakeFolder("R:\\_\\Photos");
+  MakeFile("R:\\_\\Photos\\beach.jpg", 0, "sand");
+  MakeFile("R:\\file.txt");
+  root = fs.OpenRoot("R:");
+
+  const std::unique_ptr<OpenedRoot> folder = root->OpenFolder("_");
+  std::set<std::string> names;
+  for (const ListedEntry& entry : folder->ListEntries()) names.insert(entry.name);
+  EXPECT_EQ(names, (std::set<std::string>{"thesis.docx", "x.vbs", "Photos"}));
+  EXPECT_EQ(folder->ReadHead("x.vbs", 6), "Create");
+  EXPECT_EQ(folder->Facts("x.vbs").attributes.value_or(0) & kHid, kHid);
+  EXPECT_TRUE(folder->HasFile({"photos", "BEACH.JPG"}));
+  Recorder walk(true);
+  folder->Walk("Photos", walk);
+  EXPECT_EQ(walk.items["beach.jpg"].content, "sand");
+  EXPECT_EQ(folder->HostLocation("x.vbs"), "R:\\_\\x.vbs");
+  EXPECT_TRUE(folder->SameVolume());
+
+  folder->RemoveFile("x.vbs");
+  EXPECT_FALSE(Exists("R:\\_\\x.vbs"));
+  EXPECT_EQ(RawBytes("R:\\_\\thesis.docx"), "four years");
+
+  const std::unique_ptr<OpenedRoot> deeper = folder->OpenFolder("Photos");
+  EXPECT_EQ(deeper->HostLocation("beach.jpg"), "R:\\_\\Photos\\beach.jpg");
+  deeper->Release();
+  deeper->Retake();
+  deeper->SetAttributes("beach.jpg", kHid);
+  EXPECT_EQ(RawAttributes("R:\\_\\Photos\\beach.jpg") & kHid, kHid);
+
+  for (const std::string name : {"file.txt", "missing", "_\\Photos", "..", ""}) {
+    EXPECT_NE(Error([&] { root->OpenFolder(name); }), "") << name;
+  }
+}
+
+// A folder let go while a question waits is taken again only when it is the very folder that
+// was opened; another one put in its place is refused and left alone.
+TEST_F(WindowsOpenedRootTest, AFolderLetGoIsTakenAgainOnlyAsTheSameFolder) {
+  MakeFolder("R:\\_");
+  MakeFile("R:\\_\\x.vbs", 0, "worm");
+  root = fs.OpenRoot("R:");
+  const std::unique_ptr<OpenedRoot> folder = root->OpenFolder("_");
+  folder->Release();
+  EXPECT_EQ(Error([&] { folder->ListEntries(); }), kDriveReplaced);
+  ASSERT_TRUE(MoveFileW(L"R:\\_", L"R:\\moved"));
+  MakeFolder("R:\\_");
+  MakeFile("R:\\_\\x.vbs", 0, "the owner's");
+  EXPECT_FALSE(folder->SameVolume());
+  EXPECT_NE(Error([&] { folder->Retake(); }).find("moved or replaced"), std::string::npos);
+  EXPECT_NE(Error([&] { folder->RemoveFile("x.vbs"); }), "");
+  EXPECT_EQ(RawBytes("R:\\_\\x.vbs"), "the owner's");
+
+  ASSERT_TRUE(MoveFileW(L"R:\\_", L"R:\\other"));
+  ASSERT_TRUE(MoveFileW(L"R:\\moved", L"R:\\_"));
+  EXPECT_EQ(Error([&] { folder->Retake(); }), "");
+  folder->RemoveFile("x.vbs");
+  EXPECT_FALSE(Exists("R:\\_\\x.vbs"));
+  EXPECT_EQ(RawBytes("R:\\other\\x.vbs"), "the owner's");
+}
+
+// A link named like a folder is never held as the folder it leads to.
+TEST_F(WindowsOpenedRootTest, ALinkNamedLikeAFolderIsNotOpened) {
+  Host("mkdir -p linked && printf keep > linked/keep.txt && ln -s \"$PWD/linked\" r/_");
+  root = fs.OpenRoot("R:");
+  const std::string refused = Error([&] { root->OpenFolder("_"); });
+  EXPECT_NE(refused, "");
+  EXPECT_EQ(RawBytes(HostPath("linked\\keep.txt")), "keep");
+}
+
+// The system reaches an entry by its short 8.3 name as well; the listing holds only the long
+// one, which is what the scan must act on. Deeper parts of a path resolve the same way.
+TEST_F(WindowsOpenedRootTest, ShortNamesLeadToTheStoredLongName) {
+  MakeFolder("R:\\WindowsServices", kHid | kSys);
+  MakeFolder("R:\\WindowsServices\\ServiceHelpers");
+  MakeFile("R:\\WindowsServices\\ServiceHelpers\\x.vbs", kHid, "worm");
+  const auto shortPart = [](const std::wstring& path) {
+    wchar_t buffer[MAX_PATH] = {};
+    const DWORD length = GetShortPathNameW(path.c_str(), buffer, MAX_PATH);
+    const std::wstring full(buffer, length);
+    return WideToUtf8(full.substr(full.find_last_of(L'\\') + 1));
+  };
+  const std::string outer = shortPart(L"R:\\WindowsServices");
+  const std::string inner = shortPart(L"R:\\WindowsServices\\ServiceHelpers");
+  ASSERT_NE(outer, "WindowsServices") << "this drive gives no short names";
+  ASSERT_NE(inner, "ServiceHelpers");
+  root = fs.OpenRoot("R:");
+
+  EXPECT_EQ(root->StoredName(outer), "WindowsServices");
+  std::string lower = outer;
+  std::transform(lower.begin(), lower.end(), lower.begin(),
+                 [](unsigned char c) { return static_cast<char>(std::tolower(c)); });
+  EXPECT_EQ(root->StoredName(lower), "WindowsServices");
+  EXPECT_EQ(root->StoredName("windowsSERVICES"), "WindowsServices");
+  EXPECT_EQ(root->StoredName("missing"), std::nullopt);
+  EXPECT_EQ(root->StoredName("Windows*"), std::nullopt);
+  EXPECT_EQ(root->StoredName("WindowsServices\\ServiceHelpers"), std::nullopt);
+  EXPECT_TRUE(root->HasFile({outer, inner, "x.vbs"}));
+  EXPECT_FALSE(root->HasFile({outer, inner, "y.vbs"}));
+
+  const std::unique_ptr<OpenedRoot> folder = root->OpenFolder(*root->StoredName(outer));
+  EXPECT_EQ(folder->StoredName(inner), "ServiceHelpers");
+  const std::unique_ptr<OpenedRoot> helpers = folder->OpenFolder("ServiceHelpers");
+  helpers->RemoveFile("x.vbs");
+  EXPECT_FALSE(Exists("R:\\WindowsServices\\ServiceHelpers\\x.vbs"));
 }
 
 }  // namespace
