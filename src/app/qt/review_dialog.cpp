@@ -177,8 +177,15 @@ platform::ReviewAnswer ReviewDialog::Answer() const {
 platform::ReviewAnswer QtWormReview::Show(const platform::ReviewRequest& request) {
   ReviewDialog dialog(parent_, request);
   if (request.title.empty()) dialog.setWindowTitle(QString::fromStdString(title_.text));
+  const QPointer<ReviewDialog> outer = open_;
+  open_ = &dialog;
   dialog.exec();
+  open_ = outer;
   return dialog.Answer();
+}
+
+void QtWormReview::Close() {
+  if (open_ != nullptr) open_->reject();
 }
 
 }  // namespace dw::app::qt

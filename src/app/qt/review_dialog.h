@@ -1,6 +1,7 @@
 #pragma once
 
 #include <QDialog>
+#include <QPointer>
 
 #include "app/qt/main_window_control.h"
 #include "platform/worm_review.h"
@@ -56,10 +57,13 @@ class QtWormReview : public platform::WormReview {
   QtWormReview(QWidget* parent, const ApplicationTitle& title) : parent_(parent), title_(title) {}
 
   platform::ReviewAnswer Show(const platform::ReviewRequest& request) override;
+  // Leaves the open review as "Leave all" does.
+  void Close() override;
 
  private:
   QWidget* parent_;
   const ApplicationTitle& title_;
+  QPointer<ReviewDialog> open_;  // the review waiting for its answer, if any
 };
 
 }  // namespace dw::app::qt

@@ -51,17 +51,19 @@ HFONT MessageFont(unsigned dpi) {
   return CreateFontIndirectW(&metrics.lfMessageFont);
 }
 
-// One showing of a review: the window, its controls and the ticks.
-class ReviewWindow {
+}  // namespace
+
+class Win32WormReview::Window {
  public:
-  ReviewWindow(HINSTANCE instance, HWND owner, const platform::ReviewRequest& request,
-               const std::string& title);
-  ~ReviewWindow();
-  ReviewWindow(const ReviewWindow&) = delete;
-  ReviewWindow& operator=(const ReviewWindow&) = delete;
+  Window(HINSTANCE instance, HWND owner, const platform::ReviewRequest& request,
+         const std::string& title);
+  ~Window();
+  Window(const Window&) = delete;
+  Window& operator=(const Window&) = delete;
 
   // Runs the window until it is answered, the owner disabled meanwhile.
   platform::ReviewAnswer Run();
+  void LeaveAll() { Finish(platform::ReviewChoice::kLeaveAll); }
 
  private:
   struct Line {
@@ -109,14 +111,14 @@ class ReviewWindow {
   platform::ReviewChoice choice_ = platform::ReviewChoice::kLeaveAll;
 };
 
-ReviewWindow::ReviewWindow(HINSTANCE instance, HWND owner, const platform::ReviewRequest& request,
-                           const std::string& title)
+Win32WormReview::Window::Window(HINSTANCE instance, HWND owner,
+                                const platform::ReviewRequest& request, const std::string& title)
     : instance_(instance), owner_(owner), request_(request), ticked_(platform::AllTicked(request)) {
   for (const platform::ReviewGroup& group : request_.groups)
     tickedCount_.push_back(group.rows.size());
   WNDCLASSEXW windowClass{};
   windowClass.cbSize = sizeof windowClass;
-  windowClass.lpfnWndProc = &ReviewWindow::Procedure;
+  windowClass.lpfnWndProc = &Window::Procedure;
   windowClass.hInstance = instance;
   windowClass.hCursor = LoadCursorW(nullptr, IDC_ARROW);
   windowClass.hbrBackground = reinterpret_cast<HBRUSH>(COLOR_BTNFACE + 1);
@@ -136,7 +138,7 @@ ReviewWindow::ReviewWindow(HINSTANCE instance, HWND owner, const platform::Revie
   UpdateOutcome();
 }
 
-ReviewWindow::~ReviewWindow() {
+Win32WormReview::Window::~Window() {
   if (window_ != nullptr) {
     SetWindowLongPtrW(window_, GWLP_USERDATA, 0);
     DestroyWindow(window_);
@@ -148,8 +150,8 @@ ReviewWindow::~ReviewWindow() {
   if (indent_ != nullptr) ImageList_Destroy(indent_);
 }
 
-HWND ReviewWindow::Make(const wchar_t* cls, const std::wstring& text, DWORD style, int id,
-                        DWORD exStyle) {
+HWND Win32WormReview::Window::Make(const wchar_t* cls, const std::wstring& text, DWORD style,
+                                   int id, DWORD exStyle) {
   HWND control = CreateWindowExW(exStyle, cls, text.c_str(), WS_CHILD | WS_VISIBLE | style, 0, 0,
                                  10, 10, window_, reinterpret_cast<HMENU>(static_cast<INT_PTR>(id)),
                                  instance_, nullptr);
@@ -158,7 +160,7 @@ HWND ReviewWindow::Make(const wchar_t* cls, const std::wstring& text, DWORD styl
   return control;
 }
 
-void ReviewWindow::CreateControls(const std::string&) {
+void Win32WormReview::Window::CreateControls(const std::string&) {
   font_ = MessageFont(dpi_);
   if (font_ != nullptr) {
     LOGFONTW bold{};
@@ -177,7 +179,7 @@ void ReviewWindow::CreateControls(const std::string&) {
   SendMessageW(list_, LVM_SETEXTENDEDLISTVIEWSTYLE, 0,
                LVS_EX_CHECKBOXES | LVS_EX_FULLROWSELECT | LVS_EX_DOUBLEBUFFER);
   MakeTickPictures();
-  SetWindowSubclass(list_, &ReviewWindow::ListInput, kTickKeys, reinterpret_cast<DWORD_PTR>(this));
+  SetWindowSubclass(list_, &Window::ListInput, kTickKeys, reinterpret_cast<DWORD_PTR>(this));
   details_ =
       Make(WC_EDITW, L"", ES_MULTILINE | ES_READONLY | ES_AUTOVSCROLL | WS_VSCROLL | WS_TABSTOP,
            kReviewDetailsId, WS_EX_CLIENTEDGE);
@@ -201,7 +203,7 @@ void ReviewWindow::CreateControls(const std::string&) {
   }
 }
 
-void ReviewWindow::MakeTickPictures() {
+void Win32WormReview::Window::MakeTickPictures() {
   // Tick boxes of three kinds, so that a group partly ticked shows as such. The list's own
   // pictures have two.
   const int size = Scaled(16), box = Scaled(13);
@@ -229,7 +231,7 @@ void ReviewWindow::MakeTickPictures() {
   SendMessageW(list_, LVM_SETIMAGELIST, LVSIL_SMALL, reinterpret_cast<LPARAM>(indent_));
 }
 
-void ReviewWindow::FillList() {
+void Win32WormReview::Window::FillList() {
   std::size_t count = request_.groups.size();
   for (const platform::ReviewGroup& group : request_.groups) count += group.rows.size();
   lines_.reserve(count);
@@ -280,7 +282,7 @@ void ReviewWindow::FillList() {
   ShowDetails(first);
 }
 
-void ReviewWindow::FitColumns() {
+void Win32WormReview::Window::FitColumns() {
   // Measured from the texts: a longer name is cut in the list, and shows whole in the details.
   const int columns = static_cast<int>(SendMessageW(
       reinterpret_cast<HWND>(SendMessageW(list_, LVM_GETHEADER, 0, 0)), HDM_GETITEMCOUNT, 0, 0));
@@ -311,7 +313,7 @@ void ReviewWindow::FitColumns() {
     SendMessageW(list_, LVM_SETCOLUMNWIDTH, 2, std::min(newName, Scaled(kNameMost)) + Scaled(16));
 }
 
-void ReviewWindow::Place() {
+void Win32WormReview::Window::Place() {
   // As wide as the columns ask, within the work area of the owner's monitor, and centred on the
   // owner when it shows.
   MONITORINFO monitor{};
@@ -336,7 +338,7 @@ void ReviewWindow::Place() {
   Layout();
 }
 
-int ReviewWindow::TextHeight(HWND control, const std::wstring& text, int width) const {
+int Win32WormReview::Window::TextHeight(HWND control, const std::wstring& text, int width) const {
   if (text.empty()) return 0;
   HDC dc = GetDC(control);
   HGDIOBJ old = SelectObject(dc, font_);
@@ -348,7 +350,7 @@ int ReviewWindow::TextHeight(HWND control, const std::wstring& text, int width) 
   return need.bottom - need.top;
 }
 
-void ReviewWindow::Layout() {
+void Win32WormReview::Window::Layout() {
   RECT client{};
   GetClientRect(window_, &client);
   const int right = static_cast<int>(client.right), bottom = static_cast<int>(client.bottom);
@@ -384,21 +386,21 @@ void ReviewWindow::Layout() {
   InvalidateRect(window_, nullptr, TRUE);
 }
 
-void ReviewWindow::SetPicture(int item, int picture) {
+void Win32WormReview::Window::SetPicture(int item, int picture) {
   LVITEMW state{};
   state.state = INDEXTOSTATEIMAGEMASK(picture);
   state.stateMask = LVIS_STATEIMAGEMASK;
   SendMessageW(list_, LVM_SETITEMSTATE, item, reinterpret_cast<LPARAM>(&state));
 }
 
-void ReviewWindow::ShowGroupTicks(int group) {
+void Win32WormReview::Window::ShowGroupTicks(int group) {
   const std::size_t ticked = tickedCount_[group];
   SetPicture(groupLine_[group], ticked == 0                       ? kCleared
                                 : ticked == ticked_[group].size() ? kTicked
                                                                   : kPartly);
 }
 
-void ReviewWindow::Toggle(int item) {
+void Win32WormReview::Window::Toggle(int item) {
   if (item < 0 || item >= static_cast<int>(lines_.size())) return;
   const Line line = lines_[item];
   std::vector<bool>& rows = ticked_[line.group];
@@ -429,7 +431,7 @@ void ReviewWindow::Toggle(int item) {
   UpdateOutcome();
 }
 
-void ReviewWindow::ShowDetails(int item) {
+void Win32WormReview::Window::ShowDetails(int item) {
   std::string details;
   if (item >= 0 && item < static_cast<int>(lines_.size()) && lines_[item].row >= 0) {
     details = request_.groups[lines_[item].group].rows[lines_[item].row].details;
@@ -437,16 +439,16 @@ void ReviewWindow::ShowDetails(int item) {
   SetWindowTextW(details_, Lines(details).c_str());
 }
 
-void ReviewWindow::UpdateOutcome() {
+void Win32WormReview::Window::UpdateOutcome() {
   SetWindowTextW(outcome_, Utf8ToWide(scan::ReviewOutcomeText(request_, ticked_)).c_str());
 }
 
-void ReviewWindow::Finish(platform::ReviewChoice choice) {
+void Win32WormReview::Window::Finish(platform::ReviewChoice choice) {
   choice_ = choice;
   done_ = true;
 }
 
-LRESULT ReviewWindow::Notified(const NMHDR& header) {
+LRESULT Win32WormReview::Window::Notified(const NMHDR& header) {
   if (header.hwndFrom != list_) return 0;
   if (header.code == LVN_ITEMCHANGING) {
     const auto& change = reinterpret_cast<const NMLISTVIEW&>(header);
@@ -480,20 +482,21 @@ LRESULT ReviewWindow::Notified(const NMHDR& header) {
   return 0;
 }
 
-LRESULT CALLBACK ReviewWindow::Procedure(HWND window, UINT message, WPARAM wParam, LPARAM lParam) {
+LRESULT CALLBACK Win32WormReview::Window::Procedure(HWND window, UINT message, WPARAM wParam,
+                                                    LPARAM lParam) {
   if (message == WM_NCCREATE) {
     const auto* create = reinterpret_cast<CREATESTRUCTW*>(lParam);
     SetWindowLongPtrW(window, GWLP_USERDATA, reinterpret_cast<LONG_PTR>(create->lpCreateParams));
   }
-  auto* self = reinterpret_cast<ReviewWindow*>(GetWindowLongPtrW(window, GWLP_USERDATA));
+  auto* self = reinterpret_cast<Window*>(GetWindowLongPtrW(window, GWLP_USERDATA));
   if (self == nullptr || self->window_ == nullptr)
     return DefWindowProcW(window, message, wParam, lParam);
   return self->Handle(message, wParam, lParam);
 }
 
-LRESULT CALLBACK ReviewWindow::ListInput(HWND list, UINT message, WPARAM wParam, LPARAM lParam,
-                                         UINT_PTR id, DWORD_PTR data) {
-  auto* self = reinterpret_cast<ReviewWindow*>(data);
+LRESULT CALLBACK Win32WormReview::Window::ListInput(HWND list, UINT message, WPARAM wParam,
+                                                    LPARAM lParam, UINT_PTR id, DWORD_PTR data) {
+  auto* self = reinterpret_cast<Window*>(data);
   switch (message) {
     case WM_KEYDOWN:
       if (wParam == VK_SPACE) {
@@ -524,7 +527,7 @@ LRESULT CALLBACK ReviewWindow::ListInput(HWND list, UINT message, WPARAM wParam,
       break;
     }
     case WM_NCDESTROY:
-      RemoveWindowSubclass(list, &ReviewWindow::ListInput, id);
+      RemoveWindowSubclass(list, &Window::ListInput, id);
       break;
     default:
       break;
@@ -532,7 +535,7 @@ LRESULT CALLBACK ReviewWindow::ListInput(HWND list, UINT message, WPARAM wParam,
   return DefSubclassProc(list, message, wParam, lParam);
 }
 
-LRESULT ReviewWindow::Handle(UINT message, WPARAM wParam, LPARAM lParam) {
+LRESULT Win32WormReview::Window::Handle(UINT message, WPARAM wParam, LPARAM lParam) {
   switch (message) {
     case WM_COMMAND:
       if (LOWORD(wParam) == IDOK) Finish(platform::ReviewChoice::kClean);
@@ -576,7 +579,7 @@ LRESULT ReviewWindow::Handle(UINT message, WPARAM wParam, LPARAM lParam) {
   return DefWindowProcW(window_, message, wParam, lParam);
 }
 
-platform::ReviewAnswer ReviewWindow::Run() {
+platform::ReviewAnswer Win32WormReview::Window::Run() {
   const bool ownerEnabled = owner_ != nullptr && IsWindowEnabled(owner_);
   if (ownerEnabled) EnableWindow(owner_, FALSE);
   ShowWindow(window_, SW_SHOW);
@@ -604,17 +607,25 @@ platform::ReviewAnswer ReviewWindow::Run() {
   return {platform::ReviewChoice::kClean, ticked_};
 }
 
-}  // namespace
-
 Win32WormReview::Win32WormReview(HINSTANCE instance, HWND owner,
                                  std::function<std::string()> applicationTitle)
     : instance_(instance), owner_(owner), applicationTitle_(std::move(applicationTitle)) {}
 
 platform::ReviewAnswer Win32WormReview::Show(const platform::ReviewRequest& request) {
-  ReviewWindow window(
-      instance_, owner_, request,
-      request.title.empty() && applicationTitle_ ? applicationTitle_() : request.title);
+  Window window(instance_, owner_, request,
+                request.title.empty() && applicationTitle_ ? applicationTitle_() : request.title);
+  // A review shown while another waits is the open one until it is answered, however it ends.
+  struct Opened {
+    Window*& open;
+    Window* const outer;
+    ~Opened() { open = outer; }
+  } opened{open_, open_};
+  open_ = &window;
   return window.Run();
+}
+
+void Win32WormReview::Close() {
+  if (open_ != nullptr) open_->LeaveAll();
 }
 
 }  // namespace dw::app::win32

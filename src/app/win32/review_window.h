@@ -25,8 +25,14 @@ class Win32WormReview : public platform::WormReview {
   Win32WormReview(HINSTANCE instance, HWND owner, std::function<std::string()> applicationTitle);
 
   platform::ReviewAnswer Show(const platform::ReviewRequest& request) override;
+  // Leaves the open review as "Leave all" does.
+  void Close() override;
+
+  // One showing of the review: its window and the ticks.
+  class Window;
 
  private:
+  Window* open_ = nullptr;  // the review waiting for its answer, if any
   HINSTANCE instance_;
   HWND owner_;
   std::function<std::string()> applicationTitle_;

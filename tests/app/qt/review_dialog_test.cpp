@@ -148,6 +148,28 @@ TEST_F(ReviewDialogTest, EveryWayOutGivesTheRightAnswer) {
   }
 }
 
+// Closed by the program, as when its drive goes away, the review leaves all, also with rows
+// unticked.
+TEST_F(ReviewDialogTest, ClosedByTheProgramItLeavesAll) {
+  ApplicationTitle title{"Corvantis Drive Warden"};
+  QtWormReview review(nullptr, title);
+  review.Close();  // none open: nothing happens
+  QTimer::singleShot(50, [&] {
+    auto* dialog = dynamic_cast<ReviewDialog*>(QApplication::activeModalWidget());
+    if (dialog != nullptr) Key(*dialog, Qt::Key_Space);
+    review.Close();
+  });
+  // Never hangs: cleaned by hand when Close did not close it, which the answer shows. The timer
+  // ends with the test.
+  QObject test;
+  QTimer::singleShot(3000, &test, [] {
+    if (auto* dialog = dynamic_cast<ReviewDialog*>(QApplication::activeModalWidget())) {
+      dialog->accept();
+    }
+  });
+  EXPECT_EQ(review.Show(Stick(3)).choice, ReviewChoice::kLeaveAll);
+}
+
 // Space ticks and clears a row and a group; a partly ticked group's box ticks all of it; the
 // mouse on a row's box does the same as Space.
 TEST_F(ReviewDialogTest, SpaceAndTheMouseTickAndClear) {

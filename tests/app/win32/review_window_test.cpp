@@ -204,6 +204,34 @@ TEST(Win32ReviewTest, EveryWayOutGivesTheRightAnswer) {
   }
 }
 
+// Closed by the program, as when its drive goes away (from an event the window handles while
+// the review waits), the review leaves all.
+Win32WormReview* closing = nullptr;
+
+TEST(Win32ReviewTest, ClosedByTheProgramItLeavesAll) {
+  Win32WormReview review(GetModuleHandleW(nullptr), nullptr, [] { return "Drive Warden"; });
+  review.Close();  // none open: nothing happens
+  closing = &review;
+  const UINT_PTR timer = SetTimer(nullptr, 0, 500, [](HWND, UINT, UINT_PTR, DWORD) {
+    if (closing != nullptr) closing->Close();
+  });
+  const DWORD thread = GetCurrentThreadId();
+  bool shown = false;
+  std::thread watcher([&] {
+    HWND window = FindReview(thread);
+    shown = window != nullptr;
+    // Never hangs: cleaned by hand when the timer did not close it, which the answer shows.
+    for (int i = 0; i < 100 && window != nullptr && IsWindowVisible(window); ++i) Sleep(50);
+    if (window != nullptr && IsWindowVisible(window)) test::ClickButton(window, IDOK);
+  });
+  const platform::ReviewAnswer answer = review.Show(Stick(3));
+  KillTimer(nullptr, timer);
+  closing = nullptr;
+  watcher.join();
+  EXPECT_TRUE(shown);
+  EXPECT_EQ(answer.choice, ReviewChoice::kLeaveAll);
+}
+
 // A group's box, partly ticked, ticks all its rows; ticked, it clears them; a row's box goes
 // back and forth between two states only.
 TEST(Win32ReviewTest, SpaceTicksAndClearsRowsAndGroups) {
