@@ -39,7 +39,8 @@ fill_stick() {
 }
 
 # scan_stick NAME FS LAYOUT OPTIONS ANSWER: the user's scan keeps what it removes in a store of
-# the stick's own, /tmp/kept-NAME.
+# the stick's own, /tmp/kept-NAME. Every entry is asked about on its own (--each), so that the
+# host reads each question from the output.
 scan_stick() {
   dev=$(disk "$1") || return 0
   dir=/media/user/$1
@@ -57,7 +58,7 @@ scan_stick() {
     fill_stick "$dir" "$3" "$served"
   fi
   mkdir -p "/tmp/kept-$1" && chown 1000:1000 "/tmp/kept-$1"
-  su user -c "XDG_DATA_HOME=/tmp/kept-$1 /bin/drivewarden-scan --assume-$5 --details $dir" \
+  su user -c "XDG_DATA_HOME=/tmp/kept-$1 /bin/drivewarden-scan --assume-$5 --details --each $dir" \
     </dev/null >/tmp/$1.out 2>&1
   echo "@@ $1 rc=$?"
   sed "s/^/@@ $1| /" /tmp/$1.out

@@ -15,6 +15,8 @@ std::optional<CliArguments> ParseArguments(const std::vector<std::string>& args,
       parsed.help = true;
     } else if (!optionsEnded && arg == "--details") {
       parsed.details = true;
+    } else if (!optionsEnded && arg == "--each") {
+      parsed.each = true;
     } else if (!optionsEnded && (arg == "--assume-yes" || arg == "--assume-no")) {
       const AnswerMode mode =
           arg == "--assume-yes" ? AnswerMode::kAssumeYes : AnswerMode::kAssumeNo;

@@ -12,21 +12,24 @@ struct CliArguments {
   AnswerMode mode = AnswerMode::kAsk;
   bool help = false;
   bool details = false;
+  bool each = false;  // the worm's traces asked about one by one, not listed for one answer
   std::string root;
 };
 
 inline constexpr const char* kUsage =
-    "Usage: drivewarden-scan [--assume-yes | --assume-no] [--details] ROOT\n"
+    "Usage: drivewarden-scan [--assume-yes | --assume-no] [--details] [--each] ROOT\n"
     "       drivewarden-scan --list\n"
     "       drivewarden-scan --kept | --restore ID [--to FOLDER] | --forget ID\n"
     "Scans the root folder of a removable drive for autorun-worm traces and asks before\n"
     "removing each one. Answer y or Enter for Yes, n for No, or ? to see the evidence for the\n"
     "question (attributes, size, last change, contents) and be asked again.\n"
-    "Shortcut worms: the shortcuts a worm put in place of your files, and the scripts and\n"
-    "programs they start from the drive, are offered for removal; your own files and folders\n"
-    "the worm hid are offered to be made visible again (hidden and system cleared, nothing\n"
-    "else changed). Other hidden files are left alone unless their attributes are a worm's.\n"
-    "Before each removal a copy of the entry is kept in the store of kept items\n"
+    "What today's shortcut worms left (their shortcuts and programs, the files they hid, a\n"
+    "folder left without a name) is listed at once, numbered and grouped by what cleaning\n"
+    "does, and asked about once: \"Clean all of this? [Y/n/e]\". y or Enter cleans all of it,\n"
+    "n leaves all of it, e asks about each entry on its own, ? prints every entry's evidence.\n"
+    "Shortcuts and programs are the worm's only on evidence (what they start is hidden, or\n"
+    "lies in a hidden folder); your own files and folders the worm hid are made visible\n"
+    "again (hidden and system cleared, nothing else changed).\n"    "Before each removal a copy of the entry is kept in the store of kept items\n"
     "($XDG_DATA_HOME or ~/.local/share, or %LOCALAPPDATA% on Windows, then\n"
     "Quillane/Corvantis Drive Warden Kit/Kept), so that it can be restored later.\n"
     "The scan history, scan.log, is kept beside the program on Windows and in\n"
@@ -35,9 +38,10 @@ inline constexpr const char* kUsage =
     "HKEY_CURRENT_USER\\Software\\Quillane\\Corvantis Drive Warden Kit; Linux:\n"
     "~/.config/Quillane/Corvantis Drive Warden Kit.ini): delete them too to leave no trace.\n"
     "\n"
-    "  --assume-yes  answer Yes to every question (each question is printed with its answer)\n"
-    "  --assume-no   answer No to every question: report only, nothing is changed\n"
-    "  --details     print the evidence for each question, indented, before it\n"
+    "  --assume-yes  answer Yes to every question and the list (each printed with its answer)\n"
+    "  --assume-no   answer No to every question and the list: report only, nothing changes\n"
+    "  --details     print the evidence for each question and each listed entry, indented\n"
+    "  --each        ask about each of the worms' traces on its own instead of listing them\n"
     "  --list        list the ready removable drives: label, drive root, mount folder\n"
     "  --kept        list the kept items: id, kept time, drive, path, size\n"
     "  --restore ID  put kept item ID back in its place on its drive; with --to FOLDER,\n"

@@ -3,6 +3,7 @@
 #include "app/cli/cli_arguments.h"
 #include "app/cli/terminal_controls.h"
 #include "app/cli/terminal_dialogs.h"
+#include "app/cli/terminal_review.h"
 #include "app/cli/terminal_text.h"
 #include "scan/drive_scan.h"
 #include "scan/file_queries.h"
@@ -52,15 +53,19 @@ int RunScanCommand(const std::vector<std::string>& args, TerminalInput& in, Term
   }
 
   TerminalDialogs dialogs(in, out, err, parsed->mode, echoAnswers, parsed->details);
+  TerminalReview review(dialogs, out, parsed->details);
   TerminalCaption caption(out);
   TerminalHistoryList history(out);
   scan::ScanServices services{fs, dialogs, clock, scanLogPath()};
   services.keeper = keep.keeper;
   services.work = keep.work;
   services.drives = drives;
-  scan::StartScanning(services, caption, history, root);
+  // Without a review the worm's traces are asked about one by one, as the other traces are.
+  if (!parsed->each) services.review = &review;
+  const scan::ScanOutcome outcome = scan::StartScanning(services, caption, history, root);
   if (!fs.AttributesReadable(root)) out << scan::kAttributesUnreadNote << "\n" << flush;
-  return dialogs.QuestionsAsked() > 0 ? kExitThreatOffered : kExitClean;
+  // Threats offered count whether they were asked one by one or listed for one decision.
+  return dialogs.QuestionsAsked() > 0 || outcome.found > 0 ? kExitThreatOffered : kExitClean;
 }
 
 }  // namespace dw::app::cli

@@ -1,7 +1,5 @@
 #include "app/cli/terminal_dialogs.h"
 
-#include <string_view>
-
 #include "app/cli/terminal_text.h"
 
 namespace dw::app::cli {
@@ -21,22 +19,6 @@ std::string Trimmed(const std::string& text) {
   return text.substr(first, text.find_last_not_of(" \t\r") - first + 1);
 }
 
-// The evidence as indented lines. Its lines end in "\n"; a CR is part of a name and shown
-// escaped like any other control character.
-std::string IndentedDetails(std::string_view details) {
-  while (!details.empty() && details.back() == '\n') details.remove_suffix(1);
-  if (details.empty()) return "    (no details)\n";
-  std::string out;
-  std::size_t start = 0;
-  while (start <= details.size()) {
-    std::size_t end = details.find('\n', start);
-    if (end == std::string_view::npos) end = details.size();
-    out += "    " + TerminalSafe(details.substr(start, end - start)) + "\n";
-    start = end + 1;
-  }
-  return out;
-}
-
 }  // namespace
 
 TerminalDialogs::TerminalDialogs(TerminalInput& in, TerminalOutput& out, TerminalOutput& err,
@@ -51,7 +33,7 @@ TerminalDialogs::TerminalDialogs(TerminalInput& in, TerminalOutput& out, Termina
 platform::Answer TerminalDialogs::Ask(const std::string& title, const std::string& text,
                                       const std::string& details) {
   // Names from the drive are inside the question: shown escaped, never as terminal commands.
-  if (showDetails_) out_ << IndentedDetails(details);
+  if (showDetails_) out_ << IndentedDetails(details, "    ");
   return Answered(TerminalSafe(title + ": " + text) + " [Y/n] ", details, platform::Answer::kYes);
 }
 
@@ -79,21 +61,27 @@ platform::Answer TerminalDialogs::Answered(const std::string& prompt, const std:
 platform::Answer TerminalDialogs::ReadAnswer(const std::string& prompt, const std::string& details,
                                              platform::Answer empty) {
   for (;;) {
-    out_ << prompt << flush;
-    std::string line;
-    if (inputEnded_ || !in_.ReadLine(line)) {
-      inputEnded_ = true;
-      out_ << "n\n" << flush;  // keeps the output readable when nobody typed
-      return platform::Answer::kNo;
-    }
-    if (echoAnswers_) out_ << TerminalSafe(line) << "\n" << flush;
-    const std::string answer = Lower(Trimmed(line));
-    if (answer == "?") out_ << IndentedDetails(details);
+    const std::optional<std::string> reply = ReadReply(prompt);
+    if (!reply) return platform::Answer::kNo;
+    const std::string& answer = *reply;
+    if (answer == "?") out_ << IndentedDetails(details, "    ");
     if (answer.empty()) return empty;
     if (answer == "y" || answer == "yes") return platform::Answer::kYes;
     if (answer == "n" || answer == "no") return platform::Answer::kNo;
     if (answer != "?") out_ << kAnswerHint << "\n";
   }
+}
+
+std::optional<std::string> TerminalDialogs::ReadReply(const std::string& prompt) {
+  out_ << prompt << flush;
+  std::string line;
+  if (inputEnded_ || !in_.ReadLine(line)) {
+    inputEnded_ = true;
+    out_ << "n\n" << flush;  // keeps the output readable when nobody typed
+    return std::nullopt;
+  }
+  if (echoAnswers_) out_ << TerminalSafe(line) << "\n" << flush;
+  return Lower(Trimmed(line));
 }
 
 void TerminalDialogs::ShowMessage(const std::string& title, const std::string& text) {

@@ -1,5 +1,6 @@
 #pragma once
 
+#include <optional>
 #include <string>
 
 #include "app/cli/cli_arguments.h"
@@ -31,7 +32,16 @@ class TerminalDialogs : public platform::Dialogs {
   void ShowMessage(const std::string& title, const std::string& text) override;
   void ShowFailureReport(const std::string& text) override;
 
+  // Questions and reviews put to the user so far.
   int QuestionsAsked() const { return questions_; }
+
+  // For the review, which asks on the same terminal: how answers are given, and one more
+  // question counted.
+  AnswerMode Mode() const { return mode_; }
+  void CountQuestion() { ++questions_; }
+  // Prints `prompt` and reads one reply, trimmed and in lower case. Nothing once the input has
+  // ended, for this and every later question; "n" is printed in its place then.
+  std::optional<std::string> ReadReply(const std::string& prompt);
 
  private:
   platform::Answer Answered(const std::string& prompt, const std::string& details,

@@ -20,4 +20,18 @@ std::string TerminalLines(std::string_view text) {
   }
 }
 
+std::string IndentedDetails(std::string_view details, std::string_view indent) {
+  while (!details.empty() && details.back() == '\n') details.remove_suffix(1);
+  if (details.empty()) return std::string(indent) + "(no details)\n";
+  std::string out;
+  std::size_t start = 0;
+  while (start <= details.size()) {
+    std::size_t end = details.find('\n', start);
+    if (end == std::string_view::npos) end = details.size();
+    out += std::string(indent) + TerminalSafe(details.substr(start, end - start)) + "\n";
+    start = end + 1;
+  }
+  return out;
+}
+
 }  // namespace dw::app::cli

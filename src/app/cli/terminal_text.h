@@ -17,4 +17,8 @@ std::string TerminalSafe(std::string_view text);
 // message box), every line is made TerminalSafe, and lines are joined with "\n".
 std::string TerminalLines(std::string_view text);
 
+// Evidence whose lines end in "\n" as terminal lines, each after `indent` and made
+// TerminalSafe (a CR is part of a name and shown escaped); "(no details)" when there is none.
+std::string IndentedDetails(std::string_view details, std::string_view indent);
+
 }  // namespace dw::app::cli

@@ -67,7 +67,8 @@ DesktopWindow::DesktopWindow(DesktopParts parts)
                            notificationArea_,
                            tray_.ServedOverDBus(),
                            parts_.keeper,
-                           &longWork_});
+                           &longWork_,
+                           &review_});
   longWork_.SetOwner(&window_);
   longWork_.OnBusyChanged([this](bool busy) { window_.SetCommandsEnabled(!busy); });
   // The program's own settings of a box raise its click inside the setting.

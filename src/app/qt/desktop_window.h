@@ -14,6 +14,7 @@
 #include "app/qt/qt_event_pump.h"
 #include "app/qt/qt_long_work.h"
 #include "app/qt/qt_tray_shell.h"
+#include "app/qt/review_dialog.h"
 #include "app/qt/style_sheet_skin.h"
 #include "app/qt/view_controls.h"
 #include "platform/application_info.h"
@@ -93,6 +94,7 @@ class DesktopWindow {
   QtHistoryList history_;
   QtMainWindowControl control_;
   QtDialogs dialogs_{&window_, title_};
+  QtWormReview review_{&window_, title_};
   QtEventPump pump_;
   QtLongWork longWork_;
   StyleSheetSkin skin_{window_};

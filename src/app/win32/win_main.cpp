@@ -10,6 +10,7 @@
 #include "app/win32/main_window.h"
 #include "app/win32/message_pump.h"
 #include "app/win32/resource_ids.h"
+#include "app/win32/review_window.h"
 #include "app/win32/single_instance.h"
 #include "app/win32/win32_dialogs.h"
 #include "app/win32/win32_long_work.h"
@@ -83,6 +84,8 @@ int Run(HINSTANCE instance) {
   dw::keep::KeptStore kept(keptStore);
   dw::keep::Keeper keeper(keptStore);
   app::Win32LongWork longWork(instance);
+  app::Win32WormReview review(instance, window.Handle(),
+                              [&window] { return window.Window().ApplicationTitle(); });
 
   dw::shell::Form1 form(window.View(), dw::shell::Form1Services{
                                            fs,
@@ -106,7 +109,8 @@ int Run(HINSTANCE instance) {
                                            true,
                                            false,
                                            &keeper,
-                                           &longWork});
+                                           &longWork,
+                                           &review});
   window.Attach(form);
 
   app::KeptItemsWindow keptItems(instance);

@@ -145,7 +145,8 @@ TEST_F(DrivewardenScanTest, BadUsageAndAbsentRootsExitTwoAndWriteNothing) {
   const Outcome help = Run("--help", "");
   EXPECT_EQ(help.status, 0);
   EXPECT_EQ(
-      help.out.rfind("Usage: drivewarden-scan [--assume-yes | --assume-no] [--details] ROOT\n", 0),
+      help.out.rfind(
+          "Usage: drivewarden-scan [--assume-yes | --assume-no] [--details] [--each] ROOT\n", 0),
       0u);
 }
 

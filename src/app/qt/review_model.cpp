@@ -1,0 +1,145 @@
+#include "app/qt/review_model.h"
+
+namespace dw::app::qt {
+
+namespace {
+// A group's line carries no parent; a row's internal id is its group's number plus one.
+constexpr quintptr kGroupLine = 0;
+}  // namespace
+
+ReviewModel::ReviewModel(const platform::ReviewRequest& request, QObject* parent)
+    : QAbstractItemModel(parent), request_(request), ticked_(platform::AllTicked(request)) {
+  for (const platform::ReviewGroup& group : request_.groups) {
+    tickedCount_.push_back(group.rows.size());
+    renames_ = renames_ || group.action == platform::ReviewAction::kRename;
+  }
+}
+
+ReviewModel::Place ReviewModel::PlaceOf(const QModelIndex& index) const {
+  if (!index.isValid()) return {};
+  if (index.internalId() == kGroupLine) return {index.row(), -1};
+  return {static_cast<int>(index.internalId() - 1), index.row()};
+}
+
+QModelIndex ReviewModel::GroupIndex(int group, int column) const {
+  return createIndex(group, column, kGroupLine);
+}
+
+QModelIndex ReviewModel::RowIndex(int group, int row, int column) const {
+  return createIndex(row, column, static_cast<quintptr>(group) + 1);
+}
+
+int ReviewModel::columnCount(const QModelIndex&) const {
+  return renames_ ? 3 : 2;
+}
+
+int ReviewModel::rowCount(const QModelIndex& parent) const {
+  if (!parent.isValid()) return static_cast<int>(request_.groups.size());
+  const Place place = PlaceOf(parent);
+  if (place.row >= 0 || parent.column() != kName) return 0;
+  return static_cast<int>(request_.groups[place.group].rows.size());
+}
+
+QModelIndex ReviewModel::index(int row, int column, const QModelIndex& parent) const {
+  if (!hasIndex(row, column, parent)) return {};
+  if (!parent.isValid()) return GroupIndex(row, column);
+  return RowIndex(parent.row(), row, column);
+}
+
+QModelIndex ReviewModel::parent(const QModelIndex& child) const {
+  const Place place = PlaceOf(child);
+  if (place.row < 0) return {};
+  return GroupIndex(place.group);
+}
+
+Qt::CheckState ReviewModel::GroupState(int group) const {
+  const std::size_t ticked = tickedCount_[group];
+  if (ticked == 0) return Qt::Unchecked;
+  return ticked == ticked_[group].size() ? Qt::Checked : Qt::PartiallyChecked;
+}
+
+QVariant ReviewModel::data(const QModelIndex& index, int role) const {
+  const Place place = PlaceOf(index);
+  if (place.group < 0) return {};
+  const platform::ReviewGroup& group = request_.groups[place.group];
+  if (place.row < 0) {
+    if (index.column() == kName) {
+      if (role == Qt::DisplayRole) return QString::fromStdString(group.heading);
+      if (role == Qt::CheckStateRole) return GroupState(place.group);
+    }
+    return {};
+  }
+  const platform::ReviewRow& row = group.rows[place.row];
+  if (role == Qt::ToolTipRole && index.column() == kName) {
+    // The list cuts a long name in its middle; the tip shows it whole.
+    return QString::fromStdString(row.name);
+  }
+  if (role == Qt::DisplayRole) {
+    switch (index.column()) {
+      case kName:
+        return QString::fromStdString(row.name);
+      case kSize:
+        return QString::fromStdString(row.size);
+      case kNewName:
+        return QString::fromStdString(row.newName);
+      default:
+        return {};
+    }
+  }
+  if (role == Qt::CheckStateRole && index.column() == kName) {
+    return ticked_[place.group][place.row] ? Qt::Checked : Qt::Unchecked;
+  }
+  return {};
+}
+
+bool ReviewModel::setData(const QModelIndex& index, const QVariant& value, int role) {
+  const Place place = PlaceOf(index);
+  if (role != Qt::CheckStateRole || index.column() != kName || place.group < 0) return false;
+  const bool tick = value.value<Qt::CheckState>() != Qt::Unchecked;
+  std::vector<bool>& rows = ticked_[place.group];
+  if (place.row < 0) {
+    rows.assign(rows.size(), tick);
+    tickedCount_[place.group] = tick ? rows.size() : 0;
+    if (!rows.empty()) {
+      emit dataChanged(RowIndex(place.group, 0),
+                       RowIndex(place.group, static_cast<int>(rows.size()) - 1),
+                       {Qt::CheckStateRole});
+    }
+  } else {
+    if (rows[place.row] == tick) return true;
+    rows[place.row] = tick;
+    if (tick) {
+      ++tickedCount_[place.group];
+    } else {
+      --tickedCount_[place.group];
+    }
+    emit dataChanged(index, index, {Qt::CheckStateRole});
+  }
+  const QModelIndex group = GroupIndex(place.group);
+  emit dataChanged(group, group, {Qt::CheckStateRole});
+  return true;
+}
+
+Qt::ItemFlags ReviewModel::flags(const QModelIndex& index) const {
+  if (!index.isValid()) return Qt::NoItemFlags;
+  Qt::ItemFlags flags = Qt::ItemIsEnabled | Qt::ItemIsSelectable;
+  if (index.column() == kName) flags |= Qt::ItemIsUserCheckable;
+  if (PlaceOf(index).row >= 0) flags |= Qt::ItemNeverHasChildren;
+  return flags;
+}
+
+QVariant ReviewModel::headerData(int section, Qt::Orientation orientation, int role) const {
+  if (orientation != Qt::Horizontal || role != Qt::DisplayRole) return {};
+  switch (section) {
+    case kName:
+      return QStringLiteral("Name");
+    case kSize:
+      return QStringLiteral("Size");
+    case kNewName:
+      return QStringLiteral("New name");
+    default:
+      return {};
+  }
+}
+
+}  // namespace dw::app::qt

@@ -1,0 +1,631 @@
+#include "app/win32/review_window.h"
+
+#include <commctrl.h>
+#include <windowsx.h>
+
+#include <algorithm>
+#include <vector>
+
+#include "app/win32/dpi.h"
+#include "platform/platform_error.h"
+#include "platform/windows/text_encoding.h"
+#include "platform/windows/win32_error.h"
+#include "scan/review_texts.h"
+
+namespace dw::app::win32 {
+
+namespace {
+
+using platform::windows::Utf8ToWide;
+
+constexpr DWORD kStyle = WS_OVERLAPPEDWINDOW;
+constexpr DWORD kExStyle = WS_EX_CONTROLPARENT | WS_EX_DLGMODALFRAME;
+// Pixels at 100 % scale.
+constexpr int kMargin = 8, kButtonWidth = 88, kButtonHeight = 26, kWidth = 720, kHeight = 560;
+constexpr int kMinWidth = 420, kMinHeight = 300, kNameMost = 420, kDetailsLines = 6;
+// The tick boxes' pictures: their place in the list's state images.
+constexpr int kCleared = 1, kTicked = 2, kPartly = 3;
+constexpr UINT_PTR kTickKeys = 1;
+
+// A text of the core for an edit box or a label: Windows line breaks.
+std::wstring Lines(const std::string& text) {
+  std::wstring wide = Utf8ToWide(text), shown;
+  shown.reserve(wide.size());
+  for (wchar_t c : wide) {
+    if (c == L'\n') shown += L'\r';
+    shown += c;
+  }
+  return shown;
+}
+
+// The desktop's message font at `dpi`.
+HFONT MessageFont(unsigned dpi) {
+  NONCLIENTMETRICSW metrics{};
+  metrics.cbSize = sizeof metrics;
+  if (!SystemParametersInfoW(SPI_GETNONCLIENTMETRICS, sizeof metrics, &metrics, 0)) return nullptr;
+  HDC screen = GetDC(nullptr);
+  const int systemDpi = GetDeviceCaps(screen, LOGPIXELSY);
+  ReleaseDC(nullptr, screen);
+  metrics.lfMessageFont.lfHeight =
+      MulDiv(metrics.lfMessageFont.lfHeight, static_cast<int>(dpi), systemDpi > 0 ? systemDpi : 96);
+  return CreateFontIndirectW(&metrics.lfMessageFont);
+}
+
+}  // namespace
+
+class Win32WormReview::Window {
+ public:
+  Window(HINSTANCE instance, HWND owner, const platform::ReviewRequest& request,
+         const std::string& title);
+  ~Window();
+  Window(const Window&) = delete;
+  Window& operator=(const Window&) = delete;
+
+  // Runs the window until it is answered, the owner disabled meanwhile.
+  platform::ReviewAnswer Run();
+  void LeaveAll() { Finish(platform::ReviewChoice::kLeaveAll); }
+
+ private:
+  struct Line {
+    int group;
+    int row;  // -1 for the group's own line
+  };
+
+  static LRESULT CALLBACK Procedure(HWND window, UINT message, WPARAM wParam, LPARAM lParam);
+  static LRESULT CALLBACK ListInput(HWND list, UINT message, WPARAM wParam, LPARAM lParam,
+                                    UINT_PTR id, DWORD_PTR self);
+  LRESULT Handle(UINT message, WPARAM wParam, LPARAM lParam);
+  LRESULT Notified(const NMHDR& header);
+  HWND Make(const wchar_t* cls, const std::wstring& text, DWORD style, int id, DWORD exStyle = 0);
+  void CreateControls(const std::string& title);
+  void MakeTickPictures();
+  void FillList();
+  void FitColumns();
+  void Place();
+  void Layout();
+  int Scaled(int pixels) const { return MulDiv(pixels, static_cast<int>(dpi_), 96); }
+  int TextHeight(HWND control, const std::wstring& text, int width) const;
+  void SetPicture(int item, int picture);
+  void Toggle(int item);
+  void ShowGroupTicks(int group);
+  void ShowDetails(int item);
+  void UpdateOutcome();
+  void Finish(platform::ReviewChoice choice);
+
+  HINSTANCE instance_;
+  HWND owner_;
+  const platform::ReviewRequest& request_;
+  HWND window_ = nullptr;
+  HWND intro_ = nullptr, list_ = nullptr, details_ = nullptr, outcome_ = nullptr;
+  HWND clean_ = nullptr, leaveAll_ = nullptr;
+  HFONT font_ = nullptr, bold_ = nullptr;
+  HIMAGELIST ticks_ = nullptr, indent_ = nullptr;
+  unsigned dpi_ = 96;
+  std::vector<Line> lines_;     // one for each of the list's items, in its order
+  std::vector<int> groupLine_;  // the item of each group's own line
+  std::vector<std::vector<bool>> ticked_;
+  std::vector<std::size_t> tickedCount_;  // per group, kept beside `ticked_`
+  HWND lastFocus_ = nullptr;              // the control with the keys when the window was left
+  bool setting_ = false;                  // the window itself is changing a tick
+  bool done_ = false;
+  platform::ReviewChoice choice_ = platform::ReviewChoice::kLeaveAll;
+};
+
+Win32WormReview::Window::Window(HINSTANCE instance, HWND owner,
+                                const platform::ReviewRequest& request, const std::string& title)
+    : instance_(instance), owner_(owner), request_(request), ticked_(platform::AllTicked(request)) {
+  for (const platform::ReviewGroup& group : request_.groups)
+    tickedCount_.push_back(group.rows.size());
+  WNDCLASSEXW windowClass{};
+  windowClass.cbSize = sizeof windowClass;
+  windowClass.lpfnWndProc = &Window::Procedure;
+  windowClass.hInstance = instance;
+  windowClass.hCursor = LoadCursorW(nullptr, IDC_ARROW);
+  windowClass.hbrBackground = reinterpret_cast<HBRUSH>(COLOR_BTNFACE + 1);
+  windowClass.lpszClassName = kReviewWindowClass;
+  if (RegisterClassExW(&windowClass) == 0 && GetLastError() != ERROR_CLASS_ALREADY_EXISTS) {
+    platform::windows::ThrowLastError();
+  }
+  window_ = CreateWindowExW(kExStyle, kReviewWindowClass, Utf8ToWide(title).c_str(), kStyle,
+                            CW_USEDEFAULT, CW_USEDEFAULT, kWidth, kHeight, owner, nullptr, instance,
+                            this);
+  if (window_ == nullptr) platform::windows::ThrowLastError();
+  dpi_ = DpiOf(window_);
+  CreateControls(title);
+  FillList();
+  FitColumns();
+  Place();
+  UpdateOutcome();
+}
+
+Win32WormReview::Window::~Window() {
+  if (window_ != nullptr) {
+    SetWindowLongPtrW(window_, GWLP_USERDATA, 0);
+    DestroyWindow(window_);
+  }
+  if (font_ != nullptr) DeleteObject(font_);
+  if (bold_ != nullptr) DeleteObject(bold_);
+  // The list let go of its image lists when it was destroyed (LVS_SHAREIMAGELISTS).
+  if (ticks_ != nullptr) ImageList_Destroy(ticks_);
+  if (indent_ != nullptr) ImageList_Destroy(indent_);
+}
+
+HWND Win32WormReview::Window::Make(const wchar_t* cls, const std::wstring& text, DWORD style,
+                                   int id, DWORD exStyle) {
+  HWND control = CreateWindowExW(exStyle, cls, text.c_str(), WS_CHILD | WS_VISIBLE | style, 0, 0,
+                                 10, 10, window_, reinterpret_cast<HMENU>(static_cast<INT_PTR>(id)),
+                                 instance_, nullptr);
+  if (control == nullptr) platform::windows::ThrowLastError();
+  if (font_ != nullptr) SendMessageW(control, WM_SETFONT, reinterpret_cast<WPARAM>(font_), FALSE);
+  return control;
+}
+
+void Win32WormReview::Window::CreateControls(const std::string&) {
+  font_ = MessageFont(dpi_);
+  if (font_ != nullptr) {
+    LOGFONTW bold{};
+    GetObjectW(font_, sizeof bold, &bold);
+    bold.lfWeight = FW_BOLD;
+    bold_ = CreateFontIndirectW(&bold);
+  }
+  // No text from the drive is read for access keys: SS_NOPREFIX, and list and edit boxes take
+  // none.
+  intro_ = Make(WC_STATICW, Lines(request_.intro), SS_LEFT | SS_NOPREFIX | SS_EDITCONTROL,
+                kReviewIntroId);
+  list_ = Make(WC_LISTVIEWW, L"",
+               LVS_REPORT | LVS_SINGLESEL | LVS_SHOWSELALWAYS | LVS_SHAREIMAGELISTS |
+                   LVS_NOSORTHEADER | WS_TABSTOP,
+               kReviewListId, WS_EX_CLIENTEDGE);
+  SendMessageW(list_, LVM_SETEXTENDEDLISTVIEWSTYLE, 0,
+               LVS_EX_CHECKBOXES | LVS_EX_FULLROWSELECT | LVS_EX_DOUBLEBUFFER);
+  MakeTickPictures();
+  SetWindowSubclass(list_, &Window::ListInput, kTickKeys, reinterpret_cast<DWORD_PTR>(this));
+  details_ =
+      Make(WC_EDITW, L"", ES_MULTILINE | ES_READONLY | ES_AUTOVSCROLL | WS_VSCROLL | WS_TABSTOP,
+           kReviewDetailsId, WS_EX_CLIENTEDGE);
+  outcome_ = Make(WC_STATICW, L"", SS_LEFT | SS_NOPREFIX, kReviewOutcomeId);
+  clean_ = Make(WC_BUTTONW, L"Clean", BS_DEFPUSHBUTTON | WS_TABSTOP | WS_GROUP, IDOK);
+  leaveAll_ = Make(WC_BUTTONW, L"Leave all", BS_PUSHBUTTON | WS_TABSTOP, IDCANCEL);
+
+  const bool renames = std::any_of(request_.groups.begin(), request_.groups.end(), [](auto& g) {
+    return g.action == platform::ReviewAction::kRename;
+  });
+  std::vector<const wchar_t*> headers{L"Name", L"Size"};
+  if (renames) headers.push_back(L"New name");
+  for (std::size_t c = 0; c < headers.size(); ++c) {
+    LVCOLUMNW column{};
+    column.mask = LVCF_TEXT | LVCF_WIDTH | LVCF_FMT | LVCF_SUBITEM;
+    column.fmt = c == 1 ? LVCFMT_RIGHT : LVCFMT_LEFT;
+    column.cx = Scaled(100);
+    column.pszText = const_cast<wchar_t*>(headers[c]);
+    column.iSubItem = static_cast<int>(c);
+    SendMessageW(list_, LVM_INSERTCOLUMNW, c, reinterpret_cast<LPARAM>(&column));
+  }
+}
+
+void Win32WormReview::Window::MakeTickPictures() {
+  // Tick boxes of three kinds, so that a group partly ticked shows as such. The list's own
+  // pictures have two.
+  const int size = Scaled(16), box = Scaled(13);
+  ticks_ = ImageList_Create(size, size, ILC_COLOR32 | ILC_MASK, 3, 0);
+  HDC screen = GetDC(nullptr);
+  HDC memory = CreateCompatibleDC(screen);
+  for (const UINT state :
+       {0u, static_cast<UINT>(DFCS_CHECKED), static_cast<UINT>(DFCS_BUTTON3STATE | DFCS_CHECKED)}) {
+    HBITMAP picture = CreateCompatibleBitmap(screen, size, size);
+    HGDIOBJ old = SelectObject(memory, picture);
+    RECT all{0, 0, size, size};
+    FillRect(memory, &all, GetSysColorBrush(COLOR_WINDOW));
+    RECT frame{(size - box) / 2, (size - box) / 2, (size - box) / 2 + box, (size - box) / 2 + box};
+    DrawFrameControl(memory, &frame, DFC_BUTTON, DFCS_BUTTONCHECK | DFCS_FLAT | state);
+    SelectObject(memory, old);
+    ImageList_AddMasked(ticks_, picture, GetSysColor(COLOR_WINDOW) ^ 0x010101);
+    DeleteObject(picture);
+  }
+  DeleteDC(memory);
+  ReleaseDC(nullptr, screen);
+  SendMessageW(list_, LVM_SETIMAGELIST, LVSIL_STATE, reinterpret_cast<LPARAM>(ticks_));
+  // The rows are indented under their group by the width of one small picture, and they have
+  // none: an empty list of pictures that wide, one pixel high, keeps the lines as tall as text.
+  indent_ = ImageList_Create(Scaled(12), 1, ILC_COLOR32, 0, 0);
+  SendMessageW(list_, LVM_SETIMAGELIST, LVSIL_SMALL, reinterpret_cast<LPARAM>(indent_));
+}
+
+void Win32WormReview::Window::FillList() {
+  std::size_t count = request_.groups.size();
+  for (const platform::ReviewGroup& group : request_.groups) count += group.rows.size();
+  lines_.reserve(count);
+  SendMessageW(list_, WM_SETREDRAW, FALSE, 0);
+  SendMessageW(list_, LVM_SETITEMCOUNT, count, 0);
+  setting_ = true;
+  const auto add = [&](const std::string& text, int indent) {
+    std::wstring wide = Utf8ToWide(text);
+    LVITEMW item{};
+    item.mask = LVIF_TEXT | LVIF_INDENT | LVIF_IMAGE | LVIF_STATE;
+    item.iItem = static_cast<int>(lines_.size());
+    item.pszText = wide.data();
+    item.iIndent = indent;
+    item.iImage = I_IMAGENONE;
+    item.state = INDEXTOSTATEIMAGEMASK(kTicked);
+    item.stateMask = LVIS_STATEIMAGEMASK;
+    return static_cast<int>(
+        SendMessageW(list_, LVM_INSERTITEMW, 0, reinterpret_cast<LPARAM>(&item)));
+  };
+  const auto cell = [&](int item, int column, const std::string& text) {
+    if (text.empty()) return;
+    std::wstring wide = Utf8ToWide(text);
+    LVITEMW sub{};
+    sub.iSubItem = column;
+    sub.pszText = wide.data();
+    SendMessageW(list_, LVM_SETITEMTEXTW, item, reinterpret_cast<LPARAM>(&sub));
+  };
+  for (std::size_t g = 0; g < request_.groups.size(); ++g) {
+    const platform::ReviewGroup& group = request_.groups[g];
+    groupLine_.push_back(add(group.heading, 0));
+    lines_.push_back({static_cast<int>(g), -1});
+    for (std::size_t r = 0; r < group.rows.size(); ++r) {
+      const int item = add(group.rows[r].name, 1);
+      lines_.push_back({static_cast<int>(g), static_cast<int>(r)});
+      cell(item, 1, group.rows[r].size);
+      cell(item, 2, group.rows[r].newName);
+    }
+  }
+  // Every box ticked at start; lists tick none of the items they are given.
+  SetPicture(-1, kTicked);
+  setting_ = false;
+  SendMessageW(list_, WM_SETREDRAW, TRUE, 0);
+  // The first finding is current, so its evidence shows and Space ticks it at once.
+  const int first = lines_.size() > 1 ? 1 : 0;
+  LVITEMW focus{};
+  focus.state = focus.stateMask = LVIS_SELECTED | LVIS_FOCUSED;
+  SendMessageW(list_, LVM_SETITEMSTATE, first, reinterpret_cast<LPARAM>(&focus));
+  ShowDetails(first);
+}
+
+void Win32WormReview::Window::FitColumns() {
+  // Measured from the texts: a longer name is cut in the list, and shows whole in the details.
+  const int columns = static_cast<int>(SendMessageW(
+      reinterpret_cast<HWND>(SendMessageW(list_, LVM_GETHEADER, 0, 0)), HDM_GETITEMCOUNT, 0, 0));
+  HDC dc = GetDC(list_);
+  HGDIOBJ old = SelectObject(dc, bold_ != nullptr ? bold_ : font_);
+  const auto width = [&](const std::string& text) {
+    const std::wstring wide = Utf8ToWide(text);
+    SIZE size{};
+    GetTextExtentPoint32W(dc, wide.c_str(), static_cast<int>(wide.size()), &size);
+    return static_cast<int>(size.cx);
+  };
+  int name = width("Name"), size = width("Size"), newName = width("New name");
+  for (const platform::ReviewGroup& group : request_.groups) {
+    name = std::max(name, width(group.heading));
+    for (const platform::ReviewRow& row : group.rows) {
+      if (name < Scaled(kNameMost)) name = std::max(name, width(row.name));
+      size = std::max(size, width(row.size));
+      newName = std::max(newName, width(row.newName));
+    }
+  }
+  SelectObject(dc, old);
+  ReleaseDC(list_, dc);
+  // Room for the tick box, the indent and the cell's margins.
+  const int extra = Scaled(16 + 12 + 16);
+  SendMessageW(list_, LVM_SETCOLUMNWIDTH, 0, std::min(name, Scaled(kNameMost)) + extra);
+  SendMessageW(list_, LVM_SETCOLUMNWIDTH, 1, size + Scaled(16));
+  if (columns > 2)
+    SendMessageW(list_, LVM_SETCOLUMNWIDTH, 2, std::min(newName, Scaled(kNameMost)) + Scaled(16));
+}
+
+void Win32WormReview::Window::Place() {
+  // As wide as the columns ask, within the work area of the owner's monitor, and centred on the
+  // owner when it shows.
+  MONITORINFO monitor{};
+  monitor.cbSize = sizeof monitor;
+  GetMonitorInfoW(MonitorFromWindow(owner_ != nullptr ? owner_ : window_, MONITOR_DEFAULTTOPRIMARY),
+                  &monitor);
+  const RECT work = monitor.rcWork;
+  int columns = 0;
+  for (int c = 0; c < 3; ++c)
+    columns += static_cast<int>(SendMessageW(list_, LVM_GETCOLUMNWIDTH, c, 0));
+  RECT client{0, 0, std::max(Scaled(kWidth), columns + Scaled(2 * kMargin + 24)), Scaled(kHeight)};
+  const RECT outer = OuterRectForDpi(client, kStyle, kExStyle, dpi_);
+  const int width = std::min<int>(outer.right - outer.left, work.right - work.left);
+  const int height = std::min<int>(outer.bottom - outer.top, work.bottom - work.top);
+  RECT around = work;
+  if (owner_ != nullptr && IsWindowVisible(owner_) && !IsIconic(owner_))
+    GetWindowRect(owner_, &around);
+  int x = (around.left + around.right - width) / 2, y = (around.top + around.bottom - height) / 2;
+  x = std::max<int>(work.left, std::min<int>(x, work.right - width));
+  y = std::max<int>(work.top, std::min<int>(y, work.bottom - height));
+  SetWindowPos(window_, nullptr, x, y, width, height, SWP_NOZORDER | SWP_NOACTIVATE);
+  Layout();
+}
+
+int Win32WormReview::Window::TextHeight(HWND control, const std::wstring& text, int width) const {
+  if (text.empty()) return 0;
+  HDC dc = GetDC(control);
+  HGDIOBJ old = SelectObject(dc, font_);
+  RECT need{0, 0, std::max(1, width), 0};
+  DrawTextW(dc, text.c_str(), static_cast<int>(text.size()), &need,
+            DT_CALCRECT | DT_WORDBREAK | DT_EDITCONTROL | DT_NOPREFIX);
+  SelectObject(dc, old);
+  ReleaseDC(control, dc);
+  return need.bottom - need.top;
+}
+
+void Win32WormReview::Window::Layout() {
+  RECT client{};
+  GetClientRect(window_, &client);
+  const int right = static_cast<int>(client.right), bottom = static_cast<int>(client.bottom);
+  const int margin = Scaled(kMargin), buttonWidth = Scaled(kButtonWidth),
+            buttonHeight = Scaled(kButtonHeight);
+  const int inner = std::max(0, right - 2 * margin);
+  const UINT flags = SWP_NOZORDER | SWP_NOACTIVATE;
+  TEXTMETRICW metrics{};
+  HDC dc = GetDC(window_);
+  HGDIOBJ old = SelectObject(dc, font_);
+  GetTextMetricsW(dc, &metrics);
+  SelectObject(dc, old);
+  ReleaseDC(window_, dc);
+  const int line = static_cast<int>(metrics.tmHeight + metrics.tmExternalLeading);
+
+  int y = margin;
+  const int introHeight = TextHeight(intro_, Lines(request_.intro), inner);
+  SetWindowPos(intro_, nullptr, margin, y, inner, introHeight, flags);
+  if (introHeight > 0) y += introHeight + margin;
+
+  // From the bottom: the buttons, the outcome line, the details; the list takes the rest.
+  const int buttons = bottom - margin - buttonHeight;
+  SetWindowPos(leaveAll_, nullptr, right - margin - buttonWidth, buttons, buttonWidth, buttonHeight,
+               flags);
+  SetWindowPos(clean_, nullptr, right - 2 * (margin + buttonWidth), buttons, buttonWidth,
+               buttonHeight, flags);
+  const int outcomeWidth = std::max(0, right - 2 * (margin + buttonWidth) - 2 * margin);
+  SetWindowPos(outcome_, nullptr, margin, buttons, outcomeWidth, buttonHeight, flags);
+  const int room = std::max(0, buttons - margin - y);
+  const int details = std::min(line * kDetailsLines + Scaled(6), room / 3);
+  SetWindowPos(details_, nullptr, margin, buttons - margin - details, inner, details, flags);
+  SetWindowPos(list_, nullptr, margin, y, inner, std::max(0, room - details - margin), flags);
+  InvalidateRect(window_, nullptr, TRUE);
+}
+
+void Win32WormReview::Window::SetPicture(int item, int picture) {
+  LVITEMW state{};
+  state.state = INDEXTOSTATEIMAGEMASK(picture);
+  state.stateMask = LVIS_STATEIMAGEMASK;
+  SendMessageW(list_, LVM_SETITEMSTATE, item, reinterpret_cast<LPARAM>(&state));
+}
+
+void Win32WormReview::Window::ShowGroupTicks(int group) {
+  const std::size_t ticked = tickedCount_[group];
+  SetPicture(groupLine_[group], ticked == 0                       ? kCleared
+                                : ticked == ticked_[group].size() ? kTicked
+                                                                  : kPartly);
+}
+
+void Win32WormReview::Window::Toggle(int item) {
+  if (item < 0 || item >= static_cast<int>(lines_.size())) return;
+  const Line line = lines_[item];
+  std::vector<bool>& rows = ticked_[line.group];
+  setting_ = true;
+  if (line.row < 0) {
+    // A partly ticked group is ticked whole, as a cleared one is.
+    const bool tick = tickedCount_[line.group] != rows.size();
+    rows.assign(rows.size(), tick);
+    tickedCount_[line.group] = tick ? rows.size() : 0;
+    SendMessageW(list_, WM_SETREDRAW, FALSE, 0);
+    for (std::size_t r = 0; r < rows.size(); ++r) {
+      SetPicture(item + 1 + static_cast<int>(r), tick ? kTicked : kCleared);
+    }
+    SendMessageW(list_, WM_SETREDRAW, TRUE, 0);
+    InvalidateRect(list_, nullptr, FALSE);
+  } else {
+    const bool tick = !rows[line.row];
+    rows[line.row] = tick;
+    if (tick) {
+      ++tickedCount_[line.group];
+    } else {
+      --tickedCount_[line.group];
+    }
+    SetPicture(item, tick ? kTicked : kCleared);
+  }
+  ShowGroupTicks(line.group);
+  setting_ = false;
+  UpdateOutcome();
+}
+
+void Win32WormReview::Window::ShowDetails(int item) {
+  std::string details;
+  if (item >= 0 && item < static_cast<int>(lines_.size()) && lines_[item].row >= 0) {
+    details = request_.groups[lines_[item].group].rows[lines_[item].row].details;
+  }
+  SetWindowTextW(details_, Lines(details).c_str());
+}
+
+void Win32WormReview::Window::UpdateOutcome() {
+  SetWindowTextW(outcome_, Utf8ToWide(scan::ReviewOutcomeText(request_, ticked_)).c_str());
+}
+
+void Win32WormReview::Window::Finish(platform::ReviewChoice choice) {
+  choice_ = choice;
+  done_ = true;
+}
+
+LRESULT Win32WormReview::Window::Notified(const NMHDR& header) {
+  if (header.hwndFrom != list_) return 0;
+  if (header.code == LVN_ITEMCHANGING) {
+    const auto& change = reinterpret_cast<const NMLISTVIEW&>(header);
+    const bool tickChange = (change.uChanged & LVIF_STATE) != 0 &&
+                            ((change.uNewState ^ change.uOldState) & LVIS_STATEIMAGEMASK) != 0;
+    // The window decides what a click or Space on a box means (ListInput); the list would step
+    // through the three pictures, or leave a partly ticked group alone.
+    return tickChange && !setting_ ? TRUE : FALSE;
+  }
+  if (header.code == LVN_ITEMCHANGED) {
+    const auto& change = reinterpret_cast<const NMLISTVIEW&>(header);
+    if ((change.uChanged & LVIF_STATE) != 0 && (change.uNewState & LVIS_FOCUSED) != 0 &&
+        (change.uOldState & LVIS_FOCUSED) == 0) {
+      ShowDetails(change.iItem);
+    }
+    return 0;
+  }
+  if (header.code == NM_CUSTOMDRAW && bold_ != nullptr) {
+    // A group's own line in bold, above its rows.
+    auto& draw = reinterpret_cast<NMLVCUSTOMDRAW&>(const_cast<NMHDR&>(header));
+    if (draw.nmcd.dwDrawStage == CDDS_PREPAINT) return CDRF_NOTIFYITEMDRAW;
+    if (draw.nmcd.dwDrawStage == CDDS_ITEMPREPAINT) {
+      const auto item = static_cast<std::size_t>(draw.nmcd.dwItemSpec);
+      if (item < lines_.size() && lines_[item].row < 0) {
+        SelectObject(draw.nmcd.hdc, bold_);
+        return CDRF_NEWFONT;
+      }
+    }
+    return CDRF_DODEFAULT;
+  }
+  return 0;
+}
+
+LRESULT CALLBACK Win32WormReview::Window::Procedure(HWND window, UINT message, WPARAM wParam,
+                                                    LPARAM lParam) {
+  if (message == WM_NCCREATE) {
+    const auto* create = reinterpret_cast<CREATESTRUCTW*>(lParam);
+    SetWindowLongPtrW(window, GWLP_USERDATA, reinterpret_cast<LONG_PTR>(create->lpCreateParams));
+  }
+  auto* self = reinterpret_cast<Window*>(GetWindowLongPtrW(window, GWLP_USERDATA));
+  if (self == nullptr || self->window_ == nullptr)
+    return DefWindowProcW(window, message, wParam, lParam);
+  return self->Handle(message, wParam, lParam);
+}
+
+LRESULT CALLBACK Win32WormReview::Window::ListInput(HWND list, UINT message, WPARAM wParam,
+                                                    LPARAM lParam, UINT_PTR id, DWORD_PTR data) {
+  auto* self = reinterpret_cast<Window*>(data);
+  switch (message) {
+    case WM_KEYDOWN:
+      if (wParam == VK_SPACE) {
+        self->Toggle(static_cast<int>(
+            SendMessageW(list, LVM_GETNEXTITEM, static_cast<WPARAM>(-1), LVNI_FOCUSED)));
+        return 0;
+      }
+      break;
+    case WM_CHAR:
+      // The space was a tick, not the start of a search for a name.
+      if (wParam == L' ') return 0;
+      break;
+    case WM_LBUTTONDOWN:
+    case WM_LBUTTONDBLCLK: {
+      LVHITTESTINFO hit{};
+      hit.pt = {GET_X_LPARAM(lParam), GET_Y_LPARAM(lParam)};
+      const int item =
+          static_cast<int>(SendMessageW(list, LVM_HITTEST, 0, reinterpret_cast<LPARAM>(&hit)));
+      if (item >= 0 && (hit.flags & LVHT_ONITEMSTATEICON) != 0) {
+        // The clicked line becomes the current one, as a click on its text makes it.
+        SetFocus(list);
+        LVITEMW focus{};
+        focus.state = focus.stateMask = LVIS_SELECTED | LVIS_FOCUSED;
+        SendMessageW(list, LVM_SETITEMSTATE, item, reinterpret_cast<LPARAM>(&focus));
+        self->Toggle(item);
+        return 0;
+      }
+      break;
+    }
+    case WM_NCDESTROY:
+      RemoveWindowSubclass(list, &Window::ListInput, id);
+      break;
+    default:
+      break;
+  }
+  return DefSubclassProc(list, message, wParam, lParam);
+}
+
+LRESULT Win32WormReview::Window::Handle(UINT message, WPARAM wParam, LPARAM lParam) {
+  switch (message) {
+    case WM_COMMAND:
+      if (LOWORD(wParam) == IDOK) Finish(platform::ReviewChoice::kClean);
+      if (LOWORD(wParam) == IDCANCEL) Finish(platform::ReviewChoice::kLeaveAll);
+      return 0;
+    case WM_CLOSE:
+      Finish(platform::ReviewChoice::kLeaveAll);
+      return 0;
+    case WM_ACTIVATE:
+      // As a dialog does: the keys go back to the control that had them, the list at first,
+      // never to the window itself, which would ignore them.
+      if (LOWORD(wParam) == WA_INACTIVE) {
+        HWND focus = GetFocus();
+        if (focus != nullptr && IsChild(window_, focus)) lastFocus_ = focus;
+      } else {
+        SetFocus(lastFocus_ != nullptr ? lastFocus_ : list_);
+      }
+      return 0;
+    case DM_GETDEFID:
+      return MAKELRESULT(IDOK, DC_HASDEFID);
+    case WM_NOTIFY:
+      return Notified(*reinterpret_cast<const NMHDR*>(lParam));
+    case WM_SIZE:
+      Layout();
+      return 0;
+    case WM_GETMINMAXINFO: {
+      auto* info = reinterpret_cast<MINMAXINFO*>(lParam);
+      info->ptMinTrackSize = {Scaled(kMinWidth), Scaled(kMinHeight)};
+      return 0;
+    }
+    case WM_CTLCOLORSTATIC:
+      // The read-only evidence on the usual white of a text box, not the window's grey.
+      if (reinterpret_cast<HWND>(lParam) == details_) {
+        SetBkColor(reinterpret_cast<HDC>(wParam), GetSysColor(COLOR_WINDOW));
+        return reinterpret_cast<LRESULT>(GetSysColorBrush(COLOR_WINDOW));
+      }
+      break;
+    default:
+      break;
+  }
+  return DefWindowProcW(window_, message, wParam, lParam);
+}
+
+platform::ReviewAnswer Win32WormReview::Window::Run() {
+  const bool ownerEnabled = owner_ != nullptr && IsWindowEnabled(owner_);
+  if (ownerEnabled) EnableWindow(owner_, FALSE);
+  ShowWindow(window_, SW_SHOW);
+  SetForegroundWindow(window_);
+  SetFocus(list_);
+  MSG message{};
+  while (!done_) {
+    const BOOL got = GetMessageW(&message, nullptr, 0, 0);
+    if (got == 0) {
+      // The program is ending: the main loop must see the quit too, and nothing is changed.
+      PostQuitMessage(static_cast<int>(message.wParam));
+      choice_ = platform::ReviewChoice::kLeaveAll;
+      break;
+    }
+    if (got == -1) platform::windows::ThrowLastError();
+    if (IsDialogMessageW(window_, &message)) continue;
+    TranslateMessage(&message);
+    DispatchMessageW(&message);
+  }
+  // The owner is enabled before this window goes, so that it, not some other program, becomes
+  // the active window again.
+  if (ownerEnabled) EnableWindow(owner_, TRUE);
+  ShowWindow(window_, SW_HIDE);
+  if (choice_ != platform::ReviewChoice::kClean) return {platform::ReviewChoice::kLeaveAll, {}};
+  return {platform::ReviewChoice::kClean, ticked_};
+}
+
+Win32WormReview::Win32WormReview(HINSTANCE instance, HWND owner,
+                                 std::function<std::string()> applicationTitle)
+    : instance_(instance), owner_(owner), applicationTitle_(std::move(applicationTitle)) {}
+
+platform::ReviewAnswer Win32WormReview::Show(const platform::ReviewRequest& request) {
+  Window window(instance_, owner_, request,
+                request.title.empty() && applicationTitle_ ? applicationTitle_() : request.title);
+  // A review shown while another waits is the open one until it is answered, however it ends.
+  struct Opened {
+    Window*& open;
+    Window* const outer;
+    ~Opened() { open = outer; }
+  } opened{open_, open_};
+  open_ = &window;
+  return window.Run();
+}
+
+void Win32WormReview::Close() {
+  if (open_ != nullptr) open_->LeaveAll();
+}
+
+}  // namespace dw::app::win32
