@@ -4,6 +4,7 @@
 #include <chrono>
 #include <cstdint>
 #include <exception>
+#include <map>
 #include <memory>
 #include <optional>
 #include <vector>
@@ -69,8 +70,16 @@ class CopyingVisitor : public platform::TreeVisitor {
                  WorkProgress* progress)
       : s_(s), incoming_(incoming), manifest_(manifest), progress_(progress), buffer_(kChunk) {}
 
+  // Who each copied item is, for a removal of exactly these; unknown when the drive cannot tell.
+  std::optional<platform::KeptIdentities> identities = platform::KeptIdentities{};
+
   void Visit(const platform::TreeItem& item, platform::ContentReader* content) override {
     if (progress_ != nullptr) progress_->ThrowIfCancelled();
+    if (item.identity && identities) {
+      (*identities)[item.relativePath] = {item.kind, *item.identity};
+    } else {
+      identities.reset();
+    }
     ManifestItem noted;
     noted.kind = KindOf(item.kind);
     noted.path = item.relativePath;
@@ -191,6 +200,30 @@ class SizingVisitor : public platform::TreeVisitor {
   const WorkProgress* progress_;
 };
 
+// What is on the drive of an entry now, by relative path.
+class PresentVisitor : public platform::TreeVisitor {
+ public:
+  void Visit(const platform::TreeItem& item, platform::ContentReader*) override {
+    present.emplace(item.relativePath, item);
+  }
+  std::map<std::string, platform::TreeItem> present;
+};
+
+// "Recycler/new.bin, Recycler/x (and 3 more)": what stayed, named as the drive shows it.
+std::string StayedText(const std::string& drivePath, const std::vector<std::string>& paths) {
+  constexpr std::size_t kNamed = 5;
+  const char separator = drivePath.find('\\') != std::string::npos ? '\\' : '/';
+  std::string text;
+  for (std::size_t i = 0; i < paths.size() && i < kNamed; ++i) {
+    std::string path = paths[i];
+    std::replace(path.begin(), path.end(), '/', separator);
+    if (!text.empty()) text += ", ";
+    text += path.empty() ? drivePath : drivePath + separator + path;
+  }
+  if (paths.size() > kNamed) text += " (and " + std::to_string(paths.size() - kNamed) + " more)";
+  return text;
+}
+
 std::int64_t Now(const StoreServices& s) {
   if (s.now) return s.now();
   return std::chrono::duration_cast<std::chrono::seconds>(
@@ -210,6 +243,11 @@ std::string DriveLocation(const std::string& hostPath, const std::string& name) 
     folder.pop_back();
   }
   return folder;
+}
+
+bool IsLetterRoot(const std::string& root) {
+  return root.size() == 2 && root[1] == ':' &&
+         ((root[0] >= 'A' && root[0] <= 'Z') || (root[0] >= 'a' && root[0] <= 'z'));
 }
 
 std::string NewIncomingFolder(const StoreServices& s, std::int64_t now) {
@@ -252,7 +290,8 @@ std::string PlaceUnderNewId(const StoreServices& s, const std::string& incoming)
 }  // namespace
 
 void Keeper::Keep(platform::OpenedRoot& opened, const std::string& root, const std::string& name,
-                  const std::string& drivePath, bool isFolder, WorkProgress* progress) {
+                  const std::string& drivePath, bool isFolder, scan::KeptKind kind,
+                  WorkProgress* progress) {
   const std::string gone = "The drive is no longer there.";
   if (!opened.SameVolume()) throw PlatformError(gone);
   Manifest manifest;
@@ -261,6 +300,7 @@ void Keeper::Keep(platform::OpenedRoot& opened, const std::string& root, const s
   kept.drive = root;
   kept.drivePath = drivePath;
   kept.isFolder = isFolder;
+  kept.kind = kind;
   manifest.name = name;
   try {
     manifest.hostPath = opened.HostLocation(name);
@@ -268,9 +308,15 @@ void Keeper::Keep(platform::OpenedRoot& opened, const std::string& root, const s
     manifest.hostPath = drivePath;  // only shown to people
   }
   kept.location = DriveLocation(manifest.hostPath, name);
-  if (const auto place = s_.places.Find(root)) kept.label = place->label;
+  if (const auto place = s_.places.Find(root)) {
+    kept.label = place->label;
+    kept.serial = place->serial;
+    // A folder given by a relative path is found again by its absolute one.
+    if (!IsLetterRoot(root)) kept.drive = place->folder;
+  }
 
   lastId_.clear();
+  lastKept_.reset();
   // A first look at the entry, so that a copy that would not fit is refused before anything
   // is written.
   SizingVisitor sizing(true, progress);
@@ -333,7 +379,8 @@ void Keeper::Keep(platform::OpenedRoot& opened, const std::string& root, const s
       incoming = s_.files.Join(s_.folder, id);  // what goes should the second flush fail
       s_.files.Flush(incoming);                 // the new name, too
       lastId_ = id;
-      lastItems_ = manifest.items.size();
+      lastKept_ = std::move(visitor.identities);
+      lastDrivePath_ = drivePath;
     });
   } catch (...) {
     std::string leftover;
@@ -362,21 +409,61 @@ void Keeper::Keep(platform::OpenedRoot& opened, const std::string& root, const s
   }
 }
 
+void Keeper::RemoveKept(platform::OpenedRoot& opened, const std::string& name,
+                        const std::function<void()>& beforeEach) {
+  if (lastId_.empty()) throw PlatformError("No copy of it is kept, so it was left on the drive.");
+  if (!lastKept_) {
+    throw PlatformError(
+        "The drive cannot tell its entries apart, so only what was copied could not be told from "
+        "what appeared since; it was left on the drive.");
+  }
+  const std::vector<std::string> stayed = opened.RemoveKeptEntries(name, *lastKept_, beforeEach);
+  if (stayed.empty()) return;
+  throw PlatformError(
+      "What is not in its copy stays on the drive: " + StayedText(lastDrivePath_, stayed) + ".");
+}
+
 void Keeper::RemovalFailed(platform::OpenedRoot& opened, const std::string& name) {
   if (lastId_.empty() || !opened.SameVolume()) return;
   // What is left of the entry now; a walk that fails finds it gone.
-  SizingVisitor left(false, nullptr);
+  PresentVisitor now;
   try {
-    opened.Walk(name, left);
+    opened.Walk(name, now);
   } catch (const std::exception&) {
     if (!opened.SameVolume()) return;
-    left.items = 0;
+    now.present.clear();
   }
-  if (left.items == 0) return;  // it went after all
-  if (left.items >= lastItems_) return Unkeep();
+  if (now.present.empty()) return;  // it went after all
+  // Whole when every item of the copy is still there as it was copied; a drive that cannot tell
+  // its entries apart leaves the copy, as part of it may have gone.
+  const auto sameAsKept = [&](const std::string& path, const platform::TreeItem& item) {
+    if (!lastKept_ || !item.identity) return false;
+    const auto kept = lastKept_->find(path);
+    return kept != lastKept_->end() &&
+           platform::SameKeptEntry(path, kept->second.first, kept->second.second, item.kind,
+                                   *item.identity);
+  };
+  std::vector<std::string> stayed;
+  for (const auto& [path, item] : now.present) {
+    // Folders that only lead to what stayed are not named.
+    if (item.kind != platform::TreeItem::Kind::kFolder || !sameAsKept(path, item)) {
+      stayed.push_back(path);
+    }
+  }
+  bool whole = lastKept_.has_value();
+  for (const auto& entry : lastKept_ ? *lastKept_ : platform::KeptIdentities{}) {
+    const auto it = now.present.find(entry.first);
+    if (it == now.present.end() || !sameAsKept(entry.first, it->second)) whole = false;
+  }
+  if (whole) return Unkeep();
+  if (stayed.empty()) stayed.push_back({});
+  const std::string note = "Still on the drive: " + StayedText(lastDrivePath_, stayed) + ".";
   const std::string mark = s_.files.Join(s_.files.Join(s_.folder, lastId_), kPartlyRemovedMark);
   try {
-    s_.files.CreateFile(mark, true)->Finish();
+    if (s_.files.Exists(mark)) s_.files.RemoveTree(mark);
+    const auto writer = s_.files.CreateFile(mark, true);
+    writer->Write(note.data(), note.size());
+    writer->Finish();
     s_.files.Flush(mark);
   } catch (const std::exception& e) {
     throw PlatformError("Kept item " + lastId_ +
@@ -388,6 +475,7 @@ void Keeper::Unkeep() {
   if (lastId_.empty()) return;
   const std::string id = lastId_;
   lastId_.clear();
+  lastKept_.reset();
   try {
     s_.files.RemoveTree(s_.files.Join(s_.folder, id));
   } catch (const std::exception& e) {

@@ -307,7 +307,12 @@ class DriveScan {
                        const std::string& path, bool isFolder) {
     KeepOutcome outcome;
     try {
-      s_.keeper->Keep(*opened_, root_, name, path, isFolder, &progress);
+      const Finding* finding = evidence_.FindingFor(name);
+      const FindingKind found = finding != nullptr ? finding->kind : FindingKind::kHiddenTwin;
+      const KeptKind kind = found == FindingKind::kWormShortcut  ? KeptKind::kWormShortcut
+                            : found == FindingKind::kWormPayload ? KeptKind::kWormPayload
+                                                                 : KeptKind::kRuled;
+      s_.keeper->Keep(*opened_, root_, name, path, isFolder, kind, &progress);
     } catch (const platform::WorkCancelled& cancelled) {
       outcome.cancelled = true;
       if (!cancelled.Note().empty()) outcome.note = " " + cancelled.Note();
@@ -348,12 +353,17 @@ class DriveScan {
       }
     }
     try {
-      if (isFolder) {
-        // Bit by bit, so that Cancel can stop it and the window can count what went.
-        opened_->RemoveFolderTreeWithCheck(name, [&] {
-          progress.ThrowIfCancelled();
-          progress.Add(1);
-        });
+      // Bit by bit, so that Cancel can stop it and the window can count what went.
+      const std::function<void()> check = [&] {
+        progress.ThrowIfCancelled();
+        progress.Add(1);
+      };
+      if (kept) {
+        // Only what the copy holds: what appeared meanwhile stays on the drive.
+        s_.keeper->RemoveKept(
+            *opened_, name, isFolder ? check : [] {});
+      } else if (isFolder) {
+        opened_->RemoveFolderTreeWithCheck(name, check);
       } else {
         opened_->RemoveFile(name);
       }

@@ -68,7 +68,7 @@ class KeptStoreGuardTest : public ::testing::Test {
   std::string Keep(const std::string& name, const std::string& content) {
     WriteBytes(drive + "/" + name, content);
     Keeper keeper(Services());
-    keeper.Keep(root, "E:", name, "E:\\" + name, false);
+    keeper.Keep(root, "E:", name, "E:\\" + name, false, scan::KeptKind::kRuled);
     return keeper.LastId();
   }
 
@@ -179,11 +179,11 @@ TEST_F(KeptStoreGuardTest, TwoProgramsKeepingAtOnceEachGetAnIdOfTheirOwn) {
     platform::linux_backend::LinuxHostFiles otherFiles;
     platform::linux_backend::LinuxSha256 otherSha;
     Keeper other({otherFiles, otherSha, places, store, [] { return 1700000000; }});
-    other.Keep(root, "E:", "theirs.exe", "E:\\theirs.exe", false);
+    other.Keep(root, "E:", "theirs.exe", "E:\\theirs.exe", false, scan::KeptKind::kRuled);
     theirId = other.LastId();
   };
   Keeper keeper(Services());
-  keeper.Keep(root, "E:", "mine.exe", "E:\\mine.exe", false);
+  keeper.Keep(root, "E:", "mine.exe", "E:\\mine.exe", false, scan::KeptKind::kRuled);
   EXPECT_EQ(theirId, "1");
   EXPECT_EQ(keeper.LastId(), "2");
 
@@ -232,7 +232,7 @@ TEST_F(KeptStoreGuardTest, TheDriveVanishingDuringTheWalkSaysSo) {
   vanishing.itemsBeforeVanishing = 4 + 2;
   Keeper keeper(Services());
   try {
-    keeper.Keep(vanishing, "E:", "Recycler", "E:\\Recycler", true);
+    keeper.Keep(vanishing, "E:", "Recycler", "E:\\Recycler", true, scan::KeptKind::kRuled);
     ADD_FAILURE() << "kept from a drive that is gone";
   } catch (const platform::PlatformError& e) {
     EXPECT_STREQ(e.what(), "The drive is no longer there.");

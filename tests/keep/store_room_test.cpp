@@ -64,7 +64,7 @@ TEST_F(StoreOnASmallDiskTest, ACopyThatWouldLeaveTooLittleIsRefusedBeforeWriting
   Keeper keeper(Services());
   std::string message;
   try {
-    keeper.Keep(root, "E:", "big.exe", "E:\\big.exe", false);
+    keeper.Keep(root, "E:", "big.exe", "E:\\big.exe", false, scan::KeptKind::kRuled);
   } catch (const platform::PlatformError& e) {
     message = e.what();
   }

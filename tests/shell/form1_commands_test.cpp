@@ -39,8 +39,13 @@ TEST_F(Commands, ScanShowsTheRootNotTheLabelAndRestoresTheTitle) {
 // A keeper that keeps nothing anywhere but says it did.
 class NullKeeper : public scan::KeepBeforeRemoval {
  public:
-  void Keep(platform::OpenedRoot&, const std::string&, const std::string&, const std::string&,
-            bool, platform::WorkProgress*) override {}
+  void Keep(platform::OpenedRoot&, const std::string&, const std::string&, const std::string&, bool,
+            scan::KeptKind, platform::WorkProgress*) override {}
+  void RemoveKept(platform::OpenedRoot& opened, const std::string& name,
+                  const std::function<void()>& beforeEach) override {
+    if (opened.Facts(name).isFolder) return opened.RemoveFolderTreeWithCheck(name, beforeEach);
+    opened.RemoveFile(name);
+  }
   void RemovalFailed(platform::OpenedRoot&, const std::string&) override {}
   void Unkeep() override {}
 };
