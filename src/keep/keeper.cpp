@@ -443,17 +443,24 @@ void Keeper::RemovalFailed(platform::OpenedRoot& opened, const std::string& name
            platform::SameKeptEntry(path, kept->second.first, kept->second.second, item.kind,
                                    *item.identity);
   };
+  // What the copy does not hold first, then what of the copy is still there; folders that only
+  // lead to either are not named.
   std::vector<std::string> stayed;
+  std::vector<std::string> stillKept;
   for (const auto& [path, item] : now.present) {
-    // Folders that only lead to what stayed are not named.
-    if (item.kind != platform::TreeItem::Kind::kFolder || !sameAsKept(path, item)) {
+    if (!sameAsKept(path, item)) {
       stayed.push_back(path);
+    } else if (item.kind != platform::TreeItem::Kind::kFolder) {
+      stillKept.push_back(path);
     }
   }
+  stayed.insert(stayed.end(), stillKept.begin(), stillKept.end());
   bool whole = lastKept_.has_value();
-  for (const auto& entry : lastKept_ ? *lastKept_ : platform::KeptIdentities{}) {
-    const auto it = now.present.find(entry.first);
-    if (it == now.present.end() || !sameAsKept(entry.first, it->second)) whole = false;
+  if (lastKept_) {
+    for (const auto& [path, kept] : *lastKept_) {
+      const auto it = now.present.find(path);
+      if (it == now.present.end() || !sameAsKept(path, it->second)) whole = false;
+    }
   }
   if (whole) return Unkeep();
   if (stayed.empty()) stayed.push_back({});

@@ -573,6 +573,13 @@ class MemoryFileSystem::HeldRoot : public platform::OpenedRoot {
       const std::string childPath = path.empty() ? child->name : path + "/" + child->name;
       if (!RemoveKeptNode(*child, childPath, kept, beforeEach, left)) continue;
       beforeEach();
+      // Looked at again: it may have been written while `beforeEach` ran.
+      if (KindOf(*child) != platform::TreeItem::Kind::kFolder &&
+          !platform::SameKeptEntry(childPath, kept.at(childPath).first, kept.at(childPath).second,
+                                   KindOf(*child), IdentityOf(*child))) {
+        left.push_back(childPath);
+        continue;
+      }
       std::erase(node.children, child);
     }
     for (const auto& child : node.children) {

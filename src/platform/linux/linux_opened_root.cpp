@@ -595,7 +595,9 @@ std::vector<std::string> LinuxOpenedRoot::RemoveKeptEntries(
   if (!isKept("", top)) return {""};
   if (!top.IsFolder()) {
     beforeEach();
-    UnlinkForced(RootFd(), name, top.mode);
+    const Entry again = StatEntry(RootFd(), name);
+    if (!isKept("", again)) return {""};
+    UnlinkForced(RootFd(), name, again.mode);
     return {};
   }
   std::vector<std::string> left;
@@ -624,7 +626,14 @@ std::vector<std::string> LinuxOpenedRoot::RemoveKeptEntries(
       }
       if (!entry.IsFolder()) {
         beforeEach();
-        UnlinkForced(current.Get(), child, entry.mode);
+        // Looked at again: it may have been written while `beforeEach` ran.
+        const Entry again = StatEntry(current.Get(), child);
+        if (!isKept(relative, again)) {
+          left.push_back(relative);
+          level.keep = true;
+          continue;
+        }
+        UnlinkForced(current.Get(), child, again.mode);
         continue;
       }
       ScopedFd inside = EnterFolder(current.Get(), child, entry, identity_, true);
