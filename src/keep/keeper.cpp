@@ -173,31 +173,43 @@ class CopyingVisitor : public platform::TreeVisitor {
   std::uint64_t stored_ = 0;  // bytes of the current file in the store so far
 };
 
-// Counts what a walk meets and, when asked, adds up what a copy of the entry will need without
-// reading any content: the data runs of a file with holes, the whole length of any other.
+// A manifest's record of one item, at most, with its longest names written out.
+constexpr std::uint64_t kManifestBytesPerItem = 512;
+
+// Adds up what a copy of the entry will need without reading any content: the bytes to copy
+// (the data runs of a file with holes, the whole length of any other) and the room they take on
+// the store's disk: each file in whole blocks, a block for each folder, the entry's own folder
+// and its manifest.
 class SizingVisitor : public platform::TreeVisitor {
  public:
-  SizingVisitor(bool measureData, const WorkProgress* progress)
-      : measureData_(measureData), progress_(progress) {}
+  SizingVisitor(std::uint64_t blockSize, const WorkProgress* progress)
+      : blockSize_(blockSize == 0 ? 4096 : blockSize), progress_(progress) {}
 
   void Visit(const platform::TreeItem& item, platform::ContentReader* content) override {
     if (progress_ != nullptr) progress_->ThrowIfCancelled();
-    ++items;
-    if (!measureData_ || item.kind != platform::TreeItem::Kind::kFile) return;
+    ++items_;
+    if (item.kind == platform::TreeItem::Kind::kFolder) diskUse_ += blockSize_;
+    if (item.kind != platform::TreeItem::Kind::kFile) return;
+    std::uint64_t stored = item.size > 0 ? static_cast<std::uint64_t>(item.size) : 0;
     if (content != nullptr) {
       if (const auto extents = content->DataExtents()) {
-        for (const platform::DataExtent& extent : *extents) bytes += extent.length;
-        return;
+        stored = 0;
+        for (const platform::DataExtent& extent : *extents) stored += extent.length;
       }
     }
-    if (item.size > 0) bytes += static_cast<std::uint64_t>(item.size);
+    bytes += stored;
+    diskUse_ += BlocksFor(stored, blockSize_);
+  }
+  std::uint64_t DiskUse() const {
+    return diskUse_ + blockSize_ + BlocksFor((items_ + 2) * kManifestBytesPerItem, blockSize_);
   }
   std::uint64_t bytes = 0;
-  std::size_t items = 0;
 
  private:
-  bool measureData_;
+  std::uint64_t blockSize_;
   const WorkProgress* progress_;
+  std::uint64_t diskUse_ = 0;
+  std::size_t items_ = 0;
 };
 
 // What is on the drive of an entry now, by relative path.
@@ -317,17 +329,6 @@ void Keeper::Keep(platform::OpenedRoot& opened, const std::string& root, const s
 
   lastId_.clear();
   lastKept_.reset();
-  // A first look at the entry, so that a copy that would not fit is refused before anything
-  // is written.
-  SizingVisitor sizing(true, progress);
-  try {
-    opened.Walk(name, sizing);
-  } catch (const WorkCancelled&) {
-    throw;  // nothing was written yet
-  } catch (const std::exception& e) {
-    if (!opened.SameVolume()) throw PlatformError(gone);
-    throw PlatformError("It could not be read for the copy: " + Sentence(e.what()));
-  }
   platform::DiskSpace space;
   try {
     s_.files.CreateFolders(s_.folder);
@@ -336,7 +337,18 @@ void Keeper::Keep(platform::OpenedRoot& opened, const std::string& root, const s
     throw PlatformError("The store of kept items at " + s_.folder +
                         " cannot be written: " + e.what());
   }
-  CheckRoomFor(sizing.bytes, space);
+  // A first look at the entry, so that a copy that would not fit is refused before anything
+  // is written.
+  SizingVisitor sizing(space.blockSize, progress);
+  try {
+    opened.Walk(name, sizing);
+  } catch (const WorkCancelled&) {
+    throw;  // nothing was written yet
+  } catch (const std::exception& e) {
+    if (!opened.SameVolume()) throw PlatformError(gone);
+    throw PlatformError("It could not be read for the copy: " + Sentence(e.what()));
+  }
+  CheckRoomFor(sizing.DiskUse(), space);
   if (progress != nullptr) progress->SetTotal(sizing.bytes, WorkProgress::Unit::kBytes);
   std::string incoming;
   try {

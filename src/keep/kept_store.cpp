@@ -183,7 +183,7 @@ Manifest KeptStore::Load(const std::string& entryFolder) {
   if (!safe) throw PlatformError("The manifest holds a name that cannot be restored.");
   if (!EveryItemInAFolder(manifest)) {
     throw PlatformError(
-        "The manifest holds an item under a link or a file, which a keep never makes.");
+        "The manifest holds an item under a link or a file, which cannot be restored.");
   }
   return manifest;
 }

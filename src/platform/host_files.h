@@ -28,6 +28,7 @@ class FileWriter {
 struct DiskSpace {
   std::uint64_t available = 0;  // what this user may still write
   std::uint64_t total = 0;
+  std::uint64_t blockSize = 0;  // the unit a file's room is counted in; 0 when unknown
 };
 
 // A file read front to back.

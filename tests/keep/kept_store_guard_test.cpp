@@ -124,6 +124,20 @@ TEST_F(KeptStoreGuardTest, ATamperedManifestIsRefusedBeforeAnythingIsWritten) {
       {"content in another entry", manifest("worm.exe", fileItem("", "../" + id + "/" + content))},
       {"content by an absolute path",
        manifest("worm.exe", fileItem("", store + "/" + id + "/" + content))},
+      // A link made first, then a file written through it.
+      {"item under a link",
+       manifest("Recycler", folder + R"(,{"kind":"link","path":"evil","target":")" + area +
+                                R"("},)" + fileItem("evil/planted.vbs", content))},
+      {"item under a link deeper down",
+       manifest("Recycler", folder + R"(,{"kind":"folder","path":"a"},)" +
+                                R"({"kind":"link","path":"a/evil","target":"../../.."},)" +
+                                fileItem("a/evil/planted.vbs", content))},
+      {"item under a file", manifest("Recycler", folder + "," + fileItem("f", content) + "," +
+                                                     fileItem("f/planted.vbs", content))},
+      {"item in a folder never made",
+       manifest("Recycler", folder + "," + fileItem("none/x.vbs", content))},
+      {"a path given twice",
+       manifest("Recycler", folder + "," + fileItem("x", content) + "," + fileItem("x", content))},
   };
   const auto before = SnapshotTree(area);
   int next = 100;

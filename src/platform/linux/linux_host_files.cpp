@@ -168,7 +168,8 @@ DiskSpace LinuxHostFiles::FreeSpace(const std::string& path) {
   }
   const std::uint64_t block = st.f_frsize != 0 ? st.f_frsize : st.f_bsize;
   return {static_cast<std::uint64_t>(st.f_bavail) * block,
-          static_cast<std::uint64_t>(st.f_blocks) * block};
+          static_cast<std::uint64_t>(st.f_blocks) * block,
+          std::max<std::uint64_t>(block, st.f_bsize)};
 }
 
 }  // namespace dw::platform::linux_backend

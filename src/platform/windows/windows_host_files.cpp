@@ -242,10 +242,20 @@ void WindowsHostFiles::Flush(const std::string& /*path*/) {
 DiskSpace WindowsHostFiles::FreeSpace(const std::string& path) {
   ULARGE_INTEGER available{};
   ULARGE_INTEGER total{};
-  if (!GetDiskFreeSpaceExW(ToWin32Path(path).c_str(), &available, &total, nullptr)) {
-    ThrowLastError();
+  const std::wstring wide = ToWin32Path(path);
+  if (!GetDiskFreeSpaceExW(wide.c_str(), &available, &total, nullptr)) ThrowLastError();
+  // The cluster: the least a file with any byte in it takes.
+  std::uint64_t cluster = 0;
+  wchar_t volume[MAX_PATH + 1] = {};
+  DWORD sectorsPerCluster = 0;
+  DWORD bytesPerSector = 0;
+  DWORD freeClusters = 0;
+  DWORD clusters = 0;
+  if (GetVolumePathNameW(wide.c_str(), volume, MAX_PATH + 1) &&
+      GetDiskFreeSpaceW(volume, &sectorsPerCluster, &bytesPerSector, &freeClusters, &clusters)) {
+    cluster = static_cast<std::uint64_t>(sectorsPerCluster) * bytesPerSector;
   }
-  return {available.QuadPart, total.QuadPart};
+  return {available.QuadPart, total.QuadPart, cluster};
 }
 
 }  // namespace dw::platform::windows
