@@ -257,6 +257,27 @@ std::string DriveLocation(const std::string& hostPath, const std::string& name) 
   return folder;
 }
 
+// A keep cut short by a kill or a power cut leaves its incoming folder, which nothing lists: the
+// next keep clears it. Only the store's own folders of that name go, never a link, and never
+// one that another copy of the program is filling now.
+void ClearLeftovers(const StoreServices& s) {
+  const auto log = [&](const std::string& line) {
+    if (s.log) s.log(line);
+  };
+  for (const std::string& name : s.files.List(s.folder)) {
+    const std::string path = s.files.Join(s.folder, name);
+    if (!name.starts_with(kIncomingPrefix) || !s.files.IsFolder(path) || s.files.FolderHeld(path)) {
+      continue;
+    }
+    try {
+      s.files.RemoveTree(path);
+      log("Removed " + path + ", a copy that was cut short.");
+    } catch (const std::exception& e) {
+      log("Could not remove " + path + ", a copy that was cut short: " + e.what());
+    }
+  }
+}
+
 bool IsLetterRoot(const std::string& root) {
   return root.size() == 2 && root[1] == ':' &&
          ((root[0] >= 'A' && root[0] <= 'Z') || (root[0] >= 'a' && root[0] <= 'z'));
@@ -332,6 +353,7 @@ void Keeper::Keep(platform::OpenedRoot& opened, const std::string& root, const s
   platform::DiskSpace space;
   try {
     s_.files.CreateFolders(s_.folder);
+    ClearLeftovers(s_);
     space = s_.files.FreeSpace(s_.folder);
   } catch (const std::exception& e) {
     throw PlatformError("The store of kept items at " + s_.folder +
@@ -351,8 +373,10 @@ void Keeper::Keep(platform::OpenedRoot& opened, const std::string& root, const s
   CheckRoomFor(sizing.DiskUse(), space);
   if (progress != nullptr) progress->SetTotal(sizing.bytes, WorkProgress::Unit::kBytes);
   std::string incoming;
+  std::unique_ptr<platform::FolderHold> hold;  // till the copy is complete or gone
   try {
     incoming = NewIncomingFolder(s_, kept.keptTime);
+    hold = s_.files.HoldFolder(incoming);
   } catch (const std::exception& e) {
     throw PlatformError("The store of kept items at " + s_.folder +
                         " cannot be written: " + e.what());

@@ -219,11 +219,13 @@ TEST_F(KeptRemovalTest, AConcurrentWriterLosesNothing) {
   std::thread writer([&] {
     for (int i = 0; !stop && i < 400; ++i) {
       const std::string name = "sync-" + std::to_string(i) + ".part";
-      try {
-        WriteBytes(drive + "/Recycler/" + name, std::string(1024, 's'));
+      // Each file is written whole beside the folder and then moved in, as a sync tool does; a
+      // file still being written when it is removed is beyond what identity can tell.
+      WriteBytes(drive + "/" + name, std::string(1024, 's'));
+      if (::rename((drive + "/" + name).c_str(), (drive + "/Recycler/" + name).c_str()) == 0) {
         written.push_back(name);
-      } catch (const std::exception&) {
-        // The folder may be gone for a moment; the next round tries again.
+      } else {
+        ::unlink((drive + "/" + name).c_str());  // the folder is gone
       }
       ::usleep(1000);
     }
@@ -242,12 +244,15 @@ TEST_F(KeptRemovalTest, AConcurrentWriterLosesNothing) {
   writer.join();
 
   const std::set<std::string> left = TreeNames(drive + "/Recycler");
-  std::size_t lost = 0;
-  for (const std::string& name : written) lost += left.count(name) == 0 ? 1 : 0;
-  EXPECT_EQ(lost, 0u) << written.size() << " written";
   const std::vector<KeptItem> kept = Kept();
   ASSERT_EQ(kept.size(), 1u);
   const std::set<std::string> restored = RestoredNames();
+  // What the writer moved in before the copy was made is in the copy; what came later stays.
+  std::size_t lost = 0;
+  for (const std::string& name : written) {
+    lost += left.count(name) == 0 && restored.count(name) == 0 ? 1 : 0;
+  }
+  EXPECT_EQ(lost, 0u) << written.size() << " written";
   for (const std::string& name : kPlanted) {
     EXPECT_TRUE(left.count(name) != 0 || restored.count(name) != 0) << name;
   }
