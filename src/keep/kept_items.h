@@ -37,6 +37,28 @@ inline std::string KeptPathText(const KeptItem& item) {
   return text;
 }
 
+// What the entry was, as the lists say it.
+inline std::string KeptKindText(scan::KeptKind kind) {
+  switch (kind) {
+    case scan::KeptKind::kWormShortcut:
+      return "A worm's shortcut";
+    case scan::KeptKind::kWormPayload:
+      return "A worm's program";
+    case scan::KeptKind::kRuled:
+      break;
+  }
+  return "Removed by the rules";
+}
+
+// Putting a worm's own part back lets it start again, so a restore asks first (No the default);
+// nothing to ask for anything else.
+inline std::optional<std::string> WormRestoreQuestion(const KeptItem& item) {
+  if (item.kind == scan::KeptKind::kRuled) return std::nullopt;
+  const char* what = item.kind == scan::KeptKind::kWormShortcut ? "shortcut" : "program";
+  return item.drivePath + " was removed as a worm's " + what +
+         "; restoring it lets the worm start again from this drive. Restore it anyway?";
+}
+
 // Restoring to the original place is refused, with nothing written, when the drive is absent
 // (or another stick now has its letter) or when its name is taken there; a folder the user
 // chooses is then the way back.

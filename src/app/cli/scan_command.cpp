@@ -33,7 +33,8 @@ int RunScanCommand(const std::vector<std::string>& args, TerminalInput& in, Term
           << kTryHelp;
       return kExitUsage;
     }
-    return RunKeptCommand(*kept, *keep.kept, clock, out, err);
+    TerminalDialogs dialogs(in, out, err, AnswerMode::kAsk, echoAnswers);
+    return RunKeptCommand(*kept, *keep.kept, clock, dialogs, out, err);
   }
   std::string error;
   const auto parsed = ParseArguments(args, error);
