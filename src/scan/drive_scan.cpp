@@ -307,11 +307,14 @@ class DriveScan {
                        const std::string& path, bool isFolder) {
     KeepOutcome outcome;
     try {
+      // A worm's own part, whichever rule asked about it, is told apart in the store.
       const Finding* finding = evidence_.FindingFor(name);
-      const FindingKind found = finding != nullptr ? finding->kind : FindingKind::kHiddenTwin;
-      const KeptKind kind = found == FindingKind::kWormShortcut  ? KeptKind::kWormShortcut
-                            : found == FindingKind::kWormPayload ? KeptKind::kWormPayload
-                                                                 : KeptKind::kRuled;
+      KeptKind kind = KeptKind::kRuled;
+      if (finding != nullptr && finding->kind == FindingKind::kWormShortcut) {
+        kind = KeptKind::kWormShortcut;
+      } else if (finding != nullptr && finding->kind == FindingKind::kWormPayload) {
+        kind = KeptKind::kWormPayload;
+      }
       s_.keeper->Keep(*opened_, root_, name, path, isFolder, kind, &progress);
     } catch (const platform::WorkCancelled& cancelled) {
       outcome.cancelled = true;
