@@ -44,7 +44,6 @@ class KeptItemsWindowTest : public ::testing::Test {
                    Store::Item("1", 1'700'000'000, "E:", "E:\\Recycler", 3 * 1024 * 1024, true)};
     store.items[1].label = "KINGSTON";
     store.items[1].location = "/media/ann/KINGSTON";
-    store.items[0].kind = scan::KeptKind::kWormShortcut;
     window.SetFolderPrompt([this](QWidget*, const QString& caption) {
       prompts.push_back(caption.toStdString());
       return folderAnswer;
@@ -65,6 +64,7 @@ class KeptItemsWindowTest : public ::testing::Test {
 };
 
 TEST_F(KeptItemsWindowTest, ListsWhatIsKeptWithTheTotal) {
+  store.items[0].kind = scan::KeptKind::kWormShortcut;
   window.Open();
   EXPECT_TRUE(window.isVisible());
   EXPECT_EQ(window.windowTitle(), "Kept Items");
@@ -131,6 +131,7 @@ TEST_F(KeptItemsWindowTest, RestoresToTheOriginalPlaceAndOffersToForgetTheCopy) 
 // A worm's own part goes back only after a Yes to a question whose default is No; anything
 // else goes back without one.
 TEST_F(KeptItemsWindowTest, RestoringAWormsPartAsksFirst) {
+  store.items[0].kind = scan::KeptKind::kWormShortcut;
   window.Open();
   Select(0);
   AnswerNextBox(QMessageBox::No, seen);
