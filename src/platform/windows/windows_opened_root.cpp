@@ -515,7 +515,12 @@ void WindowsOpenedRoot::Walk(const std::string& name, TreeVisitor& visitor) {
     item.relativePath = relative;
     item.attributes = entry.attributes;
     item.lastWrite = entry.lastWrite;
-    item.identity = IdentityOf(OpenEntry(folder, entry.name, FILE_READ_ATTRIBUTES).get());
+    try {
+      item.identity = IdentityOf(OpenEntry(folder, entry.name, FILE_READ_ATTRIBUTES).get());
+    } catch (const PlatformError&) {
+      // Not reached as itself (Wine follows a link its host made): who it is stays untold, and
+      // nothing of a copy that holds it is removed.
+    }
     if (item.kind == TreeItem::Kind::kFile) {
       item.size = entry.size;
       EntryReader content(folder, entry.name, entry.attributes);

@@ -25,6 +25,7 @@ namespace {
 using ::testing::ElementsAre;
 using ::testing::IsEmpty;
 using Store = fakes::ScriptedKeptItems;
+using platform::windows::Utf8ToWide;
 using platform::windows::WideToUtf8;
 
 template <typename Find>
