@@ -67,6 +67,12 @@ std::optional<KeptArguments> ParseKeptArguments(const std::vector<std::string>& 
         error = arg + " takes a number from --kept; " + parsed.id + " is not a number";
         return std::nullopt;
       }
+    } else if (arg == "--assume-yes" || arg == "--assume-no") {
+      if (parsed.mode != AnswerMode::kAsk) {
+        error = "--assume-yes and --assume-no cannot be used together";
+        return std::nullopt;
+      }
+      parsed.mode = arg == "--assume-yes" ? AnswerMode::kAssumeYes : AnswerMode::kAssumeNo;
     } else if (arg == "--to") {
       if (parsed.to) {
         error = "only one --to FOLDER can be given";
@@ -81,6 +87,10 @@ std::optional<KeptArguments> ParseKeptArguments(const std::vector<std::string>& 
   }
   if (parsed.to && parsed.action != KeptAction::kRestore) {
     error = "--to goes with --restore ID";
+    return std::nullopt;
+  }
+  if (parsed.mode != AnswerMode::kAsk && parsed.action != KeptAction::kRestore) {
+    error = "--assume-yes and --assume-no go with --restore ID among the kept-item commands";
     return std::nullopt;
   }
   if (parsed.to && parsed.to->empty()) {

@@ -4,6 +4,7 @@
 #include <string>
 #include <vector>
 
+#include "app/cli/cli_arguments.h"
 #include "app/cli/terminal_text_io.h"
 #include "keep/kept_items.h"
 #include "platform/clock.h"
@@ -17,7 +18,8 @@ enum class KeptAction { kNone, kList, kRestore, kForget };
 struct KeptArguments {
   KeptAction action = KeptAction::kNone;
   std::string id;
-  std::optional<std::string> to;  // --to FOLDER of a restore
+  std::optional<std::string> to;       // --to FOLDER of a restore
+  AnswerMode mode = AnswerMode::kAsk;  // how a restore's question is answered
 };
 
 // True when the command line asks about kept items (--kept, --restore, --forget, --to).

@@ -33,7 +33,7 @@ int RunScanCommand(const std::vector<std::string>& args, TerminalInput& in, Term
           << kTryHelp;
       return kExitUsage;
     }
-    TerminalDialogs dialogs(in, out, err, AnswerMode::kAsk, echoAnswers);
+    TerminalDialogs dialogs(in, out, err, kept->mode, echoAnswers);
     return RunKeptCommand(*kept, *keep.kept, clock, dialogs, out, err);
   }
   std::string error;

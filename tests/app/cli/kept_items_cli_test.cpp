@@ -113,7 +113,7 @@ TEST_F(KeptItemsCliTest, KeepListRestoreAndForget) {
 // goes back without a word.
 TEST_F(KeptItemsCliTest, RestoringAWormsPartAsksFirst) {
   struct Case {
-    const char* kind;   // as the manifest records it
+    const char* kind;   // as the manifest records it, then any options of the restore
     const char* input;  // the answer typed
     bool restored;
     const char* question;  // empty: none asked
@@ -121,6 +121,7 @@ TEST_F(KeptItemsCliTest, RestoringAWormsPartAsksFirst) {
       {"wormShortcut", "", false, "was removed as a worm's shortcut;"},
       {"wormShortcut", "n\n", false, "was removed as a worm's shortcut;"},
       {"wormPayload", "y\n", true, "was removed as a worm's program;"},
+      {"wormShortcut --assume-yes", "", true, "was removed as a worm's shortcut;"},
       {"ruled", "", true, ""},
   };
   for (const Case& c : cases) {
@@ -136,11 +137,15 @@ TEST_F(KeptItemsCliTest, RestoringAWormsPartAsksFirst) {
       std::string text = ReadFile(entry.path().string());
       const std::string ruled = "\"kind\": \"ruled\"";
       ASSERT_NE(text.find(ruled), std::string::npos) << text;
-      text.replace(text.find(ruled), ruled.size(), std::string("\"kind\": \"") + c.kind + "\"");
+      const std::string kind = std::string(c.kind).substr(0, std::string(c.kind).find(' '));
+      text.replace(text.find(ruled), ruled.size(), "\"kind\": \"" + kind + "\"");
       std::filesystem::remove(entry.path());
       WriteFile(entry.path().string(), text);
     }
-    const Outcome restore = dw::testing::RunCli(scratch.Path(), "--restore 1", c.input);
+    const std::string options = std::string(c.kind).find(' ') == std::string::npos
+                                    ? ""
+                                    : std::string(c.kind).substr(std::string(c.kind).find(' '));
+    const Outcome restore = dw::testing::RunCli(scratch.Path(), "--restore 1" + options, c.input);
     EXPECT_EQ(restore.status, 0) << restore.err;
     EXPECT_EQ(Exists(root + "/autorun.inf"), c.restored);
     if (std::string(c.question).empty()) {
@@ -202,7 +207,10 @@ TEST_F(KeptItemsCliTest, TheCommandLineTable) {
       {"--restore 1 --to a --to b", 2, "only one --to FOLDER can be given"},
       {"--to /tmp", 2, "--to goes with --restore ID"},
       {"--kept /media/stick", 2, "take no ROOT"},
-      {"--kept --assume-yes", 2, "take no option --assume-yes"},
+      {"--kept --details", 2, "take no option --details"},
+      {"--kept --assume-yes", 2, "--assume-yes and --assume-no go with --restore ID"},
+      {"--restore 1 --assume-yes --assume-no", 2,
+       "--assume-yes and --assume-no cannot be used together"},
       {"--restore 12", 2, "No kept item has the id 12."},
       {"--forget ../1", 2, "--forget takes a number from --kept; ../1 is not a number"},
   };
