@@ -105,8 +105,10 @@ int main(int argc, char** argv) {
     }));
     fs::remove_all(store);
     ::sync();
-    keepTimes.push_back(Milliseconds(
-        [&] { keeper.Keep(*opened, drive.string(), "Recycler", "E:\\Recycler", true); }));
+    keepTimes.push_back(Milliseconds([&] {
+      keeper.Keep(*opened, drive.string(), "Recycler", "E:\\Recycler", true,
+                  scan::KeptKind::kRuled);
+    }));
   }
   fs::remove_all(copies);
   fs::remove_all(store);

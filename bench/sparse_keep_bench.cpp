@@ -93,7 +93,8 @@ int main(int argc, char** argv) {
     ::sync();
     keep::Keeper keeper(services);
     keepTimes.push_back(Milliseconds([&] {
-      keeper.Keep(*opened, drive.string(), "Autorun.inf", "E:\\Autorun.inf", false);
+      keeper.Keep(*opened, drive.string(), "Autorun.inf", "E:\\Autorun.inf", false,
+                  scan::KeptKind::kRuled);
       opened->RemoveFile("Autorun.inf");
     }));
     storeHeld = HeldBytes(store);

@@ -4,6 +4,7 @@
 #include <chrono>
 #include <cstdint>
 #include <exception>
+#include <map>
 #include <memory>
 #include <optional>
 #include <vector>
@@ -69,8 +70,16 @@ class CopyingVisitor : public platform::TreeVisitor {
                  WorkProgress* progress)
       : s_(s), incoming_(incoming), manifest_(manifest), progress_(progress), buffer_(kChunk) {}
 
+  // Who each copied item is, for a removal of exactly these; unknown when the drive cannot tell.
+  std::optional<platform::KeptIdentities> identities = platform::KeptIdentities{};
+
   void Visit(const platform::TreeItem& item, platform::ContentReader* content) override {
     if (progress_ != nullptr) progress_->ThrowIfCancelled();
+    if (item.identity && identities) {
+      (*identities)[item.relativePath] = {item.kind, *item.identity};
+    } else {
+      identities.reset();
+    }
     ManifestItem noted;
     noted.kind = KindOf(item.kind);
     noted.path = item.relativePath;
@@ -164,32 +173,68 @@ class CopyingVisitor : public platform::TreeVisitor {
   std::uint64_t stored_ = 0;  // bytes of the current file in the store so far
 };
 
-// Counts what a walk meets and, when asked, adds up what a copy of the entry will need without
-// reading any content: the data runs of a file with holes, the whole length of any other.
+// A manifest's record of one item, at most, with its longest names written out.
+constexpr std::uint64_t kManifestBytesPerItem = 512;
+
+// Adds up what a copy of the entry will need without reading any content: the bytes to copy
+// (the data runs of a file with holes, the whole length of any other) and the room they take on
+// the store's disk: each file in whole blocks, a block for each folder, the entry's own folder
+// and its manifest.
 class SizingVisitor : public platform::TreeVisitor {
  public:
-  SizingVisitor(bool measureData, const WorkProgress* progress)
-      : measureData_(measureData), progress_(progress) {}
+  SizingVisitor(std::uint64_t blockSize, const WorkProgress* progress)
+      : blockSize_(blockSize == 0 ? 4096 : blockSize), progress_(progress) {}
 
   void Visit(const platform::TreeItem& item, platform::ContentReader* content) override {
     if (progress_ != nullptr) progress_->ThrowIfCancelled();
-    ++items;
-    if (!measureData_ || item.kind != platform::TreeItem::Kind::kFile) return;
+    ++items_;
+    if (item.kind == platform::TreeItem::Kind::kFolder) diskUse_ += blockSize_;
+    if (item.kind != platform::TreeItem::Kind::kFile) return;
+    std::uint64_t stored = item.size > 0 ? static_cast<std::uint64_t>(item.size) : 0;
     if (content != nullptr) {
       if (const auto extents = content->DataExtents()) {
-        for (const platform::DataExtent& extent : *extents) bytes += extent.length;
-        return;
+        stored = 0;
+        for (const platform::DataExtent& extent : *extents) stored += extent.length;
       }
     }
-    if (item.size > 0) bytes += static_cast<std::uint64_t>(item.size);
+    bytes += stored;
+    diskUse_ += BlocksFor(stored, blockSize_);
+  }
+  std::uint64_t DiskUse() const {
+    return diskUse_ + blockSize_ + BlocksFor((items_ + 2) * kManifestBytesPerItem, blockSize_);
   }
   std::uint64_t bytes = 0;
-  std::size_t items = 0;
 
  private:
-  bool measureData_;
+  std::uint64_t blockSize_;
   const WorkProgress* progress_;
+  std::uint64_t diskUse_ = 0;
+  std::size_t items_ = 0;
 };
+
+// What is on the drive of an entry now, by relative path.
+class PresentVisitor : public platform::TreeVisitor {
+ public:
+  void Visit(const platform::TreeItem& item, platform::ContentReader*) override {
+    present.emplace(item.relativePath, item);
+  }
+  std::map<std::string, platform::TreeItem> present;
+};
+
+// "Recycler/new.bin, Recycler/x (and 3 more)": what stayed, named as the drive shows it.
+std::string StayedText(const std::string& drivePath, const std::vector<std::string>& paths) {
+  constexpr std::size_t kNamed = 5;
+  const char separator = drivePath.find('\\') != std::string::npos ? '\\' : '/';
+  std::string text;
+  for (std::size_t i = 0; i < paths.size() && i < kNamed; ++i) {
+    std::string path = paths[i];
+    std::replace(path.begin(), path.end(), '/', separator);
+    if (!text.empty()) text += ", ";
+    text += path.empty() ? drivePath : drivePath + separator + path;
+  }
+  if (paths.size() > kNamed) text += " (and " + std::to_string(paths.size() - kNamed) + " more)";
+  return text;
+}
 
 std::int64_t Now(const StoreServices& s) {
   if (s.now) return s.now();
@@ -210,6 +255,32 @@ std::string DriveLocation(const std::string& hostPath, const std::string& name) 
     folder.pop_back();
   }
   return folder;
+}
+
+// A keep cut short by a kill or a power cut leaves its incoming folder, which nothing lists: the
+// next keep clears it. Only the store's own folders of that name go, never a link, and never
+// one that another copy of the program is filling now.
+void ClearLeftovers(const StoreServices& s) {
+  const auto log = [&](const std::string& line) {
+    if (s.log) s.log(line);
+  };
+  for (const std::string& name : s.files.List(s.folder)) {
+    const std::string path = s.files.Join(s.folder, name);
+    if (!name.starts_with(kIncomingPrefix) || !s.files.IsFolder(path) || s.files.FolderHeld(path)) {
+      continue;
+    }
+    try {
+      s.files.RemoveTree(path);
+      log("Removed " + path + ", a copy that was cut short.");
+    } catch (const std::exception& e) {
+      log("Could not remove " + path + ", a copy that was cut short: " + e.what());
+    }
+  }
+}
+
+bool IsLetterRoot(const std::string& root) {
+  return root.size() == 2 && root[1] == ':' &&
+         ((root[0] >= 'A' && root[0] <= 'Z') || (root[0] >= 'a' && root[0] <= 'z'));
 }
 
 std::string NewIncomingFolder(const StoreServices& s, std::int64_t now) {
@@ -252,7 +323,8 @@ std::string PlaceUnderNewId(const StoreServices& s, const std::string& incoming)
 }  // namespace
 
 void Keeper::Keep(platform::OpenedRoot& opened, const std::string& root, const std::string& name,
-                  const std::string& drivePath, bool isFolder, WorkProgress* progress) {
+                  const std::string& drivePath, bool isFolder, scan::KeptKind kind,
+                  WorkProgress* progress) {
   const std::string gone = "The drive is no longer there.";
   if (!opened.SameVolume()) throw PlatformError(gone);
   Manifest manifest;
@@ -261,6 +333,7 @@ void Keeper::Keep(platform::OpenedRoot& opened, const std::string& root, const s
   kept.drive = root;
   kept.drivePath = drivePath;
   kept.isFolder = isFolder;
+  kept.kind = kind;
   manifest.name = name;
   try {
     manifest.hostPath = opened.HostLocation(name);
@@ -268,12 +341,27 @@ void Keeper::Keep(platform::OpenedRoot& opened, const std::string& root, const s
     manifest.hostPath = drivePath;  // only shown to people
   }
   kept.location = DriveLocation(manifest.hostPath, name);
-  if (const auto place = s_.places.Find(root)) kept.label = place->label;
+  if (const auto place = s_.places.Find(root)) {
+    kept.label = place->label;
+    kept.serial = place->serial;
+    // A folder given by a relative path is found again by its absolute one.
+    if (!IsLetterRoot(root)) kept.drive = place->folder;
+  }
 
   lastId_.clear();
+  lastKept_.reset();
+  platform::DiskSpace space;
+  try {
+    s_.files.CreateFolders(s_.folder);
+    ClearLeftovers(s_);
+    space = s_.files.FreeSpace(s_.folder);
+  } catch (const std::exception& e) {
+    throw PlatformError("The store of kept items at " + s_.folder +
+                        " cannot be written: " + e.what());
+  }
   // A first look at the entry, so that a copy that would not fit is refused before anything
   // is written.
-  SizingVisitor sizing(true, progress);
+  SizingVisitor sizing(space.blockSize, progress);
   try {
     opened.Walk(name, sizing);
   } catch (const WorkCancelled&) {
@@ -282,19 +370,13 @@ void Keeper::Keep(platform::OpenedRoot& opened, const std::string& root, const s
     if (!opened.SameVolume()) throw PlatformError(gone);
     throw PlatformError("It could not be read for the copy: " + Sentence(e.what()));
   }
-  platform::DiskSpace space;
-  try {
-    s_.files.CreateFolders(s_.folder);
-    space = s_.files.FreeSpace(s_.folder);
-  } catch (const std::exception& e) {
-    throw PlatformError("The store of kept items at " + s_.folder +
-                        " cannot be written: " + e.what());
-  }
-  CheckRoomFor(sizing.bytes, space);
+  CheckRoomFor(sizing.DiskUse(), space);
   if (progress != nullptr) progress->SetTotal(sizing.bytes, WorkProgress::Unit::kBytes);
   std::string incoming;
+  std::unique_ptr<platform::FolderHold> hold;  // till the copy is complete or gone
   try {
     incoming = NewIncomingFolder(s_, kept.keptTime);
+    hold = s_.files.HoldFolder(incoming);
   } catch (const std::exception& e) {
     throw PlatformError("The store of kept items at " + s_.folder +
                         " cannot be written: " + e.what());
@@ -333,7 +415,8 @@ void Keeper::Keep(platform::OpenedRoot& opened, const std::string& root, const s
       incoming = s_.files.Join(s_.folder, id);  // what goes should the second flush fail
       s_.files.Flush(incoming);                 // the new name, too
       lastId_ = id;
-      lastItems_ = manifest.items.size();
+      lastKept_ = std::move(visitor.identities);
+      lastDrivePath_ = drivePath;
     });
   } catch (...) {
     std::string leftover;
@@ -362,21 +445,68 @@ void Keeper::Keep(platform::OpenedRoot& opened, const std::string& root, const s
   }
 }
 
+void Keeper::RemoveKept(platform::OpenedRoot& opened, const std::string& name,
+                        const std::function<void()>& beforeEach) {
+  if (lastId_.empty()) throw PlatformError("No copy of it is kept, so it was left on the drive.");
+  if (!lastKept_) {
+    throw PlatformError(
+        "The drive cannot tell its entries apart, so only what was copied could not be told from "
+        "what appeared since; it was left on the drive.");
+  }
+  const std::vector<std::string> stayed = opened.RemoveKeptEntries(name, *lastKept_, beforeEach);
+  if (stayed.empty()) return;
+  throw PlatformError(
+      "What is not in its copy stays on the drive: " + StayedText(lastDrivePath_, stayed) + ".");
+}
+
 void Keeper::RemovalFailed(platform::OpenedRoot& opened, const std::string& name) {
   if (lastId_.empty() || !opened.SameVolume()) return;
   // What is left of the entry now; a walk that fails finds it gone.
-  SizingVisitor left(false, nullptr);
+  PresentVisitor now;
   try {
-    opened.Walk(name, left);
+    opened.Walk(name, now);
   } catch (const std::exception&) {
     if (!opened.SameVolume()) return;
-    left.items = 0;
+    now.present.clear();
   }
-  if (left.items == 0) return;  // it went after all
-  if (left.items >= lastItems_) return Unkeep();
+  if (now.present.empty()) return;  // it went after all
+  // Whole when every item of the copy is still there as it was copied; a drive that cannot tell
+  // its entries apart leaves the copy, as part of it may have gone.
+  const auto sameAsKept = [&](const std::string& path, const platform::TreeItem& item) {
+    if (!lastKept_ || !item.identity) return false;
+    const auto kept = lastKept_->find(path);
+    return kept != lastKept_->end() &&
+           platform::SameKeptEntry(path, kept->second.first, kept->second.second, item.kind,
+                                   *item.identity);
+  };
+  // What the copy does not hold first, then what of the copy is still there; folders that only
+  // lead to either are not named.
+  std::vector<std::string> stayed;
+  std::vector<std::string> stillKept;
+  for (const auto& [path, item] : now.present) {
+    if (!sameAsKept(path, item)) {
+      stayed.push_back(path);
+    } else if (item.kind != platform::TreeItem::Kind::kFolder) {
+      stillKept.push_back(path);
+    }
+  }
+  stayed.insert(stayed.end(), stillKept.begin(), stillKept.end());
+  bool whole = lastKept_.has_value();
+  if (lastKept_) {
+    for (const auto& [path, kept] : *lastKept_) {
+      const auto it = now.present.find(path);
+      if (it == now.present.end() || !sameAsKept(path, it->second)) whole = false;
+    }
+  }
+  if (whole) return Unkeep();
+  if (stayed.empty()) stayed.push_back({});
+  const std::string note = "Still on the drive: " + StayedText(lastDrivePath_, stayed) + ".";
   const std::string mark = s_.files.Join(s_.files.Join(s_.folder, lastId_), kPartlyRemovedMark);
   try {
-    s_.files.CreateFile(mark, true)->Finish();
+    if (s_.files.Exists(mark)) s_.files.RemoveTree(mark);
+    const auto writer = s_.files.CreateFile(mark, true);
+    writer->Write(note.data(), note.size());
+    writer->Finish();
     s_.files.Flush(mark);
   } catch (const std::exception& e) {
     throw PlatformError("Kept item " + lastId_ +
@@ -388,6 +518,7 @@ void Keeper::Unkeep() {
   if (lastId_.empty()) return;
   const std::string id = lastId_;
   lastId_.clear();
+  lastKept_.reset();
   try {
     s_.files.RemoveTree(s_.files.Join(s_.folder, id));
   } catch (const std::exception& e) {

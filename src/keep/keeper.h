@@ -1,5 +1,8 @@
 #pragma once
 
+#include <optional>
+#include <string>
+
 #include "keep/store_services.h"
 #include "scan/keep_before_removal.h"
 
@@ -15,9 +18,11 @@ class Keeper : public scan::KeepBeforeRemoval {
   // Tells `progress` the bytes to copy, then those copied; a cancel removes the partial copy and
   // throws WorkCancelled.
   void Keep(platform::OpenedRoot& opened, const std::string& root, const std::string& name,
-            const std::string& drivePath, bool isFolder,
+            const std::string& drivePath, bool isFolder, scan::KeptKind kind,
             platform::WorkProgress* progress = nullptr) override;
 
+  void RemoveKept(platform::OpenedRoot& opened, const std::string& name,
+                  const std::function<void()>& beforeEach) override;
   void RemovalFailed(platform::OpenedRoot& opened, const std::string& name) override;
   void Unkeep() override;
 
@@ -27,7 +32,10 @@ class Keeper : public scan::KeepBeforeRemoval {
  private:
   StoreServices s_;
   std::string lastId_;
-  std::size_t lastItems_ = 0;  // what the last kept entry held, itself included
+  // Who each item of the last kept entry is, as its copy holds it; empty when the drive could
+  // not tell.
+  std::optional<platform::KeptIdentities> lastKept_;
+  std::string lastDrivePath_;
 };
 
 }  // namespace dw::keep

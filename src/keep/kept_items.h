@@ -6,22 +6,26 @@
 #include <vector>
 
 #include "platform/long_work.h"
+#include "scan/keep_before_removal.h"
 
 namespace dw::keep {
 
 // One entry of the user's store of kept items, as the lists show it.
 struct KeptItem {
-  std::string id;         // the store folder's name; what --restore and --forget take
-  std::int64_t keptTime;  // seconds since the Unix epoch
-  std::string drive;      // the drive root it came from, for example "E:"
-  std::string label;      // the drive's label at the time
+  std::string id;                       // the store folder's name; what --restore and --forget take
+  std::int64_t keptTime;                // seconds since the Unix epoch
+  std::string drive;                    // the drive root it came from, for example "E:"
+  std::string label;                    // the drive's label at the time
+  std::optional<std::uint32_t> serial;  // the drive's volume serial number, when it had one
   std::string location;   // where the drive really was, for example "/media/ann/KINGSTON"
   std::string drivePath;  // the entry as the question showed it, for example "E:\Recycler"
   bool isFolder = false;
   std::uint32_t attributes = 0;  // the attribute word before removal
   std::int64_t size = 0;         // bytes of all files it holds
-  bool partlyRemoved = false;    // some of it is still on the drive
-  bool restored = false;         // it was put back at least once
+  scan::KeptKind kind = scan::KeptKind::kRuled;
+  bool partlyRemoved = false;  // some of it is still on the drive
+  std::string leftNote;        // when partly removed: what stayed on the drive
+  bool restored = false;       // it was put back at least once
 };
 
 // The entry's path as the lists show it, marked when some of it is still on the drive and
@@ -31,6 +35,28 @@ inline std::string KeptPathText(const KeptItem& item) {
   if (item.partlyRemoved) text += " (partly removed)";
   if (item.restored) text += " (restored)";
   return text;
+}
+
+// What the entry was, as the lists say it.
+inline std::string KeptKindText(scan::KeptKind kind) {
+  switch (kind) {
+    case scan::KeptKind::kWormShortcut:
+      return "A worm's shortcut";
+    case scan::KeptKind::kWormPayload:
+      return "A worm's program";
+    case scan::KeptKind::kRuled:
+      break;
+  }
+  return "Removed by the rules";
+}
+
+// Putting a worm's own part back lets it start again, so a restore asks first (No the default);
+// nothing to ask for anything else.
+inline std::optional<std::string> WormRestoreQuestion(const KeptItem& item) {
+  if (item.kind == scan::KeptKind::kRuled) return std::nullopt;
+  const char* what = item.kind == scan::KeptKind::kWormShortcut ? "shortcut" : "program";
+  return item.drivePath + " was removed as a worm's " + what +
+         "; restoring it lets the worm start again from this drive. Restore it anyway?";
 }
 
 // Restoring to the original place is refused, with nothing written, when the drive is absent

@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <exception>
+#include <set>
 #include <vector>
 
 #include "keep/store_layout.h"
@@ -28,6 +29,13 @@ bool IsLetterRoot(const std::string& root) {
          ((root[0] >= 'A' && root[0] <= 'Z') || (root[0] >= 'a' && root[0] <= 'z'));
 }
 
+// A letter root, or a path from the top of the host's folders: "/media/ann/STICK",
+// "E:\\sticks\\one", a network share.
+bool IsAbsolute(const std::string& root) {
+  if (IsLetterRoot(root) || root.starts_with("/") || root.starts_with("\\\\")) return true;
+  return root.size() >= 3 && IsLetterRoot(root.substr(0, 2)) && (root[2] == '\\' || root[2] == '/');
+}
+
 // A manifest path part that cannot lead out of the entry being built.
 bool SafePart(const std::string& part) {
   return !part.empty() && part != "." && part != ".." &&
@@ -47,6 +55,23 @@ bool SafeRelativePath(const std::string& path) {
     if (slash == std::string::npos) return true;
     start = slash + 1;
   }
+}
+
+// Each item but the entry itself lies in a folder that an earlier item of the manifest makes, and
+// no two items share a path: an item under a link would be written wherever the link points.
+bool EveryItemInAFolder(const Manifest& manifest) {
+  std::set<std::string> folders;
+  std::set<std::string> seen;
+  for (const ManifestItem& item : manifest.items) {
+    if (!seen.insert(item.path).second) return false;
+    if (!item.path.empty()) {
+      const auto slash = item.path.rfind('/');
+      const std::string parent = slash == std::string::npos ? "" : item.path.substr(0, slash);
+      if (folders.count(parent) == 0) return false;
+    }
+    if (item.kind == ManifestItem::Kind::kFolder) folders.insert(item.path);
+  }
+  return true;
 }
 
 // Reads the stored bytes of one file back into their original form, hashing them; calls
@@ -71,6 +96,23 @@ std::pair<std::string, std::int64_t> ReadBack(const StoreServices& s, const std:
     }
   }
   return {HexDigest(s.sha256.Finish()), static_cast<std::int64_t>(offset)};
+}
+
+// The note a mark holds, as much of it as a list shows; none when it cannot be read.
+std::string ReadNote(const StoreServices& s, const std::string& path) {
+  constexpr std::size_t kMost = 4096;
+  std::string note;
+  try {
+    const auto reader = s.files.OpenFile(path);
+    std::vector<char> buffer(kMost);
+    for (std::size_t n;
+         note.size() < kMost && (n = reader->Read(buffer.data(), buffer.size())) > 0;) {
+      note.append(buffer.data(), std::min(n, kMost - note.size()));
+    }
+  } catch (const std::exception&) {
+    return {};  // the mark itself says enough
+  }
+  return note;
 }
 
 struct DamagedCopy {
@@ -139,6 +181,10 @@ Manifest KeptStore::Load(const std::string& entryFolder) {
     if (item.kind == ManifestItem::Kind::kFile) safe = safe && SafePart(item.content);
   }
   if (!safe) throw PlatformError("The manifest holds a name that cannot be restored.");
+  if (!EveryItemInAFolder(manifest)) {
+    throw PlatformError(
+        "The manifest holds an item under a link or a file, which cannot be restored.");
+  }
   return manifest;
 }
 
@@ -151,7 +197,9 @@ std::vector<KeptItem> KeptStore::List() {
     const std::string entryFolder = s_.files.Join(s_.folder, name);
     try {
       item = Load(entryFolder).item;
-      item.partlyRemoved = s_.files.Exists(s_.files.Join(entryFolder, kPartlyRemovedMark));
+      const std::string mark = s_.files.Join(entryFolder, kPartlyRemovedMark);
+      item.partlyRemoved = s_.files.Exists(mark);
+      if (item.partlyRemoved) item.leftNote = ReadNote(s_, mark);
       item.restored = s_.files.Exists(s_.files.Join(entryFolder, kRestoredMark));
     } catch (const std::exception& e) {
       // Listed all the same, so that it can be seen and forgotten.
@@ -201,6 +249,7 @@ void KeptStore::Build(const std::string& entryFolder, const Manifest& manifest,
     }
   };
   std::vector<std::pair<std::string, std::int64_t>> folderTimes;
+  std::vector<std::pair<std::string, std::string>> links;
   for (const ManifestItem& item : manifest.items) {
     if (progress != nullptr) progress->ThrowIfCancelled();
     const std::string path = where(item.path);
@@ -226,12 +275,13 @@ void KeptStore::Build(const std::string& entryFolder, const Manifest& manifest,
         break;
       }
       case ManifestItem::Kind::kLink:
-        s_.files.CreateLink(path, item.target);
+        links.emplace_back(path, item.target);  // last, so that nothing is written through one
         break;
       case ManifestItem::Kind::kOther:
         break;  // a device or pipe: nothing that holds the owner's data
     }
   }
+  for (const auto& [path, target] : links) s_.files.CreateLink(path, target);
   // Innermost first, as making an entry inside a folder changes the folder's time.
   for (auto it = folderTimes.rbegin(); it != folderTimes.rend(); ++it) {
     s_.files.SetLastWrite(it->first, it->second);
@@ -278,9 +328,14 @@ RestoreOutcome KeptStore::Restore(const std::string& id, const std::optional<std
     if (!s_.files.IsFolder(*folder)) throw PlatformError(*folder + " is not a folder.");
     destination = *folder;
   } else {
-    const auto place = s_.places.Find(manifest.item.drive);
-    // A letter may now stand for another stick: its label tells.
-    if (!place || (IsLetterRoot(manifest.item.drive) && place->label != manifest.item.label)) {
+    const KeptItem& kept = manifest.item;
+    const auto place = s_.places.Find(kept.drive);
+    // A letter, or a folder, may now stand for another stick: its label and serial tell.
+    const bool otherLabel =
+        place && (IsLetterRoot(kept.drive) || !kept.label.empty()) && place->label != kept.label;
+    const bool otherSerial = place && kept.serial && place->serial != kept.serial;
+    // A folder recorded by a relative path (by an older keep) could be anywhere now.
+    if (!place || otherLabel || otherSerial || !IsAbsolute(kept.drive)) {
       return RestoreOutcome::kDriveAbsent;
     }
     destination = place->folder;

@@ -126,6 +126,29 @@ ManifestItem::Kind KindOf(const std::string& name) {
   return ManifestItem::Kind::kOther;
 }
 
+const char* KeptKindName(scan::KeptKind kind) {
+  switch (kind) {
+    case scan::KeptKind::kWormShortcut:
+      return "wormShortcut";
+    case scan::KeptKind::kWormPayload:
+      return "wormPayload";
+    case scan::KeptKind::kRuled:
+      break;
+  }
+  return "ruled";
+}
+
+// A manifest written before kinds were recorded is one of the older rules' removals.
+scan::KeptKind KeptKindOf(const json& j) {
+  const auto it = j.find("kind");
+  if (it == j.end()) return scan::KeptKind::kRuled;
+  const std::string name = it->get<std::string>();
+  if (name == "wormShortcut") return scan::KeptKind::kWormShortcut;
+  if (name == "wormPayload") return scan::KeptKind::kWormPayload;
+  if (name == "ruled") return scan::KeptKind::kRuled;
+  throw platform::PlatformError("The manifest holds a kind of entry this program never writes.");
+}
+
 json ExtentsJson(const std::vector<platform::DataExtent>& extents) {
   json runs = json::array();
   for (const platform::DataExtent& extent : extents) runs.push_back({extent.offset, extent.length});
@@ -178,6 +201,8 @@ std::string ManifestJson(const Manifest& manifest) {
   j["keptTime"] = kept.keptTime;
   PutText(j, "drive", kept.drive);
   PutText(j, "label", kept.label);
+  if (kept.serial) j["serial"] = *kept.serial;
+  j["kind"] = KeptKindName(kept.kind);
   PutText(j, "location", kept.location);
   PutText(j, "hostPath", manifest.hostPath);
   PutText(j, "drivePath", kept.drivePath);
@@ -216,6 +241,8 @@ Manifest ParseManifest(const std::string& text) {
     kept.keptTime = Whole<std::int64_t>(j.at("keptTime"));
     kept.drive = GetText(j, "drive");
     kept.label = GetText(j, "label");
+    if (j.contains("serial")) kept.serial = Whole<std::uint32_t>(j.at("serial"));
+    kept.kind = KeptKindOf(j);
     kept.location = GetText(j, "location");
     manifest.hostPath = GetText(j, "hostPath");
     kept.drivePath = GetText(j, "drivePath");

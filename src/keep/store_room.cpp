@@ -13,6 +13,11 @@ std::uint64_t RoomToLeave(std::uint64_t total) {
   return std::min(total / 20, kGiB);
 }
 
+std::uint64_t BlocksFor(std::uint64_t bytes, std::uint64_t blockSize) {
+  if (blockSize == 0) return bytes;
+  return (bytes / blockSize + (bytes % blockSize != 0 ? 1 : 0)) * blockSize;
+}
+
 void CheckRoomFor(std::uint64_t needed, const platform::DiskSpace& space) {
   const std::uint64_t reserve = RoomToLeave(space.total);
   if (needed <= space.available && space.available - needed >= reserve) return;

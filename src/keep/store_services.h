@@ -17,6 +17,8 @@ struct StoreServices {
   platform::DrivePlaces& places;
   std::string folder;                 // the store of kept items
   std::function<std::int64_t()> now;  // seconds since the Unix epoch; the system clock if empty
+  // Where the store notes what it did of its own accord; nowhere if empty.
+  std::function<void(const std::string&)> log = {};
 };
 
 }  // namespace dw::keep

@@ -1,5 +1,6 @@
 #pragma once
 
+#include <cstdint>
 #include <optional>
 #include <string>
 
@@ -7,15 +8,17 @@ namespace dw::platform {
 
 // Where a drive is now.
 struct DrivePlace {
-  std::string folder;  // the host folder of its root: "/media/ann/KINGSTON", "E:\"
-  std::string label;   // its volume name now, empty when it has none
+  std::string folder;                   // the host folder of its root: "/media/ann/KINGSTON", "E:\"
+  std::string label;                    // its volume name now, empty when it has none
+  std::optional<std::uint32_t> serial;  // its volume serial number, when the drive has one
 };
 
 // Finds the present place of a drive root ("E:") or of a plain folder a scan was given.
 class DrivePlaces {
  public:
   virtual ~DrivePlaces() = default;
-  // Empty when no such drive or folder is present now. Never throws.
+  // Empty when no such drive or folder is present now. A folder given by a relative path is
+  // found from the current folder and told by its absolute path. Never throws.
   virtual std::optional<DrivePlace> Find(const std::string& root) = 0;
 };
 

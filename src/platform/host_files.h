@@ -28,6 +28,7 @@ class FileWriter {
 struct DiskSpace {
   std::uint64_t available = 0;  // what this user may still write
   std::uint64_t total = 0;
+  std::uint64_t blockSize = 0;  // the unit a file's room is counted in; 0 when unknown
 };
 
 // A file read front to back.
@@ -36,6 +37,12 @@ class FileReader {
   virtual ~FileReader() = default;
   // Up to `size` bytes into `buffer`; 0 at the end.
   virtual std::size_t Read(char* buffer, std::size_t size) = 0;
+};
+
+// A folder held for as long as this object lives.
+class FolderHold {
+ public:
+  virtual ~FolderHold() = default;
 };
 
 // Plain file operations on the host's own paths (UTF-8), for the store of kept items and for
@@ -73,6 +80,11 @@ class HostFiles {
   // Returns once everything written so far under `path` is on the disk itself, not only in the
   // host's cache; a write the disk could not take fails here.
   virtual void Flush(const std::string& path) = 0;
+  // Holds the folder `path` for as long as the returned object lives, so that another copy of
+  // the program sees it is in use; moving it stays allowed. Throws PlatformError.
+  virtual std::unique_ptr<FolderHold> HoldFolder(const std::string& path) = 0;
+  // Whether any program holds the folder so now. Never throws: true when it cannot tell.
+  virtual bool FolderHeld(const std::string& path) = 0;
   // The room on the file system that holds `path`.
   virtual DiskSpace FreeSpace(const std::string& path) = 0;
 };

@@ -4,6 +4,7 @@
 #include <cstdint>
 #include <functional>
 #include <memory>
+#include <map>
 #include <optional>
 #include <string>
 #include <utility>
@@ -13,6 +14,17 @@
 #include "platform/platform_error.h"
 
 namespace dw::platform {
+
+// What tells one entry of a drive from any other: the volume and the file's own number (device
+// and inode, or volume serial and file id), with its size and change time, which any write or
+// attribute change moves.
+struct EntryIdentity {
+  std::uint64_t volume = 0;
+  std::uint64_t file = 0;
+  std::int64_t size = 0;
+  std::int64_t changeTime = 0;  // nanoseconds, in the drive's own count
+  bool operator==(const EntryIdentity&) const = default;
+};
 
 // What a walk through one entry meets. Paths are relative to the walked entry, their parts
 // joined with "/" (a character no drive lets into a name); the entry itself has the path "".
@@ -24,7 +36,25 @@ struct TreeItem {
   std::int64_t size = 0;                    // files only
   std::int64_t lastWrite = 0;               // seconds since the Unix epoch
   std::string linkTarget;                   // links only: the target text, never followed
+  std::optional<EntryIdentity> identity;    // empty when the drive cannot tell
 };
+
+// What a copy holds of one walked entry: each item's identity by its relative path ("" for the
+// entry itself), as the walk gave it.
+using KeptIdentities = std::map<std::string, std::pair<TreeItem::Kind, EntryIdentity>>;
+
+// Whether the entry now at a kept path is the one the copy holds. A folder is told by its
+// number alone (removing what it holds changes its size and time); the entry itself had its
+// attributes cleared just before its removal, which moves its change time, so its size stands
+// in; anything else must be unchanged since it was copied.
+inline bool SameKeptEntry(const std::string& relativePath, TreeItem::Kind kind,
+                          const EntryIdentity& kept, TreeItem::Kind nowKind,
+                          const EntryIdentity& now) {
+  if (kind != nowKind || kept.volume != now.volume || kept.file != now.file) return false;
+  if (kind == TreeItem::Kind::kFolder) return true;
+  if (relativePath.empty()) return kept.size == now.size;
+  return kept == now;
+}
 
 // A run of bytes a file really holds. Between runs lie holes: they read as zeros and take no
 // room on the drive.
@@ -163,6 +193,18 @@ class OpenedRoot {
                                          const std::function<void()>& beforeEach) {
     beforeEach();
     RemoveFolderTree(name);
+  }
+
+  // Removes from the root entry `name` only what a copy holds (`kept`, as SameKeptEntry matches
+  // it): each file and link still unchanged, then each kept folder that became empty, the entry
+  // itself last. Anything else stays, and so does every folder on its way. `beforeEach` as
+  // above. Returns the relative paths of what stayed because the copy does not hold it (a
+  // folder that is not the kept one is named alone, not what it holds); empty when the entry
+  // is gone. Checked against SameVolume first.
+  virtual std::vector<std::string> RemoveKeptEntries(const std::string& /*name*/,
+                                                     const KeptIdentities& /*kept*/,
+                                                     const std::function<void()>& /*beforeEach*/) {
+    throw PlatformError("This drive cannot tell its entries apart, so nothing was removed.");
   }
 
   // Gives a root entry a new name in the root, checked against SameVolume first; never replaces

@@ -577,8 +577,9 @@ class DriveScan {
     std::string key;  // the entry's path below the root, as the offers count it
     RemovalSteps steps{};
     bool isFolder = false;
-    std::string path;   // as the store records it
-    std::string shown;  // as people see it: escaped, one line
+    KeptKind kind = KeptKind::kRuled;  // what the store says it was
+    std::string path;                  // as the store records it
+    std::string shown;                 // as people see it: escaped, one line
     Reached at;
     Copy copy = Copy::kNotAsked;
     KeepOutcome kept;
@@ -607,6 +608,14 @@ class DriveScan {
       return std::nullopt;
     }
     job.copy = s_.keeper != nullptr ? Copy::kKept : Copy::kNotAsked;
+    // A worm's own part, whichever rule asked about it, is told apart in the store; a file
+    // taken from inside a folder is always the worm's.
+    const Finding* finding = below.empty() ? evidence_.FindingFor(name) : nullptr;
+    if (!below.empty() || (finding != nullptr && finding->kind == FindingKind::kWormPayload)) {
+      job.kind = KeptKind::kWormPayload;
+    } else if (finding != nullptr && finding->kind == FindingKind::kWormShortcut) {
+      job.kind = KeptKind::kWormShortcut;
+    }
     return job;
   }
 
@@ -615,7 +624,7 @@ class DriveScan {
   void DoJob(platform::WorkProgress& progress, Job& job) {
     job.started = true;
     if (job.copy == Copy::kKept) {
-      job.kept = KeepCopy(progress, *job.at.root, job.at.leaf, job.path, job.isFolder);
+      job.kept = KeepCopy(progress, *job.at.root, job.at.leaf, job.path, job.isFolder, job.kind);
       if (job.kept.cancelled || job.kept.failure) return;
     }
     ClearAndRemove(progress, *job.at.root, job.at.leaf, job.isFolder, job.copy == Copy::kKept,
@@ -652,10 +661,11 @@ class DriveScan {
 
   // Runs on the worker: nothing here may show a box.
   KeepOutcome KeepCopy(platform::WorkProgress& progress, platform::OpenedRoot& at,
-                       const std::string& name, const std::string& path, bool isFolder) {
+                       const std::string& name, const std::string& path, bool isFolder,
+                       KeptKind kind) {
     KeepOutcome outcome;
     try {
-      s_.keeper->Keep(at, root_, name, path, isFolder, &progress);
+      s_.keeper->Keep(at, root_, name, path, isFolder, kind, &progress);
     } catch (const platform::WorkCancelled& cancelled) {
       outcome.cancelled = true;
       if (!cancelled.Note().empty()) outcome.note = " " + cancelled.Note();
@@ -696,12 +706,17 @@ class DriveScan {
       }
     }
     try {
-      if (isFolder) {
-        // Bit by bit, so that Cancel can stop it and the window can count what went.
-        at.RemoveFolderTreeWithCheck(name, [&] {
-          progress.ThrowIfCancelled();
-          progress.Add(1);
-        });
+      // Bit by bit, so that Cancel can stop it and the window can count what went.
+      const std::function<void()> check = [&] {
+        progress.ThrowIfCancelled();
+        progress.Add(1);
+      };
+      if (kept) {
+        // Only what the copy holds: what appeared meanwhile stays on the drive.
+        s_.keeper->RemoveKept(
+            at, name, isFolder ? check : [] {});
+      } else if (isFolder) {
+        at.RemoveFolderTreeWithCheck(name, check);
       } else {
         at.RemoveFile(name);
       }

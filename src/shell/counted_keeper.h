@@ -14,10 +14,14 @@ class CountedKeeper : public scan::KeepBeforeRemoval {
   explicit CountedKeeper(scan::KeepBeforeRemoval& keeper) : keeper_(keeper) {}
 
   void Keep(platform::OpenedRoot& opened, const std::string& root, const std::string& name,
-            const std::string& drivePath, bool isFolder,
+            const std::string& drivePath, bool isFolder, scan::KeptKind kind,
             platform::WorkProgress* progress = nullptr) override {
-    keeper_.Keep(opened, root, name, drivePath, isFolder, progress);
+    keeper_.Keep(opened, root, name, drivePath, isFolder, kind, progress);
     ++kept_;
+  }
+  void RemoveKept(platform::OpenedRoot& opened, const std::string& name,
+                  const std::function<void()>& beforeEach) override {
+    keeper_.RemoveKept(opened, name, beforeEach);
   }
   void RemovalFailed(platform::OpenedRoot& opened, const std::string& name) override {
     keeper_.RemovalFailed(opened, name);

@@ -27,8 +27,15 @@ Form1::Form1(Form1View view, Form1Services services)
       work_(s_.work),
       keeper_(s_.keeper != nullptr ? std::optional<CountedKeeper>(std::in_place, *s_.keeper)
                                    : std::nullopt),
-      scan_{s_.fs,  s_.dialogs, s_.clock,  s_.scanLogPath, keeper_ ? &*keeper_ : nullptr,
-            &work_, s_.review,  &s_.drives},
+      scan_{s_.fs,
+            s_.dialogs,
+            s_.clock,
+            s_.scanLogPath,
+            keeper_ ? &*keeper_ : nullptr,
+            &work_,
+            s_.review,
+            [](std::size_t copies) { return scan::KeptCopiesNote(copies); },
+            &s_.drives},
       appTitle_(kProductTitle),
       driveList_(s_.drives, view_.combo1, view_.pointer, s_.settings, s_.dialogs),
       arrival_(driveList_, view_.check1, view_.caption, view_.pointer, s_.pump, s_.settings,
@@ -41,7 +48,6 @@ Form1::Form1(Form1View view, Form1Services services)
           [this](std::int16_t button, std::int32_t id) { cSysTray1_MouseDblClick(button, id); },
           [this](std::int16_t button, std::int32_t id) { cSysTray1_MouseUp(button, id); }),
       trayDesign_(s_.trayPicture) {
-  scan_.keptCopiesNote = [](std::size_t copies) { return scan::KeptCopiesNote(copies); };
   // The tray control is created with the window and loads its stored design right away.
   tray_ = std::make_unique<desktop::cSysTray>(trayHost_, s_.notifyShell, s_.windowProcedures);
   tray_->ReadProperties(trayDesign_);

@@ -20,6 +20,7 @@ inline constexpr const char* kForgetButton = "Forget";
 inline constexpr const char* kKeptColumn = "Kept";
 inline constexpr const char* kDriveColumn = "Drive";
 inline constexpr const char* kPathColumn = "Path";
+inline constexpr const char* kWasColumn = "Was";
 inline constexpr const char* kSizeColumn = "Size";
 
 // The drive as the drive list names it: "KINGSTON (E:)", or the root alone without a label.

@@ -61,6 +61,11 @@ class GatedRoot : public platform::OpenedRoot {
                                  const std::function<void()>& beforeEach) override {
     inner_->RemoveFolderTreeWithCheck(name, beforeEach);
   }
+  std::vector<std::string> RemoveKeptEntries(const std::string& name,
+                                             const platform::KeptIdentities& kept,
+                                             const std::function<void()>& beforeEach) override {
+    return inner_->RemoveKeptEntries(name, kept, beforeEach);
+  }
   void Rename(const std::string& name, const std::string& newName) override {
     inner_->Rename(name, newName);
   }

@@ -328,6 +328,7 @@ void MemoryFileSystem::AppendText(const std::string& path, const std::string& te
     throw PlatformError("Permission denied");
   }
   node->content += text;
+  ++node->changes;
 }
 
 void MemoryFileSystem::AppendLine(const std::string& path, const std::string& line) {
@@ -430,6 +431,7 @@ class MemoryFileSystem::HeldRoot : public platform::OpenedRoot {
     Node& node = Child(name);
     fs_.CheckWritable(folder_);
     node.attributes = attributes | (node.folder && !node.link ? platform::attr::kDirectory : 0);
+    ++node.changes;
   }
   platform::EntryFacts Facts(const std::string& name) override {
     fs_.Before(Op::kFacts, folder_ + name);
@@ -461,6 +463,21 @@ class MemoryFileSystem::HeldRoot : public platform::OpenedRoot {
     if (!node.folder && !node.link) throw PlatformError("Path not found");
     fs_.CheckWritable(folder_);
     Detach(node);
+  }
+
+  std::vector<std::string> RemoveKeptEntries(const std::string& name,
+                                             const platform::KeptIdentities& kept,
+                                             const std::function<void()>& beforeEach) override {
+    const Node& top = Child(name);
+    fs_.Before(top.folder && !top.link ? Op::kRemoveFolder : Op::kRemoveFile, folder_ + name);
+    CheckInPlace();
+    fs_.CheckWritable(folder_);
+    std::vector<std::string> left;
+    if (RemoveKeptNode(Child(name), "", kept, beforeEach, left)) {
+      beforeEach();
+      Detach(Child(name));
+    }
+    return left;
   }
 
   void Rename(const std::string& name, const std::string& newName) override {
@@ -582,11 +599,49 @@ class MemoryFileSystem::HeldRoot : public platform::OpenedRoot {
     kids.erase(std::find_if(kids.begin(), kids.end(),
                             [&](const auto& child) { return child.get() == &node; }));
   }
+  static platform::TreeItem::Kind KindOf(const Node& node) {
+    return node.link     ? platform::TreeItem::Kind::kLink
+           : node.folder ? platform::TreeItem::Kind::kFolder
+                         : platform::TreeItem::Kind::kFile;
+  }
+  static platform::EntryIdentity IdentityOf(const Node& node) {
+    return {1, node.id, static_cast<std::int64_t>(node.content.size()), node.changes};
+  }
+  // Removes what the copy holds below `node`; true when `node` itself may go now.
+  bool RemoveKeptNode(Node& node, const std::string& path, const platform::KeptIdentities& kept,
+                      const std::function<void()>& beforeEach, std::vector<std::string>& left) {
+    const auto it = kept.find(path);
+    if (it == kept.end() || !platform::SameKeptEntry(path, it->second.first, it->second.second,
+                                                     KindOf(node), IdentityOf(node))) {
+      left.push_back(path);
+      return false;
+    }
+    if (KindOf(node) != platform::TreeItem::Kind::kFolder) return true;
+    const std::vector<std::shared_ptr<Node>> listed = node.children;
+    for (const auto& child : listed) {
+      const std::string childPath = path.empty() ? child->name : path + "/" + child->name;
+      if (!RemoveKeptNode(*child, childPath, kept, beforeEach, left)) continue;
+      beforeEach();
+      // Looked at again: it may have been written while `beforeEach` ran.
+      if (KindOf(*child) != platform::TreeItem::Kind::kFolder &&
+          !platform::SameKeptEntry(childPath, kept.at(childPath).first, kept.at(childPath).second,
+                                   KindOf(*child), IdentityOf(*child))) {
+        left.push_back(childPath);
+        continue;
+      }
+      std::erase(node.children, child);
+    }
+    for (const auto& child : node.children) {
+      if (std::find(listed.begin(), listed.end(), child) == listed.end()) {
+        left.push_back(path.empty() ? child->name : path + "/" + child->name);
+      }
+    }
+    return node.children.empty();
+  }
   void WalkNode(const Node& node, const std::string& path, platform::TreeVisitor& visitor) {
     platform::TreeItem item;
-    item.kind = node.link     ? platform::TreeItem::Kind::kLink
-                : node.folder ? platform::TreeItem::Kind::kFolder
-                              : platform::TreeItem::Kind::kFile;
+    item.kind = KindOf(node);
+    item.identity = IdentityOf(node);
     item.relativePath = path;
     item.attributes = node.attributes;
     item.size = item.kind == platform::TreeItem::Kind::kFile

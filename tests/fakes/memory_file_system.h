@@ -108,6 +108,11 @@ class MemoryFileSystem : public platform::FileSystem {
     std::string content;
     std::int64_t mtime = 1'600'000'000;
     std::vector<std::shared_ptr<Node>> children;
+    // Who the node is, as an inode number is, and a count that any change moves, as a change
+    // time does.
+    std::uint64_t id = ++lastId;
+    std::int64_t changes = 0;
+    static inline std::uint64_t lastId = 0;
   };
   struct Failure {
     std::string message;

@@ -38,7 +38,7 @@ std::string Bytes(std::size_t size, char seed) {
 bool KeepFails(KeepStoreTest& t, const std::string& name, bool isFolder) {
   Keeper keeper(t.Services());
   try {
-    keeper.Keep(t.root, "E:", name, "E:\\" + name, isFolder);
+    keeper.Keep(t.root, "E:", name, "E:\\" + name, isFolder, scan::KeptKind::kRuled);
   } catch (const platform::PlatformError&) {
     return true;
   }

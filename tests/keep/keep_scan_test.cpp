@@ -164,7 +164,8 @@ TEST_F(KeepScanTest, AFullStoreLeavesTheEntryOnTheDriveAndSaysSo) {
   const auto messages = dialogs.Messages();
   ASSERT_FALSE(messages.empty());
   EXPECT_THAT(messages[0].text, HasSubstr("Recycler"));
-  EXPECT_THAT(messages[0].text, HasSubstr("A copy needs 293.0 KB"));
+  // 293.0 KB of bytes in whole blocks, with its folder, the entry's own folder and manifest.
+  EXPECT_THAT(messages[0].text, HasSubstr("A copy needs 308.0 KB"));
   EXPECT_THAT(messages[0].text, HasSubstr("It was not removed."));
   EXPECT_TRUE(hostFiles.Exists(drive + "/Recycler/big.exe"));
   // The small file fitted: it was kept and removed; no half-made copy of the other is left.

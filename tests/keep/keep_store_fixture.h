@@ -32,7 +32,7 @@ class KeepStoreTest : public ::testing::Test {
  public:
   KeepStoreTest() {
     dw::testing::MakeFolder(drive);
-    places.places["E:"] = {drive, "KINGSTON"};
+    places.places["E:"] = {drive, "KINGSTON", std::nullopt};
   }
 
   StoreServices Services() {
@@ -42,7 +42,7 @@ class KeepStoreTest : public ::testing::Test {
   // Keeps the entry and removes it, as the scan does after a Yes; returns the new id.
   std::string KeepAndRemove(const std::string& name, bool isFolder) {
     Keeper keeper(Services());
-    keeper.Keep(root, "E:", name, "E:\\" + name, isFolder);
+    keeper.Keep(root, "E:", name, "E:\\" + name, isFolder, scan::KeptKind::kRuled);
     if (isFolder) {
       root.RemoveFolderTree(name);
     } else {

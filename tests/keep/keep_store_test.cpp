@@ -193,7 +193,7 @@ TEST_F(KeepStoreTest, ACopyThatCannotBeMadeLeavesNothingInTheStore) {
   root.failingFile = "worm.exe";
   Keeper keeper(Services());
   try {
-    keeper.Keep(root, "E:", "Recycler", "E:\\Recycler", true);
+    keeper.Keep(root, "E:", "Recycler", "E:\\Recycler", true, scan::KeptKind::kRuled);
     ADD_FAILURE();
   } catch (const platform::PlatformError& e) {
     EXPECT_STREQ(e.what(), "\"worm.exe\" could not be read for the copy: Input/output error.");
@@ -203,7 +203,7 @@ TEST_F(KeepStoreTest, ACopyThatCannotBeMadeLeavesNothingInTheStore) {
   root.failingFile.clear();
   root.present = false;
   try {
-    keeper.Keep(root, "E:", "Recycler", "E:\\Recycler", true);
+    keeper.Keep(root, "E:", "Recycler", "E:\\Recycler", true, scan::KeptKind::kRuled);
     ADD_FAILURE();
   } catch (const platform::PlatformError& e) {
     EXPECT_STREQ(e.what(), "The drive is no longer there.");
@@ -217,7 +217,7 @@ TEST_F(KeepStoreTest, AStoreThatCannotBeWrittenSaysWhere) {
   WriteBytes(scratch / "store", "a file where the store's folder would go");
   Keeper keeper(Services());
   try {
-    keeper.Keep(root, "E:", "x.exe", "E:\\x.exe", false);
+    keeper.Keep(root, "E:", "x.exe", "E:\\x.exe", false, scan::KeptKind::kRuled);
     ADD_FAILURE();
   } catch (const platform::PlatformError& e) {
     EXPECT_THAT(e.what(), HasSubstr("The store of kept items at " + store + " cannot be written"));
@@ -241,7 +241,7 @@ TEST_F(KeepStoreTest, AFullStoreStopsTheCopyAndLeavesNoPart) {
   Keeper keeper(Services());
   std::string message;
   try {
-    keeper.Keep(root, "E:", "Recycler", "E:\\Recycler", true);
+    keeper.Keep(root, "E:", "Recycler", "E:\\Recycler", true, scan::KeptKind::kRuled);
   } catch (const platform::PlatformError& e) {
     message = e.what();
   }
@@ -276,7 +276,7 @@ TEST_F(KeepStoreTest, ACopyTheDiskCannotTakeStopsTheRemoval) {
     WriteBytes(drive + "/thesis.docx", bytes);
     Keeper keeper(Services());
     try {
-      keeper.Keep(root, "E:", "thesis.docx", "E:\\thesis.docx", false);
+      keeper.Keep(root, "E:", "thesis.docx", "E:\\thesis.docx", false, scan::KeptKind::kRuled);
     } catch (const platform::PlatformError& e) {
       message = e.what();
     }

@@ -88,9 +88,9 @@ TEST_F(KeepWindowsTest, AFileAndAFolderAreKeptAndRestored) {
 
   FolderRoot root(drive);
   Keeper keeper(Services());
-  keeper.Keep(root, drive, "autorun.inf", drive + "\\autorun.inf", false);
+  keeper.Keep(root, drive, "autorun.inf", drive + "\\autorun.inf", false, scan::KeptKind::kRuled);
   const std::string fileId = keeper.LastId();
-  keeper.Keep(root, drive, "Recycler", drive + "\\Recycler", true);
+  keeper.Keep(root, drive, "Recycler", drive + "\\Recycler", true, scan::KeptKind::kRuled);
   const std::string folderId = keeper.LastId();
   root.RemoveFile("autorun.inf");
   root.RemoveFolderTree("Recycler");
@@ -140,7 +140,7 @@ TEST_F(KeepWindowsTest, AMissingDriveAsksForAFolder) {
   WriteBytes(drive + "\\photo.jpg", "owner's photo");
   FolderRoot root(drive);
   Keeper keeper(Services());
-  keeper.Keep(root, "Q:", "photo.jpg", "Q:\\photo.jpg", false);
+  keeper.Keep(root, "Q:", "photo.jpg", "Q:\\photo.jpg", false, scan::KeptKind::kRuled);
   root.RemoveFile("photo.jpg");
 
   KeptStore kept(Services());
@@ -159,7 +159,7 @@ TEST_F(KeepWindowsTest, AFileWithHolesComesBackWithTheSameBytes) {
   FolderRoot root(drive);
   root.dataRuns[""] = {{0, 4096}, {2 << 20, 8192}};
   Keeper keeper(Services());
-  keeper.Keep(root, "Q:", "Autorun.inf", "Q:\\Autorun.inf", false);
+  keeper.Keep(root, "Q:", "Autorun.inf", "Q:\\Autorun.inf", false, scan::KeptKind::kRuled);
   root.RemoveFile("Autorun.inf");
   EXPECT_EQ(std::filesystem::file_size(store + "\\" + keeper.LastId() + "\\000001"), 12288u);
 

@@ -68,7 +68,7 @@ class KeptStoreGuardTest : public ::testing::Test {
   std::string Keep(const std::string& name, const std::string& content) {
     WriteBytes(drive + "/" + name, content);
     Keeper keeper(Services());
-    keeper.Keep(root, "E:", name, "E:\\" + name, false);
+    keeper.Keep(root, "E:", name, "E:\\" + name, false, scan::KeptKind::kRuled);
     return keeper.LastId();
   }
 
@@ -124,6 +124,20 @@ TEST_F(KeptStoreGuardTest, ATamperedManifestIsRefusedBeforeAnythingIsWritten) {
       {"content in another entry", manifest("worm.exe", fileItem("", "../" + id + "/" + content))},
       {"content by an absolute path",
        manifest("worm.exe", fileItem("", store + "/" + id + "/" + content))},
+      // A link made first, then a file written through it.
+      {"item under a link",
+       manifest("Recycler", folder + R"(,{"kind":"link","path":"evil","target":")" + area +
+                                R"("},)" + fileItem("evil/planted.vbs", content))},
+      {"item under a link deeper down",
+       manifest("Recycler", folder + R"(,{"kind":"folder","path":"a"},)" +
+                                R"({"kind":"link","path":"a/evil","target":"../../.."},)" +
+                                fileItem("a/evil/planted.vbs", content))},
+      {"item under a file", manifest("Recycler", folder + "," + fileItem("f", content) + "," +
+                                                     fileItem("f/planted.vbs", content))},
+      {"item in a folder never made",
+       manifest("Recycler", folder + "," + fileItem("none/x.vbs", content))},
+      {"a path given twice",
+       manifest("Recycler", folder + "," + fileItem("x", content) + "," + fileItem("x", content))},
   };
   const auto before = SnapshotTree(area);
   int next = 100;
@@ -179,11 +193,11 @@ TEST_F(KeptStoreGuardTest, TwoProgramsKeepingAtOnceEachGetAnIdOfTheirOwn) {
     platform::linux_backend::LinuxHostFiles otherFiles;
     platform::linux_backend::LinuxSha256 otherSha;
     Keeper other({otherFiles, otherSha, places, store, [] { return 1700000000; }});
-    other.Keep(root, "E:", "theirs.exe", "E:\\theirs.exe", false);
+    other.Keep(root, "E:", "theirs.exe", "E:\\theirs.exe", false, scan::KeptKind::kRuled);
     theirId = other.LastId();
   };
   Keeper keeper(Services());
-  keeper.Keep(root, "E:", "mine.exe", "E:\\mine.exe", false);
+  keeper.Keep(root, "E:", "mine.exe", "E:\\mine.exe", false, scan::KeptKind::kRuled);
   EXPECT_EQ(theirId, "1");
   EXPECT_EQ(keeper.LastId(), "2");
 
@@ -232,7 +246,7 @@ TEST_F(KeptStoreGuardTest, TheDriveVanishingDuringTheWalkSaysSo) {
   vanishing.itemsBeforeVanishing = 4 + 2;
   Keeper keeper(Services());
   try {
-    keeper.Keep(vanishing, "E:", "Recycler", "E:\\Recycler", true);
+    keeper.Keep(vanishing, "E:", "Recycler", "E:\\Recycler", true, scan::KeptKind::kRuled);
     ADD_FAILURE() << "kept from a drive that is gone";
   } catch (const platform::PlatformError& e) {
     EXPECT_STREQ(e.what(), "The drive is no longer there.");

@@ -134,7 +134,7 @@ class SparseKeepTest : public KeepStoreTest {
 
   std::string KeepAndRemoveFile(const std::string& name) {
     Keeper keeper(Services());
-    keeper.Keep(*opened, "E:", name, "E:\\" + name, false);
+    keeper.Keep(*opened, "E:", name, "E:\\" + name, false, scan::KeptKind::kRuled);
     opened->RemoveFile(name);
     return keeper.LastId();
   }
@@ -212,7 +212,7 @@ TEST_F(SparseKeepTest, AFolderOfSparseAndPlainFilesComesBackAsItWas) {
   }
 
   Keeper keeper(Services());
-  keeper.Keep(*opened, "E:", "Recycler", "E:\\Recycler", true);
+  keeper.Keep(*opened, "E:", "Recycler", "E:\\Recycler", true, scan::KeptKind::kRuled);
   opened->RemoveFolderTree("Recycler");
   const std::string id = keeper.LastId();
   EXPECT_LT(StoreHeldBytes(id), kLittle);

@@ -21,9 +21,9 @@ TEST(StoreRoomTest, LeavesFivePercentOrOneGibibyte) {
   EXPECT_EQ(RoomToLeave(10 * kGiB), 512ull * 1024 * 1024);
   EXPECT_EQ(RoomToLeave(2000 * kGiB), kGiB);
   // Exactly the reserve left is enough; one byte less is not.
-  EXPECT_NO_THROW(CheckRoomFor(950, {1000, 1000}));
-  EXPECT_THROW(CheckRoomFor(951, {1000, 1000}), platform::PlatformError);
-  EXPECT_THROW(CheckRoomFor(5000, {1000, 1000}), platform::PlatformError);
+  EXPECT_NO_THROW(CheckRoomFor(950, {1000, 1000, 1}));
+  EXPECT_THROW(CheckRoomFor(951, {1000, 1000, 1}), platform::PlatformError);
+  EXPECT_THROW(CheckRoomFor(5000, {1000, 1000, 1}), platform::PlatformError);
 }
 
 // A store on a small disk that already holds a filler: a copy that would leave 4 % is refused
@@ -64,7 +64,7 @@ TEST_F(StoreOnASmallDiskTest, ACopyThatWouldLeaveTooLittleIsRefusedBeforeWriting
   Keeper keeper(Services());
   std::string message;
   try {
-    keeper.Keep(root, "E:", "big.exe", "E:\\big.exe", false);
+    keeper.Keep(root, "E:", "big.exe", "E:\\big.exe", false, scan::KeptKind::kRuled);
   } catch (const platform::PlatformError& e) {
     message = e.what();
   }
@@ -80,6 +80,48 @@ TEST_F(StoreOnASmallDiskTest, ACopyThatLeavesEnoughGoesAhead) {
   EXPECT_EQ(KeepAndRemove("big.exe", false), "1");
   EXPECT_FALSE(files.Exists(drive + "/big.exe"));
   EXPECT_GE(FreeNow(), total_ / 20);
+}
+
+// Tiny files take a whole block each on the store's disk: what the rule counts is that room, not
+// their bytes, so the copy that would fill the disk is refused before anything is written.
+TEST_F(StoreOnASmallDiskTest, ManyTinyFilesCountTheBlocksTheyTake) {
+  struct statvfs st {};
+  ASSERT_EQ(::statvfs(disk_.c_str(), &st), 0);
+  const std::uint64_t block = st.f_bsize;
+  const std::uint64_t freeBlocks = free_ / block;
+  const struct {
+    const char* what;
+    std::uint64_t files;
+    bool refused;
+  } cases[] = {
+      {"a third of the free blocks", freeBlocks / 3, false},
+      {"more files than free blocks", freeBlocks + 50, true},
+      {"just short of the free blocks", freeBlocks - 10, true},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.what);
+    dw::testing::RemoveAll(drive + "/Recycler");
+    dw::testing::RemoveAll(store);
+    MakeFolder(drive + "/Recycler");
+    for (std::uint64_t i = 0; i < c.files; ++i) {
+      WriteBytes(drive + "/Recycler/" + std::to_string(i), "x");
+    }
+    const std::uint64_t before = FreeNow();
+    Keeper keeper(Services());
+    std::string message;
+    try {
+      keeper.Keep(root, "E:", "Recycler", "E:\\Recycler", true, scan::KeptKind::kRuled);
+    } catch (const platform::PlatformError& e) {
+      message = e.what();
+    }
+    if (c.refused) {
+      EXPECT_THAT(message, HasSubstr("would leave only "));
+      EXPECT_EQ(FreeNow(), before);  // nothing was written
+    } else {
+      EXPECT_EQ(message, "");
+      EXPECT_GE(FreeNow(), total_ / 20);
+    }
+  }
 }
 
 }  // namespace

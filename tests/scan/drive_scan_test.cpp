@@ -337,18 +337,26 @@ TEST_F(DriveScanTest, FailedOpeningOfTheRootIsReportedAndTheSummaryFollows) {
 class RecordingKeeper : public KeepBeforeRemoval {
  public:
   void Keep(platform::OpenedRoot& opened, const std::string& root, const std::string& name,
-            const std::string& drivePath, bool isFolder,
+            const std::string& drivePath, bool isFolder, KeptKind kind,
             platform::WorkProgress* = nullptr) override {
     calls.push_back(root + "|" + name + "|" + drivePath + "|" + (isFolder ? "folder" : "file") +
                     "|" + std::to_string(opened.GetAttributes(name)));
+    kinds.push_back(kind);
     if (duringKeep) duringKeep();
     if (failFor == name) throw platform::PlatformError(failure);
+  }
+  // Removes the whole entry, as a keeper whose copy holds all of it does.
+  void RemoveKept(platform::OpenedRoot& opened, const std::string& name,
+                  const std::function<void()>& beforeEach) override {
+    if (opened.Facts(name).isFolder) return opened.RemoveFolderTreeWithCheck(name, beforeEach);
+    opened.RemoveFile(name);
   }
   void RemovalFailed(platform::OpenedRoot&, const std::string& name) override {
     calls.push_back("removal failed|" + name);
   }
   void Unkeep() override { calls.push_back("unkeep"); }
   std::vector<std::string> calls;
+  std::vector<KeptKind> kinds;
   std::string failFor;
   std::string failure = "The store of kept items is full.";
   std::function<void()> duringKeep;

@@ -3,6 +3,8 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <functional>
+#include <map>
 #include <string>
 #include <vector>
 
@@ -12,6 +14,7 @@
 #include "fakes/recording_dialogs.h"
 #include "fakes/shortcut_writer.h"
 #include "scan/drive_scan.h"
+#include "scan/keep_before_removal.h"
 #include "scan/worm_questions.h"
 
 namespace dw::scan {
@@ -100,6 +103,41 @@ TEST_F(WormScanTest, YesToAllRemovesTheWormAndBringsBackWhatItHid) {
   EXPECT_EQ(dialogs.Messages().back().text, "2 hidden items are visible again.");
   // The details show what the shortcut starts, escaped.
   EXPECT_NE(dialogs.Questions()[1].details.find("helper.vbe"), std::string::npos);
+}
+
+// Keeps nothing, but notes what the scan said each entry was.
+class KindKeeper : public KeepBeforeRemoval {
+ public:
+  void Keep(platform::OpenedRoot&, const std::string&, const std::string& name, const std::string&,
+            bool, KeptKind kind, platform::WorkProgress*) override {
+    kinds[name] = kind;
+  }
+  void RemoveKept(platform::OpenedRoot& opened, const std::string& name,
+                  const std::function<void()>& beforeEach) override {
+    if (opened.Facts(name).isFolder) return opened.RemoveFolderTreeWithCheck(name, beforeEach);
+    opened.RemoveFile(name);
+  }
+  void RemovalFailed(platform::OpenedRoot&, const std::string&) override {}
+  void Unkeep() override {}
+  std::map<std::string, KeptKind> kinds;
+};
+
+// The store is told what each kept entry was: a worm's shortcut, its program (whichever rule
+// asked about it), or an entry of the older rules.
+TEST_F(WormScanTest, EachKeptEntryIsToldWhatItWas) {
+  PlantVbsWorm();
+  fs.AddFile("E:\\autorun.inf", 0x27, "[autorun]\r\nopen=helper.vbe\r\n");
+  KindKeeper keeper;
+  dialogs.whenScriptEnds = Answer::kYes;
+  ScanServices services{fs, dialogs, clock, "C:\\App\\scan.log"};
+  services.keeper = &keeper;
+  StartScanning(services, caption, list, "E:");
+  EXPECT_EQ(keeper.kinds, (std::map<std::string, KeptKind>{
+                              {"autorun.inf", KeptKind::kRuled},
+                              {"helper.vbe", KeptKind::kWormPayload},
+                              {"Report.docx.lnk", KeptKind::kWormShortcut},
+                              {"Photos.lnk", KeptKind::kWormShortcut},
+                          }));
 }
 
 TEST_F(WormScanTest, NoToAllChangesNothing) {

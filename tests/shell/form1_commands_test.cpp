@@ -40,7 +40,12 @@ TEST_F(Commands, ScanShowsTheRootNotTheLabelAndRestoresTheTitle) {
 class NullKeeper : public scan::KeepBeforeRemoval {
  public:
   void Keep(platform::OpenedRoot&, const std::string&, const std::string&, const std::string&, bool,
-            platform::WorkProgress*) override {}
+            scan::KeptKind, platform::WorkProgress*) override {}
+  void RemoveKept(platform::OpenedRoot& opened, const std::string& name,
+                  const std::function<void()>& beforeEach) override {
+    if (opened.Facts(name).isFolder) return opened.RemoveFolderTreeWithCheck(name, beforeEach);
+    opened.RemoveFile(name);
+  }
   void RemovalFailed(platform::OpenedRoot&, const std::string&) override {}
   void Unkeep() override {}
 };

@@ -78,7 +78,7 @@ restore_kept() {
   mkdir -p "$to" && chown 1000:1000 "$to"
   su user -c "XDG_DATA_HOME=/tmp/kept-$1 /bin/drivewarden-scan --kept" </dev/null | sed 1d |
     cut -f1 | while read -r id; do
-      su user -c "XDG_DATA_HOME=/tmp/kept-$1 /bin/drivewarden-scan --restore $id --to $to" \
+      su user -c "XDG_DATA_HOME=/tmp/kept-$1 /bin/drivewarden-scan --restore $id --to $to --assume-yes" \
         </dev/null >/dev/null 2>&1 || echo "@@ $1 restore $id failed"
     done
   (cd "$to" && find . -mindepth 1 | sort | while IFS= read -r entry; do

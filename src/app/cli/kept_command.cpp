@@ -67,6 +67,12 @@ std::optional<KeptArguments> ParseKeptArguments(const std::vector<std::string>& 
         error = arg + " takes a number from --kept; " + parsed.id + " is not a number";
         return std::nullopt;
       }
+    } else if (arg == "--assume-yes" || arg == "--assume-no") {
+      if (parsed.mode != AnswerMode::kAsk) {
+        error = "--assume-yes and --assume-no cannot be used together";
+        return std::nullopt;
+      }
+      parsed.mode = arg == "--assume-yes" ? AnswerMode::kAssumeYes : AnswerMode::kAssumeNo;
     } else if (arg == "--to") {
       if (parsed.to) {
         error = "only one --to FOLDER can be given";
@@ -83,6 +89,10 @@ std::optional<KeptArguments> ParseKeptArguments(const std::vector<std::string>& 
     error = "--to goes with --restore ID";
     return std::nullopt;
   }
+  if (parsed.mode != AnswerMode::kAsk && parsed.action != KeptAction::kRestore) {
+    error = "--assume-yes and --assume-no go with --restore ID among the kept-item commands";
+    return std::nullopt;
+  }
   if (parsed.to && parsed.to->empty()) {
     error = "--to needs a FOLDER";
     return std::nullopt;
@@ -91,7 +101,7 @@ std::optional<KeptArguments> ParseKeptArguments(const std::vector<std::string>& 
 }
 
 int RunKeptCommand(const KeptArguments& args, keep::KeptItems& kept, platform::Clock& clock,
-                   TerminalOutput& out, TerminalOutput& err) {
+                   platform::Dialogs& dialogs, TerminalOutput& out, TerminalOutput& err) {
   try {
     switch (args.action) {
       case KeptAction::kList: {
@@ -100,12 +110,12 @@ int RunKeptCommand(const KeptArguments& args, keep::KeptItems& kept, platform::C
           out << "No items are kept.\n";
           return kDone;
         }
-        out << "ID\tKEPT\tDRIVE\tPATH\tSIZE\n";
+        out << "ID\tKEPT\tDRIVE\tPATH\tWAS\tSIZE\n";
         for (const keep::KeptItem& item : items) {
           const std::string when =
               item.keptTime > 0 ? scan::DateTimeText(clock, item.keptTime) : std::string();
           out << item.id << '\t' << when << '\t' << Shown(item.drive) << '\t'
-              << Shown(keep::KeptPathText(item)) << '\t'
+              << Shown(keep::KeptPathText(item)) << '\t' << keep::KeptKindText(item.kind) << '\t'
               << scan::SizeWithBytesText(
                      static_cast<std::uint64_t>(std::max<std::int64_t>(item.size, 0)))
               << "\n";
@@ -120,6 +130,12 @@ int RunKeptCommand(const KeptArguments& args, keep::KeptItems& kept, platform::C
           return std::nullopt;
         }();
         const std::string drivePath = item ? item->drivePath : "kept item " + args.id;
+        if (const auto question = item ? keep::WormRestoreQuestion(*item) : std::nullopt) {
+          if (dialogs.AskNoByDefault("Restore", Shown(*question)) != platform::Answer::kYes) {
+            out << Shown(drivePath) << " was not restored; it stays kept.\n";
+            return kDone;
+          }
+        }
         const keep::RestoreOutcome outcome = kept.Restore(args.id, args.to);
         if (outcome != keep::RestoreOutcome::kRestored) {
           err << "drivewarden-scan: "

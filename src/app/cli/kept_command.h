@@ -4,9 +4,11 @@
 #include <string>
 #include <vector>
 
+#include "app/cli/cli_arguments.h"
 #include "app/cli/terminal_text_io.h"
 #include "keep/kept_items.h"
 #include "platform/clock.h"
+#include "platform/dialogs.h"
 
 namespace dw::app::cli {
 
@@ -16,7 +18,8 @@ enum class KeptAction { kNone, kList, kRestore, kForget };
 struct KeptArguments {
   KeptAction action = KeptAction::kNone;
   std::string id;
-  std::optional<std::string> to;  // --to FOLDER of a restore
+  std::optional<std::string> to;       // --to FOLDER of a restore
+  AnswerMode mode = AnswerMode::kAsk;  // how a restore's question is answered
 };
 
 // True when the command line asks about kept items (--kept, --restore, --forget, --to).
@@ -26,8 +29,9 @@ std::optional<KeptArguments> ParseKeptArguments(const std::vector<std::string>& 
                                                 std::string& error);
 
 // Lists, restores or forgets; plain messages, exit status 0 done or 2 error.
-// Times show in the user's local time as `clock` gives them.
+// Times show in the user's local time as `clock` gives them. Restoring a worm's own part asks
+// `dialogs` first; No leaves it kept.
 int RunKeptCommand(const KeptArguments& args, keep::KeptItems& kept, platform::Clock& clock,
-                   TerminalOutput& out, TerminalOutput& err);
+                   platform::Dialogs& dialogs, TerminalOutput& out, TerminalOutput& err);
 
 }  // namespace dw::app::cli

@@ -47,8 +47,11 @@ int main(int argc, char** argv) {
   linux_backend::LinuxHostFiles hostFiles;
   linux_backend::LinuxSha256 sha256;
   linux_backend::LinuxDrivePlaces places(drives);
+  // What the store does of its own accord goes to the diagnostic stream only.
   const dw::keep::StoreServices store{
-      hostFiles, sha256, places, linux_backend::KeptStoreFolder(), {}};
+      hostFiles, sha256,
+      places,    linux_backend::KeptStoreFolder(),
+      {},        [](const std::string& line) { std::fprintf(stderr, "%s\n", line.c_str()); }};
   dw::keep::Keeper keeper(store);
   dw::keep::KeptStore kept(store);
   // Answers typed on a terminal are already visible; piped ones are shown beside their question.

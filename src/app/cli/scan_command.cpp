@@ -34,7 +34,8 @@ int RunScanCommand(const std::vector<std::string>& args, TerminalInput& in, Term
           << kTryHelp;
       return kExitUsage;
     }
-    return RunKeptCommand(*kept, *keep.kept, clock, out, err);
+    TerminalDialogs dialogs(in, out, err, kept->mode, echoAnswers);
+    return RunKeptCommand(*kept, *keep.kept, clock, dialogs, out, err);
   }
   std::string error;
   const auto parsed = ParseArguments(args, error);

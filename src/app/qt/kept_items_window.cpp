@@ -42,20 +42,40 @@ std::optional<std::string> AskForFolder(QWidget* parent, const QString& caption)
   return folder.toStdString();
 }
 
+namespace {
+
+bool AskNoByDefault(QWidget* parent, const QString& text) {
+  QMessageBox ask(QMessageBox::Question, shell::kKeptItemsTitle, text,
+                  QMessageBox::Yes | QMessageBox::No, parent);
+  ask.setTextFormat(Qt::PlainText);
+  ask.setDefaultButton(QMessageBox::No);
+  ask.setEscapeButton(QMessageBox::No);
+  return ask.exec() == QMessageBox::Yes;
+}
+
+// The columns, in order.
+enum Column { kKept, kDrive, kPath, kWas, kSize, kColumns };
+
+}  // namespace
+
 KeptItemsWindow::KeptItemsWindow(QWidget* parent)
     : QWidget(parent, Qt::Window), folderPrompt_(&AskForFolder) {
   setWindowTitle(shell::kKeptItemsTitle);
   list_ = new QTreeWidget(this);
-  list_->setColumnCount(4);
-  list_->setHeaderLabels(
-      {shell::kKeptColumn, shell::kDriveColumn, shell::kPathColumn, shell::kSizeColumn});
+  list_->setColumnCount(kColumns);
+  list_->setHeaderLabels({shell::kKeptColumn, shell::kDriveColumn, shell::kPathColumn,
+                          shell::kWasColumn, shell::kSizeColumn});
   list_->setRootIsDecorated(false);
   list_->setItemsExpandable(false);
   list_->setSelectionMode(QAbstractItemView::SingleSelection);
   list_->setSelectionBehavior(QAbstractItemView::SelectRows);
   list_->setEditTriggers(QAbstractItemView::NoEditTriggers);
   list_->header()->setStretchLastSection(false);
-  list_->header()->setSectionResizeMode(2, QHeaderView::Stretch);
+  // Every column but the path fits its text, whatever rows come; the path takes the rest.
+  for (int column = 0; column < kColumns; ++column) {
+    list_->header()->setSectionResizeMode(
+        column, column == kPath ? QHeaderView::Stretch : QHeaderView::ResizeToContents);
+  }
   total_ = new QLabel(this);
   total_->setTextFormat(Qt::PlainText);
   restore_ = new QPushButton(shell::kRestoreButton, this);
@@ -83,7 +103,13 @@ void KeptItemsWindow::SetStore(keep::KeptItems* store) {
 }
 
 void KeptItemsWindow::Open() {
+  const bool reopened = !isVisible();
   Refresh();
+  // Opened again, it shows the newest entry, whatever was chosen the time before.
+  if (reopened && list_->topLevelItemCount() > 0) {
+    list_->setCurrentItem(list_->topLevelItem(0));
+    list_->scrollToTop();
+  }
   if (anchor_ != nullptr && !anchor_->windowIcon().isNull()) setWindowIcon(anchor_->windowIcon());
   if (!isVisible()) Centre();
   if (isMinimized()) showNormal();
@@ -137,15 +163,14 @@ void KeptItemsWindow::Refresh() {
         item.keptTime > 0 ? Q(scan::DateTimeText(*clock_, item.keptTime)) : QString();
     auto* row = new QTreeWidgetItem(
         list_, {when, Shown(shell::KeptDriveText(item)), Shown(keep::KeptPathText(item)),
-                Q(scan::SizeWithBytesText(Bytes(item.size)))});
-    row->setToolTip(2, item.location.empty() ? Shown(item.drivePath)
-                                             : Shown(item.drivePath) + "\n" + Shown(item.location));
-    row->setTextAlignment(3, Qt::AlignRight | Qt::AlignVCenter);
+                Q(keep::KeptKindText(item.kind)), Q(scan::SizeWithBytesText(Bytes(item.size)))});
+    QString tip = Shown(item.drivePath);
+    if (!item.location.empty()) tip += "\n" + Shown(item.location);
+    if (!item.leftNote.empty()) tip += "\n" + Shown(item.leftNote);
+    row->setToolTip(kPath, tip);
+    row->setTextAlignment(kSize, Qt::AlignRight | Qt::AlignVCenter);
     totalBytes += item.size;
     if (!selectedId.empty() && item.id == selectedId) reselect = row;
-  }
-  for (int column = 0; column < 4; ++column) {
-    if (column != 2) list_->resizeColumnToContents(column);
   }
   // The first entry is ready for the buttons when no earlier choice is still there.
   if (reselect == nullptr) reselect = list_->topLevelItem(0);
@@ -172,6 +197,9 @@ void KeptItemsWindow::RestoreSelected() {
   const keep::KeptItem* selected = Selected();
   if (selected == nullptr || store_ == nullptr) return;
   const keep::KeptItem item = *selected;  // the refresh below replaces the rows
+  if (const auto question = keep::WormRestoreQuestion(item)) {
+    if (!AskNoByDefault(this, Shown(*question))) return;
+  }
   try {
     std::optional<std::string> folder;
     keep::RestoreOutcome outcome = keep::RestoreOutcome::kRestored;

@@ -55,7 +55,9 @@ int main(int argc, char** argv) {
   linux_backend::LinuxSha256 sha256;
   linux_backend::LinuxDrivePlaces places(drives);
   const dw::keep::StoreServices keptStore{
-      hostFiles, sha256, places, linux_backend::KeptStoreFolder(), {}};
+      hostFiles, sha256,
+      places,    linux_backend::KeptStoreFolder(),
+      {},        [](const std::string& line) { qInfo("%s", line.c_str()); }};
   dw::keep::KeptStore kept(keptStore);
   dw::keep::Keeper keeper(keptStore);
 

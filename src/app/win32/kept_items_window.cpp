@@ -26,7 +26,10 @@ using platform::windows::WideToUtf8;
 constexpr DWORD kStyle = WS_OVERLAPPEDWINDOW;
 constexpr DWORD kExStyle = WS_EX_CONTROLPARENT;
 constexpr int kListId = 101, kTotalId = 102, kRestoreId = 103, kForgetId = 104;
-constexpr int kColumns = 4;
+constexpr int kColumns = 5;
+constexpr int kPathColumn = 2, kSizeColumn = 4;
+const char* const kHeaders[kColumns] = {shell::kKeptColumn, shell::kDriveColumn, shell::kPathColumn,
+                                        shell::kWasColumn, shell::kSizeColumn};
 // Pixels at 100 % scale.
 constexpr int kMargin = 8, kButtonWidth = 88, kButtonHeight = 26, kWidth = 640, kHeight = 360;
 constexpr int kMinWidth = 400, kMinHeight = 200;
@@ -137,14 +140,12 @@ void KeptItemsWindow::CreateControls() {
                kListId, WS_EX_CLIENTEDGE);
   SendMessageW(list_, LVM_SETEXTENDEDLISTVIEWSTYLE, LVS_EX_FULLROWSELECT | LVS_EX_DOUBLEBUFFER,
                LVS_EX_FULLROWSELECT | LVS_EX_DOUBLEBUFFER);
-  const char* headers[kColumns] = {shell::kKeptColumn, shell::kDriveColumn, shell::kPathColumn,
-                                   shell::kSizeColumn};
-  const int widths[kColumns] = {130, 130, 260, 80};
+  const int widths[kColumns] = {130, 130, 260, 120, 80};
   for (int c = 0; c < kColumns; ++c) {
-    std::wstring header = Utf8ToWide(headers[c]);
+    std::wstring header = Utf8ToWide(kHeaders[c]);
     LVCOLUMNW column{};
     column.mask = LVCF_TEXT | LVCF_WIDTH | LVCF_FMT | LVCF_SUBITEM;
-    column.fmt = c == 3 ? LVCFMT_RIGHT : LVCFMT_LEFT;
+    column.fmt = c == kSizeColumn ? LVCFMT_RIGHT : LVCFMT_LEFT;
     column.cx = Scaled(widths[c]);
     column.pszText = header.data();
     column.iSubItem = c;
@@ -214,7 +215,19 @@ void KeptItemsWindow::Centre() {
 }
 
 void KeptItemsWindow::Open() {
+  const bool reopened = !IsWindowVisible(window_);
   Refresh();
+  // Opened again, it shows the newest entry, whatever was chosen the time before.
+  if (reopened && !items_.empty()) {
+    LVITEMW state{};
+    state.stateMask = LVIS_SELECTED | LVIS_FOCUSED;
+    SendMessageW(list_, LVM_SETITEMSTATE, static_cast<WPARAM>(-1),
+                 reinterpret_cast<LPARAM>(&state));
+    state.state = LVIS_SELECTED | LVIS_FOCUSED;
+    SendMessageW(list_, LVM_SETITEMSTATE, 0, reinterpret_cast<LPARAM>(&state));
+    SendMessageW(list_, LVM_ENSUREVISIBLE, 0, FALSE);
+    UpdateButtons();
+  }
   if (!IsWindowVisible(window_)) Centre();
   if (IsIconic(window_)) {
     ShowWindow(window_, SW_RESTORE);
@@ -251,7 +264,8 @@ void KeptItemsWindow::Refresh() {
     SendMessageW(list_, LVM_INSERTITEMW, 0, reinterpret_cast<LPARAM>(&line));
     SetCell(list_, row, 1, Shown(shell::KeptDriveText(item)));
     SetCell(list_, row, 2, Shown(keep::KeptPathText(item)));
-    SetCell(list_, row, 3, Utf8ToWide(scan::SizeWithBytesText(Bytes(item.size))));
+    SetCell(list_, row, 3, Utf8ToWide(keep::KeptKindText(item.kind)));
+    SetCell(list_, row, kSizeColumn, Utf8ToWide(scan::SizeWithBytesText(Bytes(item.size))));
     if (!selectedId.empty() && item.id == selectedId) {
       reselected = true;
       LVITEMW state{};
@@ -270,10 +284,26 @@ void KeptItemsWindow::Refresh() {
     state.state = LVIS_SELECTED | LVIS_FOCUSED;
     SendMessageW(list_, LVM_SETITEMSTATE, 0, reinterpret_cast<LPARAM>(&state));
   }
+  FitColumns();
   SetWindowTextW(
       total_,
       Utf8ToWide(shell::KeptTotalText(items_.size(), scan::SizeText(Bytes(totalBytes)))).c_str());
   UpdateButtons();
+}
+
+// Every column but the path as wide as its widest text, its heading's included.
+void KeptItemsWindow::FitColumns() {
+  for (int c = 0; c < kColumns; ++c) {
+    if (c == kPathColumn) continue;
+    SendMessageW(list_, LVM_SETCOLUMNWIDTH, static_cast<WPARAM>(c), LVSCW_AUTOSIZE);
+    const auto content = SendMessageW(list_, LVM_GETCOLUMNWIDTH, static_cast<WPARAM>(c), 0);
+    const std::wstring heading = Utf8ToWide(kHeaders[c]);
+    const auto headingWidth =
+        SendMessageW(list_, LVM_GETSTRINGWIDTHW, 0, reinterpret_cast<LPARAM>(heading.c_str())) +
+        Scaled(16);
+    SendMessageW(list_, LVM_SETCOLUMNWIDTH, static_cast<WPARAM>(c),
+                 MAKELPARAM(static_cast<int>(std::max(content, headingWidth)), 0));
+  }
 }
 
 const keep::KeptItem* KeptItemsWindow::Selected() const {
@@ -297,6 +327,11 @@ void KeptItemsWindow::RestoreSelected() {
   const keep::KeptItem* selected = Selected();
   if (selected == nullptr || store_ == nullptr) return;
   const keep::KeptItem item = *selected;  // the refresh below replaces the rows
+  if (const auto question = keep::WormRestoreQuestion(item)) {
+    if (Show(scan::EscapedText(*question), MB_YESNO | MB_ICONWARNING | MB_DEFBUTTON2) != IDYES) {
+      return;
+    }
+  }
   try {
     std::optional<std::string> folder;
     keep::RestoreOutcome outcome = keep::RestoreOutcome::kRestored;

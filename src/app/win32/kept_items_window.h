@@ -65,6 +65,7 @@ class KeptItemsWindow {
   int Scaled(int pixels) const;
   const keep::KeptItem* Selected() const;
   void UpdateButtons();
+  void FitColumns();
   int Show(const std::string& text, UINT style);
   void OfferToForget(const keep::KeptItem& item, const std::optional<std::string>& folder);
   void Centre();

@@ -4,6 +4,7 @@
 #include <fcntl.h>
 #include <ftw.h>
 #include <stdio.h>
+#include <sys/file.h>
 #include <sys/stat.h>
 #include <sys/statvfs.h>
 #include <unistd.h>
@@ -161,6 +162,29 @@ void LinuxHostFiles::Flush(const std::string& path) {
   if (::syncfs(fd.Get()) != 0) ThrowErrno();
 }
 
+namespace {
+
+class FlockHold : public FolderHold {
+ public:
+  explicit FlockHold(ScopedFd fd) : fd_(std::move(fd)) {}
+
+ private:
+  ScopedFd fd_;  // closing it lets the lock go
+};
+
+}  // namespace
+
+std::unique_ptr<FolderHold> LinuxHostFiles::HoldFolder(const std::string& path) {
+  ScopedFd fd(::open(path.c_str(), O_RDONLY | O_DIRECTORY | O_NOFOLLOW | O_CLOEXEC));
+  if (!fd.Valid() || ::flock(fd.Get(), LOCK_EX | LOCK_NB) != 0) ThrowErrno();
+  return std::make_unique<FlockHold>(std::move(fd));
+}
+
+bool LinuxHostFiles::FolderHeld(const std::string& path) {
+  const ScopedFd fd(::open(path.c_str(), O_RDONLY | O_DIRECTORY | O_NOFOLLOW | O_CLOEXEC));
+  return !fd.Valid() || ::flock(fd.Get(), LOCK_EX | LOCK_NB) != 0;
+}
+
 DiskSpace LinuxHostFiles::FreeSpace(const std::string& path) {
   struct statvfs st {};
   while (::statvfs(path.c_str(), &st) != 0) {
@@ -168,7 +192,8 @@ DiskSpace LinuxHostFiles::FreeSpace(const std::string& path) {
   }
   const std::uint64_t block = st.f_frsize != 0 ? st.f_frsize : st.f_bsize;
   return {static_cast<std::uint64_t>(st.f_bavail) * block,
-          static_cast<std::uint64_t>(st.f_blocks) * block};
+          static_cast<std::uint64_t>(st.f_blocks) * block,
+          std::max<std::uint64_t>(block, st.f_bsize)};
 }
 
 }  // namespace dw::platform::linux_backend

@@ -22,6 +22,9 @@ class LinuxHostFiles : public HostFiles {
   void RemoveTree(const std::string& path) override;
   void Flush(const std::string& path) override;
   DiskSpace FreeSpace(const std::string& path) override;
+  // An advisory lock (flock) on the folder's own descriptor.
+  std::unique_ptr<FolderHold> HoldFolder(const std::string& path) override;
+  bool FolderHeld(const std::string& path) override;
 };
 
 }  // namespace dw::platform::linux_backend

@@ -12,6 +12,7 @@
 #include <algorithm>
 #include <cerrno>
 #include <cstdio>
+#include <cstdlib>
 #include <cstring>
 #include <optional>
 #include <string_view>
@@ -36,6 +37,7 @@ struct Entry {
   bool mountRoot = false;
   std::int64_t size = 0;
   std::int64_t lastWrite = 0;
+  std::int64_t changeTime = 0;  // nanoseconds
   bool IsFolder() const { return S_ISDIR(mode); }
   bool IsLink() const { return S_ISLNK(mode); }
 };
@@ -43,8 +45,8 @@ struct Entry {
 Entry StatAt(int dirFd, const char* name, int flags) {
   struct statx sx {};
   if (::statx(dirFd, name, flags | AT_NO_AUTOMOUNT,
-              STATX_TYPE | STATX_MODE | STATX_INO | STATX_SIZE | STATX_MTIME | STATX_MNT_ID |
-                  kStatxMountIdUnique,
+              STATX_TYPE | STATX_MODE | STATX_INO | STATX_SIZE | STATX_MTIME | STATX_CTIME |
+                  STATX_MNT_ID | kStatxMountIdUnique,
               &sx) != 0) {
     ThrowErrno();
   }
@@ -58,6 +60,7 @@ Entry StatAt(int dirFd, const char* name, int flags) {
                     (sx.stx_attributes & STATX_ATTR_MOUNT_ROOT) != 0;
   entry.size = static_cast<std::int64_t>(sx.stx_size);
   entry.lastWrite = sx.stx_mtime.tv_sec;
+  entry.changeTime = sx.stx_ctime.tv_sec * 1'000'000'000LL + sx.stx_ctime.tv_nsec;
   return entry;
 }
 
@@ -267,6 +270,19 @@ ScopedFd GoUp(int fd, const FolderIdentity& parent) {
   return up;
 }
 
+EntryIdentity IdentityOf(const Entry& entry) {
+  return {static_cast<std::uint64_t>(entry.identity.device),
+          static_cast<std::uint64_t>(entry.identity.inode), entry.size, entry.changeTime};
+}
+
+// The kind a walk gives the entry.
+TreeItem::Kind KindOf(const Entry& entry, const FolderIdentity& root) {
+  if (entry.IsFolder())
+    return OtherMount(entry, root) ? TreeItem::Kind::kOther : TreeItem::Kind::kFolder;
+  if (entry.IsLink()) return TreeItem::Kind::kLink;
+  return S_ISREG(entry.mode) ? TreeItem::Kind::kFile : TreeItem::Kind::kOther;
+}
+
 class FdReader : public ContentReader {
  public:
   explicit FdReader(int fd) : fd_(fd) {}
@@ -386,6 +402,13 @@ LinuxOpenedRoot::LinuxOpenedRoot(std::string hostPath) : hostPath_(std::move(hos
   while (hostPath_.size() > 1 && hostPath_.back() == '/') hostPath_.pop_back();
   root_ = ScopedFd(::open(hostPath_.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC));
   if (!root_.Valid()) ThrowErrno();
+  // Told by its absolute path: a kept entry goes back there whatever the current folder is then.
+  if (hostPath_.empty() || hostPath_[0] != '/') {
+    if (char* absolute = ::realpath(hostPath_.c_str(), nullptr)) {
+      hostPath_ = absolute;
+      std::free(absolute);
+    }
+  }
   identity_ = StatFd(root_.Get()).identity;
   channel_ = ChannelForFd(root_.Get());
   mark_ = MarkOf(root_.Get(), channel_);
@@ -593,6 +616,99 @@ void LinuxOpenedRoot::RemoveFolderTreeWithCheck(const std::string& name,
   }
 }
 
+// As RemoveFolderTreeWithCheck, but each entry goes only when the copy holds it as it is now.
+// A folder is listed again once emptied: what appeared in it meanwhile stays, and the folder too.
+std::vector<std::string> LinuxOpenedRoot::RemoveKeptEntries(
+    const std::string& name, const KeptIdentities& kept, const std::function<void()>& beforeEach) {
+  CheckName(name);
+  CheckInPlace();
+  const auto isKept = [&](const std::string& relative, const Entry& entry) {
+    const auto it = kept.find(relative);
+    return it != kept.end() && SameKeptEntry(relative, it->second.first, it->second.second,
+                                             KindOf(entry, identity_), IdentityOf(entry));
+  };
+  const Entry top = StatEntry(RootFd(), name);
+  if (!isKept("", top)) return {""};
+  if (!top.IsFolder()) {
+    beforeEach();
+    const Entry again = StatEntry(RootFd(), name);
+    if (!isKept("", again)) return {""};
+    UnlinkForced(RootFd(), name, again.mode);
+    return {};
+  }
+  std::vector<std::string> left;
+  ScopedFd current = EnterFolder(RootFd(), name, top, identity_, true);
+  std::vector<Level> levels;
+  levels.push_back({name, "", top.identity, Snapshot(current.Get())});
+  while (!levels.empty()) {
+    Level& level = levels.back();
+    const auto relativeOf = [&](const std::string& child) {
+      return level.relativePath.empty() ? child : level.relativePath + "/" + child;
+    };
+    if (level.next < level.entries.size()) {
+      const std::string child = level.entries[level.next++].name;
+      const std::string relative = relativeOf(child);
+      Entry entry;
+      try {
+        entry = StatEntry(current.Get(), child);
+      } catch (const ErrnoError& e) {
+        if (e.Code() == ENOENT) continue;  // gone meanwhile
+        throw;
+      }
+      if (!isKept(relative, entry)) {
+        left.push_back(relative);
+        level.keep = true;
+        continue;
+      }
+      if (!entry.IsFolder()) {
+        beforeEach();
+        // Looked at again: it may have been written while `beforeEach` ran.
+        const Entry again = StatEntry(current.Get(), child);
+        if (!isKept(relative, again)) {
+          left.push_back(relative);
+          level.keep = true;
+          continue;
+        }
+        UnlinkForced(current.Get(), child, again.mode);
+        continue;
+      }
+      ScopedFd inside = EnterFolder(current.Get(), child, entry, identity_, true);
+      levels.push_back({child, relative, entry.identity, Snapshot(inside.Get())});
+      current = std::move(inside);
+      continue;
+    }
+    // Whatever the folder holds now was not there when it was listed, or stayed above.
+    for (const Listed& now : Snapshot(current.Get())) {
+      const bool seen = std::any_of(level.entries.begin(), level.entries.end(),
+                                    [&](const Listed& was) { return was.name == now.name; });
+      if (!seen) left.push_back(relativeOf(now.name));
+      level.keep = true;
+    }
+    const Level done = std::move(levels.back());
+    levels.pop_back();
+    ScopedFd parent;
+    int parentFd = RootFd();
+    if (!levels.empty()) {
+      parent = GoUp(current.Get(), levels.back().identity);
+      parentFd = parent.Get();
+    }
+    current.Reset();
+    bool stays = done.keep;
+    if (!stays) {
+      beforeEach();
+      if (::unlinkat(parentFd, done.name.c_str(), AT_REMOVEDIR) != 0) {
+        if (errno != ENOTEMPTY && errno != EEXIST) ThrowErrno();
+        // Filled again between the last look and now.
+        left.push_back(done.relativePath.empty() ? std::string() : done.relativePath);
+        stays = true;
+      }
+    }
+    if (stays && !levels.empty()) levels.back().keep = true;
+    current = std::move(parent);
+  }
+  return left;
+}
+
 void LinuxOpenedRoot::Rename(const std::string& name, const std::string& newName) {
   CheckName(name);
   CheckName(newName);
@@ -654,6 +770,7 @@ void LinuxOpenedRoot::Walk(const std::string& name, TreeVisitor& visitor) {
     item.relativePath = relative;
     item.attributes = AttributesOf(channel_, dirFd, entryName, entry);
     item.lastWrite = entry.lastWrite;
+    item.identity = IdentityOf(entry);
     if (entry.IsFolder() && !OtherMount(entry, identity_)) {
       item.kind = TreeItem::Kind::kFolder;
       visitor.Visit(item, nullptr);
@@ -676,6 +793,7 @@ void LinuxOpenedRoot::Walk(const std::string& name, TreeVisitor& visitor) {
       }
       item.kind = TreeItem::Kind::kFile;
       item.size = opened.size;
+      item.identity = IdentityOf(opened);
       FdReader reader(file.Get());
       visitor.Visit(item, &reader);
       return false;

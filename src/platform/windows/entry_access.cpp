@@ -144,6 +144,39 @@ FileHandle OpenFolderByPath(const std::wstring& path, FolderPlace& place) {
   return folder;
 }
 
+EntryIdentity IdentityOf(HANDLE handle) {
+  BY_HANDLE_FILE_INFORMATION info{};
+  FILE_BASIC_INFO basic{};
+  if (!GetFileInformationByHandle(handle, &info) ||
+      !GetFileInformationByHandleEx(handle, FileBasicInfo, &basic, sizeof basic)) {
+    ThrowLastError();
+  }
+  EntryIdentity identity;
+  identity.volume = info.dwVolumeSerialNumber;
+  identity.file = (static_cast<std::uint64_t>(info.nFileIndexHigh) << 32) | info.nFileIndexLow;
+  identity.size = static_cast<std::int64_t>((static_cast<std::uint64_t>(info.nFileSizeHigh) << 32) |
+                                            info.nFileSizeLow);
+  identity.changeTime = basic.ChangeTime.QuadPart * 100;  // 100 ns ticks
+  return identity;
+}
+
+bool RemoveEntryIf(const FolderPlace& folder, const std::wstring& name,
+                   const std::function<bool(const EntryIdentity&, DWORD attributes)>& isKept) {
+  FileHandle entry = OpenEntry(folder, name, DELETE | FILE_READ_ATTRIBUTES | FILE_WRITE_ATTRIBUTES);
+  const DWORD attributes = HandleAttributes(entry.get());
+  if (!isKept(IdentityOf(entry.get()), attributes)) return false;
+  if ((attributes & FILE_ATTRIBUTE_READONLY) != 0) {
+    SetBasicAttributes(entry.get(), attributes & ~static_cast<DWORD>(FILE_ATTRIBUTE_READONLY));
+  }
+  FILE_DISPOSITION_INFO disposition{};
+  disposition.DeleteFile = TRUE;
+  if (!SetFileInformationByHandle(entry.get(), FileDispositionInfo, &disposition,
+                                  sizeof disposition)) {
+    ThrowLastError();
+  }
+  return true;
+}
+
 void RemoveEntry(const FolderPlace& folder, const std::wstring& name) {
   FileHandle entry = OpenEntry(folder, name, DELETE | FILE_READ_ATTRIBUTES | FILE_WRITE_ATTRIBUTES);
   const DWORD attributes = HandleAttributes(entry.get());

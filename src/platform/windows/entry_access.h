@@ -8,6 +8,7 @@
 #include <string>
 #include <vector>
 
+#include "platform/opened_root.h"
 #include "platform/windows/entry_place.h"
 
 namespace dw::platform::windows {
@@ -47,6 +48,14 @@ FileHandle OpenFolderByPath(const std::wstring& path, FolderPlace& place);
 // the one handle that was checked, so what goes is the entry that was named. A link goes as
 // itself; a folder must be empty.
 void RemoveEntry(const FolderPlace& folder, const std::wstring& name);
+
+// Who an open entry is: volume serial number and file id, with its size and change time.
+EntryIdentity IdentityOf(HANDLE handle);
+
+// As RemoveEntry, but only when `isKept` says the entry, as the checked handle sees it, is the
+// one meant; false when it stays. The check and the deletion go through the one handle.
+bool RemoveEntryIf(const FolderPlace& folder, const std::wstring& name,
+                   const std::function<bool(const EntryIdentity&, DWORD attributes)>& isKept);
 
 // Writes the attribute word of the entry itself, reached as OpenEntry does.
 void SetEntryAttributes(const FolderPlace& folder, const std::wstring& name, DWORD value);

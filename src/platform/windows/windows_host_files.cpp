@@ -239,13 +239,58 @@ void WindowsHostFiles::Flush(const std::string& /*path*/) {
   // system's own journal: a folder handle cannot be flushed without rights to the whole volume.
 }
 
+namespace {
+
+class HandleHold : public FolderHold {
+ public:
+  explicit HandleHold(HANDLE handle) : handle_(handle) {}
+  ~HandleHold() override { CloseHandle(handle_); }
+  HandleHold(const HandleHold&) = delete;
+  HandleHold& operator=(const HandleHold&) = delete;
+
+ private:
+  HANDLE handle_;
+};
+
+HANDLE OpenFolderSharing(const std::string& path, DWORD share) {
+  return CreateFileW(ToWin32Path(path).c_str(), GENERIC_READ, share, nullptr, OPEN_EXISTING,
+                     FILE_FLAG_BACKUP_SEMANTICS | FILE_FLAG_OPEN_REPARSE_POINT, nullptr);
+}
+
+}  // namespace
+
+std::unique_ptr<FolderHold> WindowsHostFiles::HoldFolder(const std::string& path) {
+  const HANDLE handle =
+      OpenFolderSharing(path, FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE);
+  if (handle == INVALID_HANDLE_VALUE) ThrowLastError();
+  return std::make_unique<HandleHold>(handle);
+}
+
+// Opened for exclusive use only when no one else has it open.
+bool WindowsHostFiles::FolderHeld(const std::string& path) {
+  const HANDLE handle = OpenFolderSharing(path, 0);
+  if (handle == INVALID_HANDLE_VALUE) return true;
+  CloseHandle(handle);
+  return false;
+}
+
 DiskSpace WindowsHostFiles::FreeSpace(const std::string& path) {
   ULARGE_INTEGER available{};
   ULARGE_INTEGER total{};
-  if (!GetDiskFreeSpaceExW(ToWin32Path(path).c_str(), &available, &total, nullptr)) {
-    ThrowLastError();
+  const std::wstring wide = ToWin32Path(path);
+  if (!GetDiskFreeSpaceExW(wide.c_str(), &available, &total, nullptr)) ThrowLastError();
+  // The cluster: the least a file with any byte in it takes.
+  std::uint64_t cluster = 0;
+  wchar_t volume[MAX_PATH + 1] = {};
+  DWORD sectorsPerCluster = 0;
+  DWORD bytesPerSector = 0;
+  DWORD freeClusters = 0;
+  DWORD clusters = 0;
+  if (GetVolumePathNameW(wide.c_str(), volume, MAX_PATH + 1) &&
+      GetDiskFreeSpaceW(volume, &sectorsPerCluster, &bytesPerSector, &freeClusters, &clusters)) {
+    cluster = static_cast<std::uint64_t>(sectorsPerCluster) * bytesPerSector;
   }
-  return {available.QuadPart, total.QuadPart};
+  return {available.QuadPart, total.QuadPart, cluster};
 }
 
 }  // namespace dw::platform::windows

@@ -22,6 +22,9 @@ class WindowsHostFiles : public HostFiles {
   void RemoveTree(const std::string& path) override;
   void Flush(const std::string& path) override;
   DiskSpace FreeSpace(const std::string& path) override;
+  // A handle on the folder that shares everything but exclusive use.
+  std::unique_ptr<FolderHold> HoldFolder(const std::string& path) override;
+  bool FolderHeld(const std::string& path) override;
 };
 
 }  // namespace dw::platform::windows

@@ -36,18 +36,25 @@ std::optional<DrivePlace> WindowsDrivePlaces::Find(const std::string& root) {
     // No "insert a disk" box for an empty drive.
     const UINT previous = SetErrorMode(SEM_FAILCRITICALERRORS | SEM_NOOPENFILEERRORBOX);
     wchar_t name[MAX_PATH + 1] = {};
-    const bool ready = GetVolumeInformationW(wideRoot.c_str(), name, MAX_PATH + 1, nullptr, nullptr,
+    DWORD serial = 0;
+    const bool ready = GetVolumeInformationW(wideRoot.c_str(), name, MAX_PATH + 1, &serial, nullptr,
                                              nullptr, nullptr, 0) != FALSE;
     SetErrorMode(previous);
     if (!ready) return std::nullopt;
-    return DrivePlace{root + "\\", WideToUtf8(name)};
+    return DrivePlace{root + "\\", WideToUtf8(name), serial};
   }
-  const DWORD attributes = GetFileAttributesW(ToWin32Path(root).c_str());
-  if (root.empty() || attributes == INVALID_FILE_ATTRIBUTES ||
-      (attributes & FILE_ATTRIBUTE_DIRECTORY) == 0) {
+  if (root.empty()) return std::nullopt;
+  // A relative folder is told by its full path, so a kept entry goes back to the same place.
+  wchar_t full[32768];
+  const std::wstring given = Utf8ToWide(root);
+  const DWORD length = GetFullPathNameW(given.c_str(), 32768, full, nullptr);
+  if (length == 0 || length >= 32768) return std::nullopt;
+  const std::string absolute = WideToUtf8(std::wstring(full, length));
+  const DWORD attributes = GetFileAttributesW(ToWin32Path(absolute).c_str());
+  if (attributes == INVALID_FILE_ATTRIBUTES || (attributes & FILE_ATTRIBUTE_DIRECTORY) == 0) {
     return std::nullopt;
   }
-  return DrivePlace{root, ""};
+  return DrivePlace{absolute, "", std::nullopt};
 }
 
 }  // namespace dw::platform::windows

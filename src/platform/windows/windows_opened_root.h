@@ -39,6 +39,8 @@ class WindowsOpenedRoot : public OpenedRoot {
   void RemoveFolderTree(const std::string& name) override;
   void RemoveFolderTreeWithCheck(const std::string& name,
                                  const std::function<void()>& beforeEach) override;
+  std::vector<std::string> RemoveKeptEntries(const std::string& name, const KeptIdentities& kept,
+                                             const std::function<void()>& beforeEach) override;
   void Rename(const std::string& name, const std::string& newName) override;
   std::vector<std::string> FolderNames(const std::string& name, std::size_t limit,
                                        std::size_t& total) override;

@@ -67,11 +67,11 @@ TEST_F(KeptItemsCliTest, KeepListRestoreAndForget) {
   // higher id goes first.
   const std::vector<std::string> lines = Lines(list.out);
   ASSERT_EQ(lines.size(), 3u) << list.out;
-  EXPECT_EQ(lines[0], "ID\tKEPT\tDRIVE\tPATH\tSIZE");
+  EXPECT_EQ(lines[0], "ID\tKEPT\tDRIVE\tPATH\tWAS\tSIZE");
   EXPECT_THAT(lines[1], StartsWith("2\t"));
-  EXPECT_THAT(lines[1], EndsWith("\t" + root + "/autorun.inf\t35 bytes"));
+  EXPECT_THAT(lines[1], EndsWith("\t" + root + "/autorun.inf\tRemoved by the rules\t35 bytes"));
   EXPECT_THAT(lines[2], StartsWith("1\t"));
-  EXPECT_THAT(lines[2], EndsWith("\t" + root + "/Recycler\t7 bytes"));
+  EXPECT_THAT(lines[2], EndsWith("\t" + root + "/Recycler\tRemoved by the rules\t7 bytes"));
 
   Outcome restore = Run("--restore 1");
   EXPECT_EQ(restore.status, 0) << restore.err;
@@ -109,6 +109,59 @@ TEST_F(KeptItemsCliTest, KeepListRestoreAndForget) {
 }
 
 // Items kept in the same second keep their order by id, compared as numbers (10 after 9).
+// A kept worm shortcut or program asks before it goes back, No the default; anything else
+// goes back without a word.
+TEST_F(KeptItemsCliTest, RestoringAWormsPartAsksFirst) {
+  struct Case {
+    const char* kind;   // as the manifest records it, then any options of the restore
+    const char* input;  // the answer typed
+    bool restored;
+    const char* question;  // empty: none asked
+  } cases[] = {
+      {"wormShortcut", "", false, "was removed as a worm's shortcut;"},
+      {"wormShortcut", "n\n", false, "was removed as a worm's shortcut;"},
+      {"wormPayload", "y\n", true, "was removed as a worm's program;"},
+      {"wormShortcut --assume-yes", "", true, "was removed as a worm's shortcut;"},
+      {"ruled", "", true, ""},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(std::string(c.kind) + " answered '" + c.input + "'");
+    std::filesystem::remove_all(root);
+    std::filesystem::remove_all(scratch / "data");
+    MakeFolder(root);
+    WriteFile(root + "/autorun.inf", "[autorun]\r\nopen=x.exe\r\n");
+    ASSERT_EQ(Run("--assume-yes '" + root + "'").status, 1);
+    // The kind a scan of a worm stick records, written into the manifest.
+    for (const auto& entry : std::filesystem::recursive_directory_iterator(scratch / "data")) {
+      if (entry.path().filename() != "manifest.json") continue;
+      std::string text = ReadFile(entry.path().string());
+      const std::string ruled = "\"kind\": \"ruled\"";
+      ASSERT_NE(text.find(ruled), std::string::npos) << text;
+      const std::string kind = std::string(c.kind).substr(0, std::string(c.kind).find(' '));
+      text.replace(text.find(ruled), ruled.size(), "\"kind\": \"" + kind + "\"");
+      std::filesystem::remove(entry.path());
+      WriteFile(entry.path().string(), text);
+    }
+    const std::string options = std::string(c.kind).find(' ') == std::string::npos
+                                    ? ""
+                                    : std::string(c.kind).substr(std::string(c.kind).find(' '));
+    const Outcome restore = dw::testing::RunCli(scratch.Path(), "--restore 1" + options, c.input);
+    EXPECT_EQ(restore.status, 0) << restore.err;
+    EXPECT_EQ(Exists(root + "/autorun.inf"), c.restored);
+    if (std::string(c.question).empty()) {
+      EXPECT_THAT(restore.out, ::testing::Not(HasSubstr("Restore it anyway?")));
+    } else {
+      EXPECT_THAT(restore.out, HasSubstr(root + "/autorun.inf " + c.question +
+                                         " restoring it lets the worm start again from this "
+                                         "drive. Restore it anyway?"));
+    }
+    if (!c.restored) {
+      EXPECT_THAT(restore.out, HasSubstr("was not restored; it stays kept."));
+    }
+    EXPECT_EQ(Run("--kept").out.find("No items are kept."), std::string::npos);
+  }
+}
+
 TEST_F(KeptItemsCliTest, NewestFirstAndTheHigherIdFirstWithinOneSecond) {
   const std::string store = scratch / "data/Quillane/Corvantis Drive Warden Kit/Kept";
   const auto keptAt = [&](const std::string& id, long long time) {
@@ -154,7 +207,10 @@ TEST_F(KeptItemsCliTest, TheCommandLineTable) {
       {"--restore 1 --to a --to b", 2, "only one --to FOLDER can be given"},
       {"--to /tmp", 2, "--to goes with --restore ID"},
       {"--kept /media/stick", 2, "take no ROOT"},
-      {"--kept --assume-yes", 2, "take no option --assume-yes"},
+      {"--kept --details", 2, "take no option --details"},
+      {"--kept --assume-yes", 2, "--assume-yes and --assume-no go with --restore ID"},
+      {"--restore 1 --assume-yes --assume-no", 2,
+       "--assume-yes and --assume-no cannot be used together"},
       {"--restore 12", 2, "No kept item has the id 12."},
       {"--forget ../1", 2, "--forget takes a number from --kept; ../1 is not a number"},
   };
@@ -182,7 +238,7 @@ TEST_F(KeptItemsCliTest, KeptTimesAreLocalAndSizesInTheWindowsForm) {
   const Outcome india = Run("--kept", "LC_ALL=C TZ=IST-5:30");
   EXPECT_THAT(utc.out, ::testing::ContainsRegex("\n1\t[0-9]{2}/[0-9]{2}/[0-9]{2} "
                                                 "[0-9]{2}:[0-9]{2}:[0-9]{2}\t"));
-  EXPECT_THAT(utc.out, HasSubstr("/autorun.inf\t1.5 KB (1500 bytes)\n"));
+  EXPECT_THAT(utc.out, HasSubstr("/autorun.inf\tRemoved by the rules\t1.5 KB (1500 bytes)\n"));
   EXPECT_THAT(utc.out, ::testing::Not(HasSubstr("UTC")));
   // Half an hour apart at least in the minutes, whatever the hour.
   const auto minutes = [](const std::string& out) { return out.substr(out.find("\n1\t") + 15, 2); };
@@ -200,7 +256,7 @@ TEST_F(KeptItemsCliTest, NamesAreListedEscaped) {
   EXPECT_EQ(Run("--assume-yes '" + root + "'").status, 1);
   EXPECT_FALSE(Exists(root + "/" + name));
   const Outcome list = Run("--kept");
-  EXPECT_THAT(list.out, HasSubstr("evil\\e[2J\\r.exe\t4 bytes\n"));
+  EXPECT_THAT(list.out, HasSubstr("evil\\e[2J\\r.exe\tRemoved by the rules\t4 bytes\n"));
   EXPECT_EQ(list.out.find('\x1b'), std::string::npos);
   EXPECT_EQ(Run("--restore 1").status, 0);
   EXPECT_TRUE(Exists(root + "/" + name));

@@ -24,6 +24,7 @@ whole=$(( ($(date +%s%N) - start) / 1000000 ))
 echo "one whole run: $whole ms"
 
 failed=0
+cut_short=0
 for round in 1 2 3 4 5 6 7 8 9 10; do
   rm -rf "$work/stick" "$XDG_DATA_HOME" "$work/back"
   cp -a "$originals" "$work/stick"
@@ -58,7 +59,25 @@ for round in 1 2 3 4 5 6 7 8 9 10; do
   kept=$(find "$work/back" -mindepth 1 -maxdepth 1 | wc -l)
   left=0  # the folder is gone when the kill came after the whole removal
   [ -d "$work/stick/Recycler" ] && left=$(find "$work/stick/Recycler" -type f | wc -l)
+  # A copy cut short is cleared by the next keep, which says so only on the diagnostic stream.
+  incoming=$(find "$XDG_DATA_HOME" -name '.incoming-*' | wc -l)
+  if [ "$incoming" -gt 0 ]; then
+    cut_short=$((cut_short + 1))
+    rm -rf "$work/other"
+    mkdir -p "$work/other"
+    printf '[autorun]\r\nopen=x.exe\r\n' >"$work/other/autorun.inf"
+    "$program" --assume-yes "$work/other" >"$work/out" 2>"$work/log" || true
+    if find "$XDG_DATA_HOME" -name '.incoming-*' | grep -q .; then
+      echo "round $round: a copy cut short stays in the store after the next keep"
+      failed=1
+    fi
+    if ! grep -q "a copy that was cut short" "$work/log" || grep -q "cut short" "$work/out"; then
+      echo "round $round: clearing a copy cut short is not told on the diagnostic stream alone"
+      failed=1
+    fi
+  fi
   echo "round $round: killed after $delay ms; $left files left on the stick, $kept kept items, $lost lost"
   [ $lost -eq 0 ] || failed=1
 done
+echo "$cut_short rounds left a copy cut short"
 exit $failed

@@ -44,7 +44,7 @@ class KeptItemsStoreTest : public ::testing::Test {
   // Keeps a root file and removes it, as a scan does after a Yes.
   void KeepAndRemove(const std::string& name) {
     keep::Keeper keeper(Services());
-    keeper.Keep(root, "E:", name, "E:\\" + name, false);
+    keeper.Keep(root, "E:", name, "E:\\" + name, false, scan::KeptKind::kRuled);
     root.RemoveFile(name);
   }
 

@@ -3,6 +3,7 @@
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
 
+#include <QHeaderView>
 #include <QKeyEvent>
 #include <QSystemTrayIcon>
 
@@ -63,18 +64,29 @@ class KeptItemsWindowTest : public ::testing::Test {
 };
 
 TEST_F(KeptItemsWindowTest, ListsWhatIsKeptWithTheTotal) {
+  store.items[0].kind = scan::KeptKind::kWormShortcut;
   window.Open();
   EXPECT_TRUE(window.isVisible());
   EXPECT_EQ(window.windowTitle(), "Kept Items");
   QTreeWidget& list = *window.list();
   ASSERT_EQ(Rows(), 2);
   EXPECT_EQ(list.headerItem()->text(0), "Kept");
-  EXPECT_EQ(list.headerItem()->text(3), "Size");
+  EXPECT_EQ(list.headerItem()->text(3), "Was");
+  EXPECT_EQ(list.headerItem()->text(4), "Size");
   // One date form in local time, one size form with the exact count, as the terminal lists.
-  EXPECT_THAT(Row(list, 0),
-              ElementsAre("1/15/2027 8:00:00 AM", "F:", "F:\\report.doc", "4.9 KB (5000 bytes)"));
+  EXPECT_THAT(Row(list, 0), ElementsAre("1/15/2027 8:00:00 AM", "F:", "F:\\report.doc",
+                                        "A worm's shortcut", "4.9 KB (5000 bytes)"));
   EXPECT_THAT(Row(list, 1), ElementsAre("11/14/2023 10:13:20 PM", "KINGSTON (E:)", "E:\\Recycler",
-                                        "3.0 MB (3145728 bytes)"));
+                                        "Removed by the rules", "3.0 MB (3145728 bytes)"));
+  // Every column but the path is as wide as its widest text.
+  for (const int column : {0, 1, 3, 4}) {
+    for (int row = -1; row < Rows(); ++row) {
+      const QString text =
+          row < 0 ? list.headerItem()->text(column) : list.topLevelItem(row)->text(column);
+      EXPECT_GE(list.header()->sectionSize(column), list.fontMetrics().horizontalAdvance(text))
+          << text.toStdString();
+    }
+  }
   EXPECT_EQ(window.total()->text().toStdString(), "2 items kept, 3.0 MB in all.");
   // The first entry is selected, ready for the buttons.
   EXPECT_EQ(window.list()->selectedItems().value(0), window.list()->topLevelItem(0));
@@ -114,6 +126,43 @@ TEST_F(KeptItemsWindowTest, RestoresToTheOriginalPlaceAndOffersToForgetTheCopy) 
   AnswerNextBox(QMessageBox::Yes, seen);
   window.restoreButton()->click();
   EXPECT_THAT(store.forgets, ElementsAre("1"));
+}
+
+// A worm's own part goes back only after a Yes to a question whose default is No; anything
+// else goes back without one.
+TEST_F(KeptItemsWindowTest, RestoringAWormsPartAsksFirst) {
+  store.items[0].kind = scan::KeptKind::kWormShortcut;
+  window.Open();
+  Select(0);
+  AnswerNextBox(QMessageBox::No, seen);
+  window.restoreButton()->click();
+  ASSERT_EQ(seen.size(), 1u);
+  EXPECT_EQ(seen[0].text,
+            "F:\\report.doc was removed as a worm's shortcut; restoring it lets the worm start "
+            "again from this drive. Restore it anyway?");
+  EXPECT_EQ(seen[0].defaultButton, "&No");
+  EXPECT_THAT(store.restores, IsEmpty());
+
+  store.items[0].kind = scan::KeptKind::kWormPayload;
+  window.Refresh();
+  Select(0);
+  AnswerNextBox(QMessageBox::No, seen);
+  window.restoreButton()->click();
+  ASSERT_EQ(seen.size(), 2u);
+  EXPECT_THAT(seen[1].text,
+              ::testing::HasSubstr("F:\\report.doc was removed as a worm's program;"));
+  EXPECT_THAT(store.restores, IsEmpty());
+}
+
+// Opened again, the list shows its newest entry, whatever was chosen before it was closed.
+TEST_F(KeptItemsWindowTest, AReopenedListShowsTheNewestEntry) {
+  window.Open();
+  Select(1);
+  window.hide();
+  store.items.insert(store.items.begin(), Store::Item("3", 1'900'000'000, "G:", "G:\\x.inf", 1));
+  window.Open();
+  EXPECT_EQ(window.list()->currentItem(), window.list()->topLevelItem(0));
+  EXPECT_EQ(window.list()->currentItem()->text(2), "G:\\x.inf");
 }
 
 // A restore that cannot go back to its place says why, then asks for a folder in the home

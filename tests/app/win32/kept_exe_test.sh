@@ -34,8 +34,8 @@ grep -rq "MZ inside" "$store" && fail "the store holds the bytes as they were"
 scan --kept
 [ $? -eq 0 ] || fail "--kept: $(err)"
 listed=$(out)
-printf '%s\n' "$listed" | grep -q "^1	.*	W:	W:\\\\Recycler	9 bytes$" || fail "--kept: $listed"
-printf '%s\n' "$listed" | grep -q "^2	.*	W:	W:\\\\autorun.inf	26 bytes$" || fail "--kept: $listed"
+printf '%s\n' "$listed" | grep -q "^1	.*	W:	W:\\\\Recycler	Removed by the rules	9 bytes$" || fail "--kept: $listed"
+printf '%s\n' "$listed" | grep -q "^2	.*	W:	W:\\\\autorun.inf	Removed by the rules	26 bytes$" || fail "--kept: $listed"
 
 scan --restore 1
 [ $? -eq 0 ] || fail "--restore 1: $(out) $(err)"

@@ -25,6 +25,7 @@ namespace {
 using ::testing::ElementsAre;
 using ::testing::IsEmpty;
 using Store = fakes::ScriptedKeptItems;
+using platform::windows::Utf8ToWide;
 using platform::windows::WideToUtf8;
 
 template <typename Find>
@@ -198,10 +199,21 @@ TEST_F(KeptItemsWindowTest, TheMenuCommandOpensTheWindowWithWhatIsKept) {
   EXPECT_EQ(Cell(0, 0), "1/15/2027 8:00:00 AM");
   EXPECT_EQ(Cell(0, 1), "F:");
   EXPECT_EQ(Cell(0, 2), "F:\\report.doc");
-  EXPECT_EQ(Cell(0, 3), "4.9 KB (5000 bytes)");
+  EXPECT_EQ(Cell(0, 3), "Removed by the rules");
+  EXPECT_EQ(Cell(0, 4), "4.9 KB (5000 bytes)");
   EXPECT_EQ(Cell(1, 1), "KINGSTON (E:)");
   EXPECT_EQ(Cell(1, 2), "E:\\Recycler");
-  EXPECT_EQ(Cell(1, 3), "3.0 MB (3145728 bytes)");
+  EXPECT_EQ(Cell(1, 4), "3.0 MB (3145728 bytes)");
+  // Every column but the path is as wide as its widest text, its heading's included.
+  for (const int column : {0, 1, 3, 4}) {
+    const auto width = SendMessageW(window->List(), LVM_GETCOLUMNWIDTH, column, 0);
+    for (int row = 0; row < Rows(); ++row) {
+      const std::wstring text = Utf8ToWide(Cell(row, column));
+      EXPECT_GE(width, SendMessageW(window->List(), LVM_GETSTRINGWIDTHW, 0,
+                                    reinterpret_cast<LPARAM>(text.c_str())))
+          << Cell(row, column);
+    }
+  }
   EXPECT_EQ(TextOf(window->Total()), "2 items kept, 3.0 MB in all.");
   // The first entry is selected, ready for the buttons.
   EXPECT_EQ(SendMessageW(window->List(), LVM_GETNEXTITEM, static_cast<WPARAM>(-1), LVNI_SELECTED),
@@ -219,14 +231,18 @@ TEST_F(KeptItemsWindowTest, TheMenuCommandOpensTheWindowWithWhatIsKept) {
   EXPECT_LE(std::abs((kept.left + kept.right) - (owner.left + owner.right)), 4);
   EXPECT_LE(std::abs((kept.top + kept.bottom) - (owner.top + owner.bottom)), 4);
 
-  // Closing hides it; the command shows it again with a fresh list.
+  // Closing hides it; the command shows it again with a fresh list, its newest row chosen.
+  Select(1);
   SendMessageW(window->Handle(), WM_CLOSE, 0, 0);
   EXPECT_FALSE(Shown());
   store.items.pop_back();
+  store.items.insert(store.items.begin(), Store::Item("3", 1'900'000'000, "G:", "G:\\x.inf", 1));
   SendMessageW(tray, WM_COMMAND, kKeptItemsCommand, 0);
   EXPECT_TRUE(Shown());
-  EXPECT_EQ(Rows(), 1);
-  EXPECT_EQ(TextOf(window->Total()), "1 item kept, 4.9 KB in all.");
+  EXPECT_EQ(Rows(), 2);
+  EXPECT_EQ(SendMessageW(window->List(), LVM_GETNEXTITEM, static_cast<WPARAM>(-1), LVNI_SELECTED),
+            0);
+  EXPECT_EQ(Cell(0, 2), "G:\\x.inf");
 }
 
 TEST_F(KeptItemsWindowTest, ForgetRemovesAnEntryOnlyAfterAYes) {
@@ -249,6 +265,21 @@ TEST_F(KeptItemsWindowTest, ForgetRemovesAnEntryOnlyAfterAYes) {
   EXPECT_THAT(store.forgets, ElementsAre("1"));
   ASSERT_EQ(Rows(), 1);
   EXPECT_EQ(Cell(0, 2), "F:\\report.doc");
+}
+
+// A worm's own part goes back only after a Yes; No is the default and leaves it kept.
+TEST_F(KeptItemsWindowTest, RestoringAWormsPartAsksFirst) {
+  store.items[0].kind = scan::KeptKind::kWormShortcut;
+  window->Open();
+  Select(0);
+  {
+    BoxAnswer no(IDNO);
+    Click(window->RestoreButton());
+    EXPECT_EQ(no.Text(),
+              "F:\\report.doc was removed as a worm's shortcut; restoring it lets the worm start "
+              "again from this drive. Restore it anyway?");
+  }
+  EXPECT_THAT(store.restores, IsEmpty());
 }
 
 TEST_F(KeptItemsWindowTest, RestoreSaysWhyItAsksForAFolderAndOffersToForgetTheCopy) {

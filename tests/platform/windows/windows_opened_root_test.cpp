@@ -508,5 +508,62 @@ TEST_F(WindowsOpenedRootTest, ShortNamesLeadToTheStoredLongName) {
   EXPECT_FALSE(Exists("R:\\WindowsServices\\ServiceHelpers\\x.vbs"));
 }
 
+
+// Who each entry of a walk is, as a copy records it.
+class IdentityRecorder : public TreeVisitor {
+ public:
+  void Visit(const TreeItem& item, ContentReader*) override {
+    if (item.identity) kept[item.relativePath] = {item.kind, *item.identity};
+  }
+  KeptIdentities kept;
+};
+
+// A removal of what a copy holds: what is added, or written again, after the walk stays, and
+// so do the folders holding it; the rest goes.
+TEST_F(WindowsOpenedRootTest, OnlyWhatTheCopyHoldsIsRemoved) {
+  struct Case {
+    const char* what;
+    std::function<void()> write;  // at the removal's first step
+    std::set<std::string> left;
+  } cases[] = {
+      {"nothing written", [] {}, {}},
+      {"a new file", [] { MakeFile("R:\\Recycler\\new.bin", 0, "sync"); }, {"new.bin"}},
+      {"a new file deeper down",
+       [] { MakeFile("R:\\Recycler\\inner\\late.ini", 0, "late"); },
+       {"inner", "inner/late.ini"}},
+      {"a kept file written again",
+       [] { MakeFile("R:\\Recycler\\b.exe", 0, "rewritten!"); },
+       {"b.exe"}},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    EmptyDrive();
+    MakeFolder("R:\\Recycler", kHid | kSys);
+    MakeFile("R:\\Recycler\\a.exe", kRo, "MZ-a");
+    MakeFile("R:\\Recycler\\b.exe", 0, "MZ-b");
+    MakeFolder("R:\\Recycler\\inner", 0);
+    MakeFile("R:\\Recycler\\inner\\c.dll", 0, "cc");
+    root = fs.OpenRoot("R:");
+    IdentityRecorder copy;
+    root->Walk("Recycler", copy);
+    ASSERT_EQ(copy.kept.size(), 5u);
+    int step = 0;
+    const std::vector<std::string> stayed = root->RemoveKeptEntries("Recycler", copy.kept, [&] {
+      if (++step == 1) c.write();
+    });
+    std::set<std::string> left;
+    if (GetFileAttributesW(L"R:\\Recycler") != INVALID_FILE_ATTRIBUTES) {
+      Recorder now(false);
+      root->Walk("Recycler", now);
+      for (const auto& [path, seen] : now.items) {
+        if (!path.empty()) left.insert(path);
+      }
+    }
+    EXPECT_EQ(left, c.left);
+    EXPECT_EQ(stayed.empty(), c.left.empty());
+    root.reset();
+  }
+}
+
 }  // namespace
 }  // namespace dw::platform::windows
