@@ -3,7 +3,9 @@
 // script itself. The survey is in memory, so this is the rules' own cost per root entry.
 #include <benchmark/benchmark.h>
 
+#include <optional>
 #include <string>
+#include <vector>
 
 #include "scan/worm_evidence.h"
 
@@ -23,8 +25,16 @@ RootSurvey InfectedRoot(int owners) {
     shortcut.arguments = "/c start helper.vbe&start Holiday\" \"" + name.substr(8) + "&exit";
     survey.entries.push_back({name + ".lnk", false, 0x20, shortcut});
   }
-  survey.exists = [](const std::vector<std::string>&) { return false; };
-  survey.readHead = [](const std::string&) { return std::string("' script"); };
+  survey.resolve = [](const std::vector<std::string>&) {
+    return std::optional<std::vector<std::string>>();
+  };
+  survey.storedName = [](const std::string&) { return std::optional<std::string>(); };
+  survey.readHead = [](const std::vector<std::string>&, std::size_t) {
+    return std::string("' script\r\nSet s = CreateObject(\"WScript.Shell\")");
+  };
+  survey.folderFiles = [](const std::string&, std::size_t) {
+    return std::optional<std::vector<InsideFile>>();
+  };
   return survey;
 }
 

@@ -49,12 +49,14 @@ expected="Autorun Worm <Autorun.Inf> found with high risk, delete it  ?"
 import -display "$DISPLAY" -window root "$work/../drivewarden-question.png"
 run_probe answer "RAV EVAVO REDOVER " no || fail "cannot answer the question"
 
-# The scan ends: its summary line is appended to scan.log beside the program.
+# The scan ends: its summary line, saying the threat was left, is appended to scan.log beside
+# the program.
 for _ in $(seq 100); do
   [ -s "$work/app/scan.log" ] && break
   sleep 0.2
 done
-grep -q "^USB was scanned on .* and no viruses/threats were found\.$cr\$" "$work/app/scan.log" ||
+grep -q "^USB was scanned on .* and 1 threat was found but left on the drive\.$cr\$" \
+  "$work/app/scan.log" ||
   fail "scan.log: $(cat "$work/app/scan.log" 2>/dev/null)"
 [ -f "$work/drive/autorun.inf" ] || fail "autorun.inf was removed although the answer was No"
 [ -f "$work/drive/song.mp3" ] || fail "song.mp3 was touched"

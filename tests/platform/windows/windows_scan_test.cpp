@@ -132,8 +132,11 @@ TEST_F(WindowsScanTest, AnsweringNoChangesNothing) {
   EXPECT_EQ(RawAttributes("R:\\Autorun.inf") & 0x3F, 39u);
   EXPECT_EQ(RawAttributes("R:\\x.exe") & 0x3F, 38u);
   EXPECT_TRUE(Exists("R:\\Recycler"));
-  EXPECT_EQ(caption.text, "No Threats Found on R:");
-  EXPECT_EQ(Log(), kNoThreatLine + "\r\n");
+  // Threats declined are never recorded as "no threats".
+  EXPECT_EQ(caption.text, "Threats Left on R: (3 threats found, none removed)");
+  EXPECT_EQ(Log(),
+            "USB was scanned on 8/31/2021 3:05:09 PM and 3 threats were found but left on the "
+            "drive.\r\n");
 }
 
 TEST_F(WindowsScanTest, DriveThatIsNotReadyEndsAtTheGuard) {
