@@ -322,12 +322,11 @@ class WormSearch {
     return ProgramByContent(head, n.below.back());
   }
 
-  // What the shortcut starts is its payload, whatever its name or content: what cmd, a script
-  // host, rundll32 or msiexec runs, and the first thing "start" hands on before any payload,
-  // when it is hidden and of no kind an owner keeps. What it opens afterwards is the owner's
-  // unless its content is a program or a script. Folders and documents are the owner's.
+  // What the shortcut runs (cmd's command, a script host's script, rundll32's library, msiexec's
+  // package) is its payload, whatever its name or content. What "start" hands on, and what it
+  // opens, is the owner's unless its content is a program or a script: a file of an unknown
+  // kind is the owner's, and a name never makes a payload. Folders are opened, never run.
   void Classify(Candidate& c) {
-    bool payloadSeen = false;
     for (Named& n : c.named) {
       const RootEntry& e = entries_[n.entry];
       if (n.below.empty() && !e.isFolder && IsShortcutName(e.name) && e.shortcut) {
@@ -335,25 +334,16 @@ class WormSearch {
         continue;
       }
       if (n.below.empty() && e.isFolder) {
-        n.role = Role::kOwners;  // a folder is opened, never run
+        n.role = Role::kOwners;
         continue;
       }
       bool payload = n.kind == LaunchKind::kRun;
-      bool document = false;
-      if (!payload) {
-        if (n.below.empty()) {
-          Judge(n.entry);
-          payload = state_[n.entry].program;
-          document = state_[n.entry].documentKind != nullptr;
-        } else {
-          payload = InsideIsProgram(n);
-        }
+      if (!payload && n.below.empty()) {
+        Judge(n.entry);
+        payload = state_[n.entry].program;
+      } else if (!payload) {
+        payload = InsideIsProgram(n);
       }
-      if (!payload && n.kind == LaunchKind::kStart && !payloadSeen) {
-        const std::string_view name = n.below.empty() ? e.name : n.below.back();
-        payload = HiddenOrSystem(e) && !document && !HasDataExtension(name);
-      }
-      payloadSeen = payloadSeen || payload;
       n.role = payload ? Role::kPayload : Role::kOwners;
     }
   }

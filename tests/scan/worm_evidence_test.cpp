@@ -137,7 +137,7 @@ TEST(WormEvidence, TangerineTurkeyScriptFolderUnderAnyDriveLetter) {
 
 TEST(WormEvidence, DorkbotRecyclerPayloadAndTheFolderItOpens) {
   Stick stick;
-  stick.Folder("RECYCLER", kWormFolder, {"S-1-5-21-1482476501\\winmgr.exe"})
+  stick.Folder("RECYCLER", kWormFolder, {"S-1-5-21-1482476501\\winmgr.exe=MZ\x90"})
       .Folder("Documents", kWormFolder)
       .Link("Documents.lnk",
             Lnk(kCmd, R"(/c start RECYCLER\S-1-5-21-1482476501\winmgr.exe & explorer Documents)"));
@@ -230,11 +230,11 @@ TEST(WormEvidence, JudgesWhatAShortcutNamesAsPayloadOrTheOwnersFile) {
       "Opened by the worm shortcut: Budget.lnk\nContent: begins like a voice recording (AMR)\n");
 }
 
-// With nothing else to go by, the first thing started is the payload only when it is hidden
-// and of no kind an owner keeps; a shortcut that starts a hidden entry is a worm's all the same.
-TEST(WormEvidence, TheFirstHiddenEntryStartedIsThePayloadUnlessItIsTheOwnersKind) {
+// What "start" hands on is the payload by its content alone, never by its name or its place in
+// the line; a shortcut that starts a hidden entry is a worm's all the same.
+TEST(WormEvidence, WhatStartIsHandedIsThePayloadOnlyByItsContent) {
   Stick stick;
-  stick.File("Thumb.db", kHiddenSystem, "")
+  stick.File("Thumb.db", kHiddenSystem, "Set s = CreateObject(\"WScript.Shell\")")
       .File("notes.txt", kHiddenSystem, "")
       .Link("Music.lnk", Lnk(kCmd, "/c start Thumb.db & start notes.txt"));
   EXPECT_EQ(Summary(stick.Evidence()),
@@ -306,7 +306,7 @@ TEST(WormEvidence, ShowsHiddenSystemFoldersOnlyWhereAWormWasFound) {
 
 TEST(WormEvidence, OffersEachEntryOnceAndNeverBothRemovedAndShown) {
   Stick stick;
-  stick.Folder("RECYCLER.BIN", kWormFolder, {"x.exe"})
+  stick.Folder("RECYCLER.BIN", kWormFolder, {"x.exe=MZ\x90"})
       .File("y.vbs", kHiddenSystem, "")
       .File("data.txt", kHiddenSystem, "")
       // Both name the folder and run y.vbs and data.txt; that y.vbs.lnk is named after y.vbs
@@ -330,12 +330,13 @@ TEST(WormEvidence, EscapesWhatTheShortcutHoldsInItsDetails) {
   Shortcut shortcut = Lnk(kCmd, "/c start x.vbe\r\n\x1b[2J&exit\t");
   shortcut.workingFolder = "\u202E";
   Stick stick;
-  stick.File("x.vbe", kHiddenSystem, "").Link("a\nb.lnk", shortcut);
+  stick.File("x.vbe", kHiddenSystem, "#@~^encoded").Link("a\nb.lnk", shortcut);
   const WormEvidence evidence = stick.Evidence();
   const std::string& details = evidence.FindingFor("a\nb.lnk")->details;
   EXPECT_NE(details.find("Arguments: /c start x.vbe\\r\\n\\e[2J&exit\\t\n"), std::string::npos);
   EXPECT_NE(details.find("Working folder: \\u202e\n"), std::string::npos);
-  EXPECT_EQ(evidence.FindingFor("x.vbe")->details, "Started by the worm shortcut: a\\nb.lnk\n");
+  EXPECT_EQ(evidence.FindingFor("x.vbe")->details,
+            "Started by the worm shortcut: a\\nb.lnk\nContent: begins like a program or script\n");
 }
 
 TEST(WormEvidence, LooksUpPathsInFoldersOncePerPathAndBoundedPerShortcut) {

@@ -1,7 +1,8 @@
 // Random sticks in memory: the owner's files of many kinds, hidden or not, some in folders,
 // with the traces of none, one or two worm families under random names. On every one, nothing
 // of the owner's is offered for deletion, every worm shortcut and payload is, and every entry a
-// worm hid is offered to be made visible. A failure names the seed that built the stick.
+// worm hid is offered to be made visible. Each stick is built from a seed the trace prints, so
+// a failing one can be built again.
 #include <gtest/gtest.h>
 
 #include <random>

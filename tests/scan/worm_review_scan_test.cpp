@@ -137,7 +137,6 @@ TEST_F(WormReviewScanTest, UntickedRowsAndGroupsAreLeftExactlyAsTheyWere) {
     std::fill(a.ticked[3].begin(), a.ticked[3].end(), false);  // and the blank folder
     return a;
   };
-  const std::vector<std::string> before = Names();
   Scan();
   EXPECT_TRUE(fs.Exists("E:\\file1.txt.lnk"));
   EXPECT_TRUE(fs.Exists("E:\\helper.vbe"));
@@ -147,7 +146,6 @@ TEST_F(WormReviewScanTest, UntickedRowsAndGroupsAreLeftExactlyAsTheyWere) {
   EXPECT_EQ(*fs.AttributesOf("E:\\\xC2\xA0"), 0x16u);
   EXPECT_EQ(*fs.AttributesOf("E:\\file1.txt"), 0x20u);
   EXPECT_EQ(caption.text, "Threats Left on E: (4 threats found, 2 removed)");
-  (void)before;
 }
 
 TEST_F(WormReviewScanTest, LeaveAllAndAPulledDriveChangeNothing) {
