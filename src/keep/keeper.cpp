@@ -200,6 +200,10 @@ class SizingVisitor : public platform::TreeVisitor {
     bytes += stored;
     diskUse_ += BlocksFor(stored, blockSize_);
   }
+  // Only a file whose blocks may leave holes is opened, to count its data runs.
+  bool WantsContent(const platform::TreeItem& item) const override {
+    return !item.allocated || *item.allocated < static_cast<std::uint64_t>(item.size);
+  }
   std::uint64_t DiskUse() const {
     return diskUse_ + blockSize_ + BlocksFor((items_ + 2) * kManifestBytesPerItem, blockSize_);
   }
@@ -218,6 +222,7 @@ class PresentVisitor : public platform::TreeVisitor {
   void Visit(const platform::TreeItem& item, platform::ContentReader*) override {
     present.emplace(item.relativePath, item);
   }
+  bool WantsContent(const platform::TreeItem&) const override { return false; }
   std::map<std::string, platform::TreeItem> present;
 };
 

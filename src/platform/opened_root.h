@@ -3,8 +3,8 @@
 #include <cstddef>
 #include <cstdint>
 #include <functional>
-#include <memory>
 #include <map>
+#include <memory>
 #include <optional>
 #include <string>
 #include <utility>
@@ -34,6 +34,7 @@ struct TreeItem {
   std::string relativePath;
   std::optional<std::uint32_t> attributes;  // empty when the drive cannot tell
   std::int64_t size = 0;                    // files only
+  std::optional<std::uint64_t> allocated;   // files only: bytes of its blocks, when told
   std::int64_t lastWrite = 0;               // seconds since the Unix epoch
   std::string linkTarget;                   // links only: the target text, never followed
   std::optional<EntryIdentity> identity;    // empty when the drive cannot tell
@@ -91,6 +92,9 @@ class TreeVisitor {
   // Called in pre-order (a folder before what it holds). `content` is set for files only and is
   // valid during the call.
   virtual void Visit(const TreeItem& item, ContentReader* content) = 0;
+  // Whether Visit reads this file's content; a walk may then leave the file unopened and give
+  // no content.
+  virtual bool WantsContent(const TreeItem& /*item*/) const { return true; }
 };
 
 // Facts about one entry of the root, for the evidence shown with a question.

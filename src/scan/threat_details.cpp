@@ -86,6 +86,7 @@ class TreeTotal : public platform::TreeVisitor {
     ++files;
     bytes += static_cast<std::uint64_t>(std::max<std::int64_t>(item.size, 0));
   }
+  bool WantsContent(const platform::TreeItem&) const override { return false; }
 
   std::size_t entries = 0;
   std::uint64_t files = 0;

@@ -30,6 +30,9 @@ class GatedVisitor : public platform::TreeVisitor {
     GatedReader gated(*content, gate_);
     inner_.Visit(item, &gated);
   }
+  bool WantsContent(const platform::TreeItem& item) const override {
+    return inner_.WantsContent(item);
+  }
 
  private:
   platform::TreeVisitor& inner_;

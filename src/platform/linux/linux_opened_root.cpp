@@ -37,7 +37,8 @@ struct Entry {
   bool mountRoot = false;
   std::int64_t size = 0;
   std::int64_t lastWrite = 0;
-  std::int64_t changeTime = 0;  // nanoseconds
+  std::int64_t changeTime = 0;             // nanoseconds
+  std::optional<std::uint64_t> allocated;  // bytes of blocks, when the file system tells
   bool IsFolder() const { return S_ISDIR(mode); }
   bool IsLink() const { return S_ISLNK(mode); }
 };
@@ -46,7 +47,7 @@ Entry StatAt(int dirFd, const char* name, int flags) {
   struct statx sx {};
   if (::statx(dirFd, name, flags | AT_NO_AUTOMOUNT,
               STATX_TYPE | STATX_MODE | STATX_INO | STATX_SIZE | STATX_MTIME | STATX_CTIME |
-                  STATX_MNT_ID | kStatxMountIdUnique,
+                  STATX_BLOCKS | STATX_MNT_ID | kStatxMountIdUnique,
               &sx) != 0) {
     ThrowErrno();
   }
@@ -61,6 +62,7 @@ Entry StatAt(int dirFd, const char* name, int flags) {
   entry.size = static_cast<std::int64_t>(sx.stx_size);
   entry.lastWrite = sx.stx_mtime.tv_sec;
   entry.changeTime = sx.stx_ctime.tv_sec * 1'000'000'000LL + sx.stx_ctime.tv_nsec;
+  if ((sx.stx_mask & STATX_BLOCKS) != 0) entry.allocated = sx.stx_blocks * 512;
   return entry;
 }
 
@@ -285,7 +287,8 @@ TreeItem::Kind KindOf(const Entry& entry, const FolderIdentity& root) {
 
 class FdReader : public ContentReader {
  public:
-  explicit FdReader(int fd) : fd_(fd) {}
+  // `opened` is what the walk saw of the open file: its length and the room its blocks take.
+  FdReader(int fd, const Entry& opened) : fd_(fd), opened_(opened) {}
   std::size_t Read(char* buffer, std::size_t size) override {
     for (;;) {
       const ssize_t n = ::read(fd_, buffer, size);
@@ -295,7 +298,14 @@ class FdReader : public ContentReader {
   }
 
   std::optional<std::vector<DataExtent>> DataExtents() override {
-    auto extents = FindExtents();
+    // Blocks that cover the whole length leave no room for a hole worth finding, and most
+    // files are such: they cost no look at all.
+    const std::int64_t size = opened_.size;
+    if (!S_ISREG(opened_.mode) || size <= 0 ||
+        (opened_.allocated && *opened_.allocated >= static_cast<std::uint64_t>(size))) {
+      return std::nullopt;
+    }
+    auto extents = FindExtents(size);
     // Looking moved the file's position; a read front to back starts at the front.
     if (::lseek(fd_, 0, SEEK_SET) != 0) ThrowErrno();
     return extents;
@@ -306,17 +316,11 @@ class FdReader : public ContentReader {
   }
 
  private:
-  std::optional<std::vector<DataExtent>> FindExtents() {
-    struct stat st {};
-    if (::fstat(fd_, &st) != 0) ThrowErrno();
-    // Blocks that cover the whole length leave no room for a hole worth finding.
-    if (!S_ISREG(st.st_mode) || st.st_size == 0 ||
-        static_cast<std::uint64_t>(st.st_blocks) * 512 >= static_cast<std::uint64_t>(st.st_size)) {
-      return std::nullopt;
-    }
+  std::optional<std::vector<DataExtent>> FindExtents(std::int64_t size) {
+    const off_t end = static_cast<off_t>(size);
     std::vector<DataExtent> extents;
     std::uint64_t held = 0;
-    for (off_t at = 0; at < st.st_size;) {
+    for (off_t at = 0; at < end;) {
       const off_t data = ::lseek(fd_, at, SEEK_DATA);
       if (data < 0) {
         if (errno == ENXIO) break;  // only a hole is left
@@ -324,13 +328,13 @@ class FdReader : public ContentReader {
         if (errno == EINVAL || errno == EOPNOTSUPP) return std::nullopt;
         ThrowErrno();
       }
-      if (data >= st.st_size) break;
+      if (data >= end) break;
       off_t hole = ::lseek(fd_, data, SEEK_HOLE);
       if (hole < 0) {
         if (errno != ENXIO) ThrowErrno();
-        hole = st.st_size;  // it became shorter: the rest reads short and says so
+        hole = end;  // it became shorter: the rest reads short and says so
       }
-      hole = std::min(hole, st.st_size);
+      hole = std::min(hole, end);
       // Answers that do not move forward cannot be trusted: read it whole.
       if (data < at || hole <= data) return std::nullopt;
       if (extents.size() == kMostDataExtents) return std::nullopt;
@@ -339,11 +343,12 @@ class FdReader : public ContentReader {
       held += static_cast<std::uint64_t>(hole - data);
       at = hole;
     }
-    if (held == static_cast<std::uint64_t>(st.st_size)) return std::nullopt;
+    if (held == static_cast<std::uint64_t>(end)) return std::nullopt;
     return extents;
   }
 
   int fd_;
+  Entry opened_;
 };
 
 std::string LinkText(int dirFd, const std::string& name) {
@@ -749,10 +754,11 @@ std::string LinuxOpenedRoot::ReadHead(const std::string& name, std::size_t limit
   ScopedFd file(
       ::openat(RootFd(), name.c_str(), O_RDONLY | O_NOFOLLOW | O_NONBLOCK | O_NOCTTY | O_CLOEXEC));
   if (!file.Valid()) ThrowErrno();
-  if (!S_ISREG(StatFd(file.Get()).mode)) throw PlatformError(name + " is not a plain file.");
+  const Entry opened = StatFd(file.Get());
+  if (!S_ISREG(opened.mode)) throw PlatformError(name + " is not a plain file.");
   std::string head;
   char buffer[16384];
-  FdReader reader(file.Get());
+  FdReader reader(file.Get(), opened);
   while (head.size() < limit) {
     const std::size_t n = reader.Read(buffer, std::min(sizeof buffer, limit - head.size()));
     if (n == 0) break;
@@ -784,6 +790,14 @@ void LinuxOpenedRoot::Walk(const std::string& name, TreeVisitor& visitor) {
     }
     item.kind = TreeItem::Kind::kOther;  // devices, pipes, sockets, other mounts
     if (S_ISREG(entry.mode)) {
+      item.kind = TreeItem::Kind::kFile;
+      item.size = entry.size;
+      item.allocated = entry.allocated;
+      // A walk that only measures or lists opens nothing.
+      if (!visitor.WantsContent(item)) {
+        visitor.Visit(item, nullptr);
+        return false;
+      }
       ScopedFd file(::openat(dirFd, entryName.c_str(),
                              O_RDONLY | O_NOFOLLOW | O_NONBLOCK | O_NOCTTY | O_CLOEXEC));
       if (!file.Valid()) ThrowErrno();
@@ -791,10 +805,10 @@ void LinuxOpenedRoot::Walk(const std::string& name, TreeVisitor& visitor) {
       if (!S_ISREG(opened.mode) || opened.identity.inode != entry.identity.inode) {
         throw PlatformError("The file " + relative + " changed while it was being read.");
       }
-      item.kind = TreeItem::Kind::kFile;
       item.size = opened.size;
+      item.allocated = opened.allocated;
       item.identity = IdentityOf(opened);
-      FdReader reader(file.Get());
+      FdReader reader(file.Get(), opened);
       visitor.Visit(item, &reader);
       return false;
     }
