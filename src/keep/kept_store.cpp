@@ -182,6 +182,7 @@ Manifest KeptStore::Load(const std::string& entryFolder) {
   Manifest manifest = ParseManifest(text);
   bool safe =
       SafePart(manifest.name) && !manifest.items.empty() && manifest.items.front().path.empty();
+  for (const std::string& part : manifest.folders) safe = safe && SafePart(part);
   for (const ManifestItem& item : manifest.items) {
     safe = safe && SafeRelativePath(item.path);
     if (item.kind == ManifestItem::Kind::kFile) safe = safe && SafePart(item.content);
@@ -356,28 +357,55 @@ RestoreOutcome KeptStore::Restore(const std::string& id, const std::optional<std
     }
     destination = place->folder;
   }
-  const std::string target = s_.files.Join(destination, manifest.name);
+  // To its place: into the folders that held it on the drive, made again where they are gone.
+  const std::vector<std::string> below = folder ? std::vector<std::string>() : manifest.folders;
+  std::string into = destination;
+  for (const std::string& part : below) into = s_.files.Join(into, part);
+  const std::string target = s_.files.Join(into, manifest.name);
   const auto taken = [&] {
     if (!folder) return RestoreOutcome::kNameTaken;
     throw PlatformError(target + " already exists. Nothing was restored.");
   };
   const auto failed = [&](const std::string& why, const std::string& leftover = {}) {
-    return PlatformError("Kept item " + id + " could not be restored to " + destination + ": " +
+    return PlatformError("Kept item " + id + " could not be restored to " + into + ": " +
                          Sentence(why) + " Nothing was restored." + leftover);
   };
-  // Every step from here acts in the destination as opened now, by names alone.
-  std::unique_ptr<platform::HostFolder> place;
+  // Every step from here acts in the destination as opened now, by names alone: `held` goes
+  // from the destination down to the folder the entry goes into.
+  std::vector<std::unique_ptr<platform::HostFolder>> held;
+  std::optional<std::size_t> firstMade;  // the first of `below` made by this restore
+  // Folders this restore made for nothing go again, once nothing holds them open.
+  const auto unmake = [&]() -> std::string {
+    if (!firstMade) return {};
+    held.resize(*firstMade + 1);
+    try {
+      held.back()->RemoveTree(below[*firstMade]);
+    } catch (const std::exception& e) {
+      return " The folder " + s_.files.Join(destination, below[*firstMade]) +
+             " made for it is left (" + e.what() + ").";
+    }
+    return {};
+  };
   try {
-    place = s_.files.OpenFolder(destination);
+    held.push_back(s_.files.OpenFolder(destination));
+    for (std::size_t i = 0; i < below.size(); ++i) {
+      if (held.back()->Exists(below[i])) {
+        held.push_back(held.back()->OpenFolder(below[i]));
+      } else {
+        if (!firstMade) firstMade = i;
+        held.push_back(held.back()->MakeFolder(below[i]));
+      }
+    }
   } catch (const std::exception& e) {
-    throw failed(e.what());
+    throw failed(e.what(), unmake());
   }
-  if (place->Exists(manifest.name)) return taken();
+  platform::HostFolder& place = *held.back();
+  if (place.Exists(manifest.name)) return taken();
 
   // Built under a name of its own beside the target and renamed only when complete.
   std::string building;
-  for (int attempt = 0; building.empty() || place->Exists(building); ++attempt) {
-    if (attempt == kBuildingAttempts) throw failed("No free name to build it under.");
+  for (int attempt = 0; building.empty() || place.Exists(building); ++attempt) {
+    if (attempt == kBuildingAttempts) throw failed("No free name to build it under.", unmake());
     building = ".restoring-" + id + "-" + std::to_string(attempt);
   }
   if (progress != nullptr) {
@@ -385,18 +413,20 @@ RestoreOutcome KeptStore::Restore(const std::string& id, const std::optional<std
     progress->SetTotal(bytes, WorkProgress::Unit::kBytes);
   }
   try {
-    Build(entryFolder, manifest, *place, building, progress);
+    Build(entryFolder, manifest, place, building, progress);
     // On the drive itself before it shows as restored: the stick may be pulled at once.
-    place->Flush();
-    place->Rename(building, manifest.name);
+    place.Flush();
+    place.Rename(building, manifest.name);
   } catch (...) {
     std::string leftover;
     try {
-      if (place->Exists(building)) place->RemoveTree(building);
+      if (place.Exists(building)) place.RemoveTree(building);
     } catch (const std::exception& e) {
-      leftover = " A part of it is left in " + s_.files.Join(destination, building) + " (" +
-                 e.what() + ").";
+      leftover =
+          " A part of it is left in " + s_.files.Join(into, building) + " (" + e.what() + ").";
     }
+    const bool nameTaken = place.Exists(manifest.name);
+    if (leftover.empty()) leftover = unmake();
     try {
       throw;
     } catch (const WorkCancelled&) {
@@ -406,7 +436,7 @@ RestoreOutcome KeptStore::Restore(const std::string& id, const std::optional<std
       throw PlatformError(damaged + "\"" + (d.path.empty() ? manifest.name : d.path) +
                           "\" does not match its recorded hash. Nothing was restored." + leftover);
     } catch (const std::exception& e) {
-      if (place->Exists(manifest.name)) return taken();
+      if (nameTaken) return taken();
       throw failed(e.what(), leftover);
     }
   }
