@@ -7,6 +7,7 @@
 #include <chrono>
 #include <filesystem>
 #include <functional>
+#include <iostream>
 #include <map>
 
 #include "keep/folder_root.h"
@@ -166,6 +167,79 @@ TEST_F(KeepWindowsTest, AFileWithHolesComesBackWithTheSameBytes) {
   KeptStore kept(Services());
   ASSERT_EQ(kept.Restore(keeper.LastId(), scratch + "\\chosen"), RestoreOutcome::kRestored);
   EXPECT_TRUE(ReadBytes(scratch + "\\chosen\\Autorun.inf") == bytes);
+}
+
+// Asked between every step of the restore whether it was cancelled: another program's moment.
+class SwappingProgress : public platform::WorkProgress {
+ public:
+  explicit SwappingProgress(std::function<bool()> swap) : swap_(std::move(swap)) {}
+  void SetWhat(const std::string&) override {}
+  void SetTotal(std::uint64_t, Unit) override {}
+  void Add(std::uint64_t) override {}
+  bool Cancelled() const override {
+    if (swap_ && swap_()) swap_ = nullptr;
+    return false;
+  }
+  bool Swapped() const { return !swap_; }
+
+ private:
+  mutable std::function<bool()> swap_;  // true once it acted
+};
+
+// Another program tries to swap a folder the restore has just made for a link to a folder
+// outside, before the restore writes into it. The restore holds the folder so that it cannot be
+// moved away; should it move all the same, the restore fails, and nothing reaches the outside
+// folder either way.
+TEST_F(KeepWindowsTest, AFolderOfARestoreSwappedForALinkIsNeverWrittenThrough) {
+  namespace fs = std::filesystem;
+  fs::create_directories(drive + "\\Recycler\\a");
+  WriteBytes(drive + "\\Recycler\\a\\planted.vbs", "WScript.Echo 1");
+  FolderRoot root(drive);
+  Keeper keeper(Services());
+  keeper.Keep(root, "Q:", "Recycler", "Q:\\Recycler", true, scan::KeptKind::kRuled);
+  root.RemoveFolderTree("Recycler");
+  const std::string chosen = scratch + "\\chosen";
+  const std::string outside = scratch + "\\outside";
+  const std::string moved = scratch + "\\moved";
+  fs::create_directories(outside);
+
+  bool movedAway = false;
+  bool linked = false;
+  SwappingProgress progress([&] {
+    for (const auto& entry : fs::directory_iterator(chosen)) {
+      const fs::path a = entry.path() / "a";
+      if (!entry.path().filename().string().starts_with(".restoring-") || !fs::is_directory(a)) {
+        continue;
+      }
+      movedAway = MoveFileExW(a.wstring().c_str(), fs::path(moved).wstring().c_str(), 0) != 0;
+      if (movedAway) {
+        linked = CreateSymbolicLinkW(a.wstring().c_str(), fs::path(outside).wstring().c_str(),
+                                     SYMBOLIC_LINK_FLAG_DIRECTORY | 0x2) != 0 &&
+                 fs::is_symlink(a);
+      }
+      return true;
+    }
+    return false;
+  });
+  KeptStore kept(Services());
+  std::string failure;
+  try {
+    EXPECT_EQ(kept.Restore(keeper.LastId(), chosen, &progress), RestoreOutcome::kRestored);
+  } catch (const platform::PlatformError& e) {
+    failure = e.what();
+  }
+  std::cout << "moved away: " << movedAway << ", link made: " << linked << ", failure: " << failure
+            << "\n";
+  ASSERT_TRUE(progress.Swapped());
+  if (movedAway) {
+    EXPECT_THAT(failure, HasSubstr("\"a\" was moved or replaced by another program"));
+    EXPECT_THAT(failure, HasSubstr("Nothing was restored."));
+    EXPECT_FALSE(fs::exists(moved + "\\planted.vbs"));
+  } else {
+    EXPECT_EQ(failure, "");
+    EXPECT_EQ(ReadBytes(chosen + "\\Recycler\\a\\planted.vbs"), "WScript.Echo 1");
+  }
+  EXPECT_TRUE(fs::is_empty(outside));
 }
 
 }  // namespace
