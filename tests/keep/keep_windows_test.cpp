@@ -7,7 +7,6 @@
 #include <chrono>
 #include <filesystem>
 #include <functional>
-#include <iostream>
 #include <map>
 
 #include "keep/folder_root.h"
@@ -186,10 +185,40 @@ class SwappingProgress : public platform::WorkProgress {
   mutable std::function<bool()> swap_;  // true once it acted
 };
 
+// The host's own path of a Windows path under Wine, as Wine exports it; empty elsewhere.
+std::string HostPathUnderWine(const std::string& path) {
+  using ToUnix = char*(__cdecl*)(const wchar_t*);
+  const auto toUnix = reinterpret_cast<ToUnix>(reinterpret_cast<void*>(
+      GetProcAddress(GetModuleHandleW(L"kernel32.dll"), "wine_get_unix_file_name")));
+  if (toUnix == nullptr) return {};
+  char* unix = toUnix(std::filesystem::path(path).wstring().c_str());
+  if (unix == nullptr) return {};
+  std::string result = unix;
+  HeapFree(GetProcessHeap(), 0, unix);
+  return result;
+}
+
+// Starts a shell command line of the host under Wine, as a program outside Wine would act. Wine
+// tells nothing of how it ended: the caller looks for what it did.
+bool StartOnHost(const std::string& command) {
+  std::wstring line = L"Z:\\bin\\sh -c \"" + std::filesystem::path(command).wstring() + L"\"";
+  STARTUPINFOW startup{};
+  startup.cb = sizeof startup;
+  PROCESS_INFORMATION process{};
+  if (!CreateProcessW(nullptr, line.data(), nullptr, nullptr, FALSE, 0, nullptr, nullptr, &startup,
+                      &process)) {
+    return false;
+  }
+  WaitForSingleObject(process.hProcess, 30000);
+  CloseHandle(process.hThread);
+  CloseHandle(process.hProcess);
+  return true;
+}
+
 // Another program tries to swap a folder the restore has just made for a link to a folder
-// outside, before the restore writes into it. The restore holds the folder so that it cannot be
-// moved away; should it move all the same, the restore fails, and nothing reaches the outside
-// folder either way.
+// outside, before the restore writes into it. The restore holds the folder, so the system
+// refuses to move it. A program that gets round that (one outside Wine, acting on the host's
+// files directly) makes the restore fail; nothing reaches the outside folder either way.
 TEST_F(KeepWindowsTest, AFolderOfARestoreSwappedForALinkIsNeverWrittenThrough) {
   namespace fs = std::filesystem;
   fs::create_directories(drive + "\\Recycler\\a");
@@ -203,19 +232,28 @@ TEST_F(KeepWindowsTest, AFolderOfARestoreSwappedForALinkIsNeverWrittenThrough) {
   const std::string moved = scratch + "\\moved";
   fs::create_directories(outside);
 
-  bool movedAway = false;
-  bool linked = false;
+  bool movedByWindows = true;
+  bool swappedOnHost = false;
+  std::string hostLink;  // the link made on the host, and its Windows path
   SwappingProgress progress([&] {
     for (const auto& entry : fs::directory_iterator(chosen)) {
       const fs::path a = entry.path() / "a";
       if (!entry.path().filename().string().starts_with(".restoring-") || !fs::is_directory(a)) {
         continue;
       }
-      movedAway = MoveFileExW(a.wstring().c_str(), fs::path(moved).wstring().c_str(), 0) != 0;
-      if (movedAway) {
-        linked = CreateSymbolicLinkW(a.wstring().c_str(), fs::path(outside).wstring().c_str(),
-                                     SYMBOLIC_LINK_FLAG_DIRECTORY | 0x2) != 0 &&
-                 fs::is_symlink(a);
+      movedByWindows = MoveFileExW(a.wstring().c_str(), fs::path(moved).wstring().c_str(), 0) != 0;
+      const std::string hostA = HostPathUnderWine(a.string());
+      hostLink = a.string();
+      if (!movedByWindows && !hostA.empty()) {
+        EXPECT_TRUE(StartOnHost("mv '" + hostA + "' '" + HostPathUnderWine(moved) + "' && ln -s '" +
+                                HostPathUnderWine(outside) + "' '" + hostA + "'"));
+        for (int wait = 0; wait < 100 && !swappedOnHost; ++wait) {
+          // The folder gone to `moved`, and the link in its place.
+          swappedOnHost = fs::exists(moved) &&
+                          GetFileAttributesW(a.wstring().c_str()) != INVALID_FILE_ATTRIBUTES;
+          if (!swappedOnHost) Sleep(100);
+        }
+        EXPECT_TRUE(swappedOnHost);
       }
       return true;
     }
@@ -228,10 +266,9 @@ TEST_F(KeepWindowsTest, AFolderOfARestoreSwappedForALinkIsNeverWrittenThrough) {
   } catch (const platform::PlatformError& e) {
     failure = e.what();
   }
-  std::cout << "moved away: " << movedAway << ", link made: " << linked << ", failure: " << failure
-            << "\n";
   ASSERT_TRUE(progress.Swapped());
-  if (movedAway) {
+  EXPECT_FALSE(movedByWindows);
+  if (swappedOnHost) {
     EXPECT_THAT(failure, HasSubstr("\"a\" was moved or replaced by another program"));
     EXPECT_THAT(failure, HasSubstr("Nothing was restored."));
     EXPECT_FALSE(fs::exists(moved + "\\planted.vbs"));
@@ -240,6 +277,11 @@ TEST_F(KeepWindowsTest, AFolderOfARestoreSwappedForALinkIsNeverWrittenThrough) {
     EXPECT_EQ(ReadBytes(chosen + "\\Recycler\\a\\planted.vbs"), "WScript.Echo 1");
   }
   EXPECT_TRUE(fs::is_empty(outside));
+  // Wine follows a link the host made, so only the host removes it.
+  if (swappedOnHost) {
+    StartOnHost("rm '" + HostPathUnderWine(hostLink) + "'");
+    for (int wait = 0; wait < 100 && fs::exists(fs::symlink_status(hostLink)); ++wait) Sleep(100);
+  }
 }
 
 }  // namespace
