@@ -52,11 +52,15 @@ class SwappingProgress : public platform::WorkProgress {
 };
 
 TEST(RestoreSwapTest, AFolderSwappedForALinkMidwayIsNeverWrittenThrough) {
+  // The restore makes "a", then "a/b", then writes "a/b/planted.vbs": just before that write,
+  // `swapped` goes and a link to `outside` takes its name.
   struct Case {
     const char* what;
-    bool movedAway;  // the folder moved out of the destination, else removed
-  } cases[] = {{"removed, then a link in its place", false},
-               {"moved out of the destination, then a link in its place", true}};
+    std::string swapped;
+    bool movedAway;  // moved out of the destination, else removed
+  } cases[] = {{"the folder removed, a link in its place", "a/b", false},
+               {"the folder moved out of the destination, a link in its place", "a/b", true},
+               {"the folder above it moved out, a link in its place", "a", true}};
   for (const Case& c : cases) {
     SCOPED_TRACE(c.what);
     ScratchFolder scratch;
@@ -69,7 +73,8 @@ TEST(RestoreSwapTest, AFolderSwappedForALinkMidwayIsNeverWrittenThrough) {
     MakeFolder(drive);
     MakeFolder(drive + "/Recycler");
     MakeFolder(drive + "/Recycler/a");
-    WriteBytes(drive + "/Recycler/a/planted.vbs", "WScript.Echo 1");
+    MakeFolder(drive + "/Recycler/a/b");
+    WriteBytes(drive + "/Recycler/a/b/planted.vbs", "WScript.Echo 1");
     MakeFolder(area);
     MakeFolder(outside);
     MakeFolder(chosen);
@@ -81,12 +86,11 @@ TEST(RestoreSwapTest, AFolderSwappedForALinkMidwayIsNeverWrittenThrough) {
     Keeper keeper(services);
     keeper.Keep(root, "E:", "Recycler", "E:\\Recycler", true, scan::KeptKind::kRuled);
 
-    // Once the restore has made "a" in the entry it is building, "a" goes and a link to
-    // `outside` takes its name.
     SwappingProgress progress([&] {
       for (const std::string& name : files.List(chosen)) {
-        const std::string inBuilding = chosen + "/" + name + "/a";
-        if (!name.starts_with(".restoring-") || !files.IsFolder(inBuilding)) continue;
+        const std::string building = chosen + "/" + name;
+        const std::string inBuilding = building + "/" + c.swapped;
+        if (!name.starts_with(".restoring-") || !files.IsFolder(building + "/a/b")) continue;
         const bool gone = c.movedAway ? ::rename(inBuilding.c_str(), moved.c_str()) == 0
                                       : ::rmdir(inBuilding.c_str()) == 0;
         EXPECT_TRUE(gone);
@@ -102,13 +106,16 @@ TEST(RestoreSwapTest, AFolderSwappedForALinkMidwayIsNeverWrittenThrough) {
       ADD_FAILURE() << "restored through the link";
     } catch (const platform::PlatformError& e) {
       EXPECT_THAT(e.what(), HasSubstr("could not be restored to " + chosen));
-      EXPECT_THAT(e.what(), HasSubstr("\"a\" was moved or replaced by another program"));
+      const std::string folder = c.swapped.substr(c.swapped.rfind('/') + 1);
+      EXPECT_THAT(e.what(),
+                  HasSubstr("\"" + folder + "\" was moved or replaced by another program"));
       EXPECT_THAT(e.what(), HasSubstr("Nothing was restored."));
     }
     EXPECT_TRUE(progress.Swapped());
     EXPECT_EQ(Differences(before, SnapshotTree(outside)), "");
     EXPECT_FALSE(files.Exists(outside + "/planted.vbs"));
     EXPECT_FALSE(files.Exists(moved + "/planted.vbs"));
+    EXPECT_FALSE(files.Exists(moved + "/b/planted.vbs"));
     // The half-built entry is gone, the link with it, and what it pointed at stays.
     EXPECT_TRUE(files.List(chosen).empty());
     EXPECT_TRUE(files.IsFolder(outside));

@@ -70,19 +70,41 @@ void RemoveIn(int parent, const std::string& name) {
   }
 }
 
+// One held folder, and where it was reached: its parent's folder and its name there. The folder
+// opened by path has no parent.
+struct Held {
+  Held(ScopedFd held, std::shared_ptr<const Held> above, std::string as)
+      : fd(std::move(held)),
+        parent(std::move(above)),
+        name(std::move(as)),
+        id(IdentityOf(fd.Get())) {}
+
+  // Each folder from this one up to the one opened by path is still the entry its parent holds
+  // under its name: none moved away, none replaced by a link or another folder.
+  void CheckInPlace() const {
+    for (const Held* at = this; at->parent; at = at->parent.get()) {
+      struct stat st {};
+      if (::fstatat(at->parent->fd.Get(), at->name.c_str(), &st, AT_SYMLINK_NOFOLLOW) != 0 ||
+          !S_ISDIR(st.st_mode) || st.st_dev != at->id.device || st.st_ino != at->id.inode) {
+        throw PlatformError("The folder \"" + at->name +
+                            "\" was moved or replaced by another program meanwhile.");
+      }
+    }
+  }
+
+  ScopedFd fd;
+  std::shared_ptr<const Held> parent;
+  std::string name;
+  Identity id;
+};
+
 class LinuxHostFolder : public HostFolder {
  public:
-  // `parent` and `name`: where the folder was reached, checked again around every change made
-  // in it. Both empty for the folder opened by path.
-  LinuxHostFolder(ScopedFd fd, std::shared_ptr<ScopedFd> parent, std::string name)
-      : fd_(std::make_shared<ScopedFd>(std::move(fd))),
-        parent_(std::move(parent)),
-        name_(std::move(name)),
-        id_(IdentityOf(fd_->Get())) {}
+  explicit LinuxHostFolder(std::shared_ptr<const Held> held) : held_(std::move(held)) {}
 
   std::unique_ptr<HostFolder> MakeFolder(const std::string& name) override {
     CheckInPlace();
-    if (::mkdirat(fd_->Get(), name.c_str(), 0777) != 0) ThrowErrno();
+    if (::mkdirat(held_->fd.Get(), name.c_str(), 0777) != 0) ThrowErrno();
     return Open(name);
   }
 
@@ -93,7 +115,7 @@ class LinuxHostFolder : public HostFolder {
 
   std::unique_ptr<FileWriter> CreateFile(const std::string& name) override {
     CheckInPlace();
-    ScopedFd fd(::openat(fd_->Get(), name.c_str(),
+    ScopedFd fd(::openat(held_->fd.Get(), name.c_str(),
                          O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, 0666));
     if (!fd.Valid()) ThrowErrno();
     CheckInPlace();
@@ -102,19 +124,19 @@ class LinuxHostFolder : public HostFolder {
 
   void MakeLink(const std::string& name, const std::string& target) override {
     CheckInPlace();
-    if (::symlinkat(target.c_str(), fd_->Get(), name.c_str()) != 0) ThrowErrno();
+    if (::symlinkat(target.c_str(), held_->fd.Get(), name.c_str()) != 0) ThrowErrno();
     CheckInPlace();
   }
 
   void SetLastWrite(const std::string& name, std::int64_t seconds) override {
     CheckInPlace();
     const timespec times[2] = {{0, UTIME_OMIT}, {static_cast<time_t>(seconds), 0}};
-    if (::utimensat(fd_->Get(), name.c_str(), times, AT_SYMLINK_NOFOLLOW) != 0) ThrowErrno();
+    if (::utimensat(held_->fd.Get(), name.c_str(), times, AT_SYMLINK_NOFOLLOW) != 0) ThrowErrno();
   }
 
   void Rename(const std::string& from, const std::string& to) override {
     CheckInPlace();
-    const int fd = fd_->Get();
+    const int fd = held_->fd.Get();
     if (::renameat2(fd, from.c_str(), fd, to.c_str(), RENAME_NOREPLACE) == 0) return;
     // Some file systems (vfat, exfat and FUSE ones among them) do not take the flag: ask first.
     if (errno != EINVAL && errno != ENOSYS) ThrowErrno();
@@ -124,45 +146,33 @@ class LinuxHostFolder : public HostFolder {
 
   bool Exists(const std::string& name) override {
     struct stat st {};
-    return ::fstatat(fd_->Get(), name.c_str(), &st, AT_SYMLINK_NOFOLLOW) == 0 || errno != ENOENT;
+    return ::fstatat(held_->fd.Get(), name.c_str(), &st, AT_SYMLINK_NOFOLLOW) == 0 ||
+           errno != ENOENT;
   }
 
-  void RemoveTree(const std::string& name) override { RemoveIn(fd_->Get(), name); }
+  void RemoveTree(const std::string& name) override { RemoveIn(held_->fd.Get(), name); }
 
   void Flush() override {
     // One call for a whole tree: its file system writes back everything and reports any write
     // it could not complete.
-    if (::syncfs(fd_->Get()) != 0) ThrowErrno();
+    if (::syncfs(held_->fd.Get()) != 0) ThrowErrno();
   }
 
  private:
   std::unique_ptr<HostFolder> Open(const std::string& name) {
-    ScopedFd fd(::openat(fd_->Get(), name.c_str(), kFolderFlags));
+    ScopedFd fd(::openat(held_->fd.Get(), name.c_str(), kFolderFlags));
     if (!fd.Valid()) {
       if (errno == ELOOP || errno == ENOTDIR) {
         throw PlatformError("\"" + name + "\" is not a folder but a link or a file.");
       }
       ThrowErrno();
     }
-    return std::make_unique<LinuxHostFolder>(std::move(fd), fd_, name);
+    return std::make_unique<LinuxHostFolder>(std::make_shared<Held>(std::move(fd), held_, name));
   }
 
-  // The folder is still the entry its parent holds under its name: not moved away, not replaced
-  // by a link or another folder.
-  void CheckInPlace() const {
-    if (!parent_) return;
-    struct stat st {};
-    if (::fstatat(parent_->Get(), name_.c_str(), &st, AT_SYMLINK_NOFOLLOW) != 0 ||
-        !S_ISDIR(st.st_mode) || st.st_dev != id_.device || st.st_ino != id_.inode) {
-      throw PlatformError("The folder \"" + name_ +
-                          "\" was moved or replaced by another program meanwhile.");
-    }
-  }
+  void CheckInPlace() const { held_->CheckInPlace(); }
 
-  std::shared_ptr<ScopedFd> fd_;
-  std::shared_ptr<ScopedFd> parent_;
-  std::string name_;
-  Identity id_;
+  std::shared_ptr<const Held> held_;
 };
 
 }  // namespace
@@ -170,7 +180,8 @@ class LinuxHostFolder : public HostFolder {
 std::unique_ptr<HostFolder> OpenHostFolder(const std::string& path) {
   ScopedFd fd(::open(path.c_str(), kFolderFlags));
   if (!fd.Valid()) ThrowErrno();
-  return std::make_unique<LinuxHostFolder>(std::move(fd), nullptr, std::string());
+  return std::make_unique<LinuxHostFolder>(
+      std::make_shared<Held>(std::move(fd), nullptr, std::string()));
 }
 
 }  // namespace dw::platform::linux_backend

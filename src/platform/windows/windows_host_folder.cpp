@@ -69,14 +69,14 @@ HANDLE MustOpenIn(HANDLE folder, const std::wstring& name, ACCESS_MASK access, U
   return opened;
 }
 
-struct Identity {
+struct HeldIdentity {
   DWORD volume = 0;
   DWORD high = 0;
   DWORD low = 0;
   DWORD attributes = 0;
 };
 
-Identity IdentityOf(HANDLE handle) {
+HeldIdentity HeldIdentityOf(HANDLE handle) {
   BY_HANDLE_FILE_INFORMATION info{};
   if (!GetFileInformationByHandle(handle, &info)) ThrowLastError();
   return {info.dwVolumeSerialNumber, info.nFileIndexHigh, info.nFileIndexLow,
@@ -90,28 +90,52 @@ std::wstring Win32PathOf(HANDLE handle) {
   return L"\\\\?\\GLOBALROOT" + path;
 }
 
-struct SharedHandle {
-  explicit SharedHandle(HANDLE h) : handle(h) {}
+// One held folder, and where it was reached: its parent's folder and its name there. The folder
+// opened by path has no parent.
+struct Held {
+  Held(HANDLE held, std::shared_ptr<const Held> above, std::wstring as)
+      : handle(held), parent(std::move(above)), name(std::move(as)) {
+    id = HeldIdentityOf(handle.Get());
+    if ((id.attributes & FILE_ATTRIBUTE_DIRECTORY) == 0 ||
+        (id.attributes & FILE_ATTRIBUTE_REPARSE_POINT) != 0) {
+      throw PlatformError(name.empty() ? std::string("The folder is a link.")
+                                       : "\"" + WideToUtf8(name) +
+                                             "\" is not a folder but a link or a file.");
+    }
+  }
+
+  // Each folder from this one up to the one opened by path is still the entry its parent holds
+  // under its name: none moved away, none replaced by a link or another folder.
+  void CheckInPlace() const {
+    for (const Held* at = this; at->parent; at = at->parent.get()) {
+      HANDLE opened = nullptr;
+      const NTSTATUS status = OpenIn(at->parent->handle.Get(), at->name, FILE_READ_ATTRIBUTES,
+                                     kShareAll, FILE_OPEN, 0, opened);
+      bool same = false;
+      if (status >= 0) {
+        const Handle entry(opened);
+        BY_HANDLE_FILE_INFORMATION info{};
+        same = GetFileInformationByHandle(entry.Get(), &info) &&
+               info.dwVolumeSerialNumber == at->id.volume && info.nFileIndexHigh == at->id.high &&
+               info.nFileIndexLow == at->id.low &&
+               (info.dwFileAttributes & FILE_ATTRIBUTE_REPARSE_POINT) == 0;
+      }
+      if (!same) {
+        throw PlatformError("The folder \"" + WideToUtf8(at->name) +
+                            "\" was moved or replaced by another program meanwhile.");
+      }
+    }
+  }
+
   Handle handle;
+  std::shared_ptr<const Held> parent;
+  std::wstring name;
+  HeldIdentity id;
 };
 
 class WindowsHostFolder : public HostFolder {
  public:
-  // `parent` and `name`: where the folder was reached, checked again around every change made
-  // in it. Both empty for the folder opened by path.
-  WindowsHostFolder(HANDLE handle, std::shared_ptr<SharedHandle> parent, std::wstring name)
-      : handle_(std::make_shared<SharedHandle>(handle)),
-        parent_(std::move(parent)),
-        name_(std::move(name)) {
-    const Identity id = IdentityOf(Get());
-    if ((id.attributes & FILE_ATTRIBUTE_DIRECTORY) == 0 ||
-        (id.attributes & FILE_ATTRIBUTE_REPARSE_POINT) != 0) {
-      throw PlatformError(name_.empty() ? std::string("The folder is a link.")
-                                        : "\"" + WideToUtf8(name_) +
-                                              "\" is not a folder but a link or a file.");
-    }
-    id_ = id;
-  }
+  explicit WindowsHostFolder(std::shared_ptr<const Held> held) : held_(std::move(held)) {}
 
   std::unique_ptr<HostFolder> MakeFolder(const std::string& name) override {
     CheckInPlace();
@@ -202,7 +226,7 @@ class WindowsHostFolder : public HostFolder {
     DWORD attributes = 0;
     {
       const Handle entry(MustOpenIn(Get(), wide, FILE_READ_ATTRIBUTES, kShareAll, FILE_OPEN, 0));
-      attributes = IdentityOf(entry.Get()).attributes;
+      attributes = HeldIdentityOf(entry.Get()).attributes;
     }
     // Each entry reached under the folder's own path is checked to be that very entry.
     const std::wstring final = FinalPath(Get());
@@ -215,38 +239,15 @@ class WindowsHostFolder : public HostFolder {
   }
 
  private:
-  HANDLE Get() const { return handle_->handle.Get(); }
+  HANDLE Get() const { return held_->handle.Get(); }
 
   std::unique_ptr<HostFolder> Child(HANDLE handle, const std::wstring& name) {
-    return std::make_unique<WindowsHostFolder>(handle, handle_, name);
+    return std::make_unique<WindowsHostFolder>(std::make_shared<Held>(handle, held_, name));
   }
 
-  // The folder is still the entry its parent holds under its name: not moved away, not replaced
-  // by a link or another folder.
-  void CheckInPlace() const {
-    if (!parent_) return;
-    HANDLE opened = nullptr;
-    const NTSTATUS status =
-        OpenIn(parent_->handle.Get(), name_, FILE_READ_ATTRIBUTES, kShareAll, FILE_OPEN, 0, opened);
-    bool same = false;
-    if (status >= 0) {
-      const Handle entry(opened);
-      BY_HANDLE_FILE_INFORMATION info{};
-      same = GetFileInformationByHandle(entry.Get(), &info) &&
-             info.dwVolumeSerialNumber == id_.volume && info.nFileIndexHigh == id_.high &&
-             info.nFileIndexLow == id_.low &&
-             (info.dwFileAttributes & FILE_ATTRIBUTE_REPARSE_POINT) == 0;
-    }
-    if (!same) {
-      throw PlatformError("The folder \"" + WideToUtf8(name_) +
-                          "\" was moved or replaced by another program meanwhile.");
-    }
-  }
+  void CheckInPlace() const { held_->CheckInPlace(); }
 
-  std::shared_ptr<SharedHandle> handle_;
-  std::shared_ptr<SharedHandle> parent_;
-  std::wstring name_;
-  Identity id_;
+  std::shared_ptr<const Held> held_;
 };
 
 }  // namespace
@@ -256,7 +257,7 @@ std::unique_ptr<HostFolder> OpenHostFolder(const std::string& path) {
                            nullptr, OPEN_EXISTING,
                            FILE_FLAG_BACKUP_SEMANTICS | FILE_FLAG_OPEN_REPARSE_POINT, nullptr);
   if (raw == INVALID_HANDLE_VALUE) ThrowLastError();
-  return std::make_unique<WindowsHostFolder>(raw, nullptr, std::wstring());
+  return std::make_unique<WindowsHostFolder>(std::make_shared<Held>(raw, nullptr, std::wstring()));
 }
 
 }  // namespace dw::platform::windows
