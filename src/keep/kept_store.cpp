@@ -381,8 +381,9 @@ RestoreOutcome KeptStore::Restore(const std::string& id, const std::optional<std
     try {
       held.back()->RemoveTree(below[*firstMade]);
     } catch (const std::exception& e) {
-      return " The folder " + s_.files.Join(destination, below[*firstMade]) +
-             " made for it is left (" + e.what() + ").";
+      std::string made = destination;
+      for (std::size_t i = 0; i <= *firstMade; ++i) made = s_.files.Join(made, below[i]);
+      return " The folder " + made + " made for it is left (" + e.what() + ").";
     }
     return {};
   };

@@ -11,7 +11,9 @@
 #include "keep/manifest.h"
 #include "platform/linux/linux_drive_places.h"
 #include "platform/linux/linux_drive_source.h"
+#include "platform/linux/linux_host_files.h"
 #include "platform/linux/linux_opened_root.h"
+#include "platform/long_work.h"
 #include "platform/platform_error.h"
 
 namespace dw::keep {
@@ -161,6 +163,39 @@ TEST_F(RestorePlaceTest, AFileFromInsideAFolderGoesBackIntoThatFolder) {
     EXPECT_FALSE(files.Exists(drive + "/worm.exe"));
     EXPECT_TRUE(files.List(outside).empty());
   }
+}
+
+// A restore cut short takes away the folder it made for the entry as well.
+TEST_F(RestorePlaceTest, AFolderMadeForARestoreThatFailsGoesAgain) {
+  MakeFolder(drive + "/Hidden");
+  WriteBytes(drive + "/Hidden/worm.exe", "MZ payload");
+  dw::testing::FolderRoot hidden(drive + "/Hidden");
+  Keeper keeper(Services());
+  keeper.Keep(hidden, "E:", "worm.exe", "E:\\Hidden\\worm.exe", false,
+              scan::KeptKind::kWormPayload);
+  dw::testing::RemoveAll(drive + "/Hidden");
+
+  // Cancelled as soon as the folder is back.
+  class CancelOnceMade : public platform::WorkProgress {
+   public:
+    explicit CancelOnceMade(std::string folder) : folder_(std::move(folder)) {}
+    void SetWhat(const std::string&) override {}
+    void SetTotal(std::uint64_t, Unit) override {}
+    void Add(std::uint64_t) override {}
+    bool Cancelled() const override { return files_.IsFolder(folder_); }
+
+   private:
+    std::string folder_;
+    mutable platform::linux_backend::LinuxHostFiles files_;
+  } progress(drive + "/Hidden");
+  KeptStore kept(Services());
+  try {
+    kept.Restore(keeper.LastId(), std::nullopt, &progress);
+    ADD_FAILURE() << "restored";
+  } catch (const platform::WorkCancelled& cancelled) {
+    EXPECT_EQ(cancelled.Note(), "");
+  }
+  EXPECT_TRUE(files.List(drive).empty());
 }
 
 }  // namespace
