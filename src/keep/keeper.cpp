@@ -262,6 +262,34 @@ std::string DriveLocation(const std::string& hostPath, const std::string& name) 
   return folder;
 }
 
+// The folders between the drive's root folder and the entry, from where each really is on the
+// host; none when the two paths do not line up, and the entry then goes back to the root.
+std::vector<std::string> FoldersBelow(const StoreServices& s, const std::string& rootFolder,
+                                      const std::string& hostPath, const std::string& name) {
+  const std::string joined = s.files.Join("a", "b");
+  const char separator = joined.size() == 3 ? joined[1] : '/';
+  std::string prefix = rootFolder;
+  if (prefix.empty() || prefix.back() != separator) prefix += separator;
+  const std::string suffix = separator + name;
+  if (hostPath.size() <= prefix.size() + suffix.size() || !hostPath.starts_with(prefix) ||
+      !hostPath.ends_with(suffix)) {
+    return {};
+  }
+  const std::string between =
+      hostPath.substr(prefix.size(), hostPath.size() - prefix.size() - suffix.size());
+  std::vector<std::string> folders;
+  for (std::size_t start = 0;;) {
+    const std::size_t end = std::min(between.find(separator, start), between.size());
+    const std::string part = between.substr(start, end - start);
+    if (part.empty() || part == "." || part == ".." || part.find('/') != std::string::npos) {
+      return {};
+    }
+    folders.push_back(part);
+    if (end == between.size()) return folders;
+    start = end + 1;
+  }
+}
+
 // A keep cut short by a kill or a power cut leaves its incoming folder, which nothing lists: the
 // next keep clears it. Only the store's own folders of that name go, never a link, and never
 // one that another copy of the program is filling now.
@@ -340,15 +368,18 @@ void Keeper::Keep(platform::OpenedRoot& opened, const std::string& root, const s
   kept.isFolder = isFolder;
   kept.kind = kind;
   manifest.name = name;
+  bool hostKnown = true;
   try {
     manifest.hostPath = opened.HostLocation(name);
   } catch (const std::exception&) {
     manifest.hostPath = drivePath;  // only shown to people
+    hostKnown = false;
   }
   kept.location = DriveLocation(manifest.hostPath, name);
   if (const auto place = s_.places.Find(root)) {
     kept.label = place->label;
     kept.serial = place->serial;
+    if (hostKnown) manifest.folders = FoldersBelow(s_, place->folder, manifest.hostPath, name);
     // A folder given by a relative path is found again by its absolute one.
     if (!IsLetterRoot(root)) kept.drive = place->folder;
   }

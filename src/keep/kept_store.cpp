@@ -2,9 +2,13 @@
 
 #include <algorithm>
 #include <exception>
+#include <memory>
+#include <optional>
 #include <set>
+#include <utility>
 #include <vector>
 
+#include "keep/held_folders.h"
 #include "keep/store_layout.h"
 #include "platform/long_work.h"
 #include "platform/platform_error.h"
@@ -18,6 +22,8 @@ using platform::WorkCancelled;
 using platform::WorkProgress;
 
 constexpr std::size_t kChunk = 64 * 1024;
+// Names tried for building a restored entry before giving up.
+constexpr int kBuildingAttempts = 1000;
 
 std::string Sentence(std::string text) {
   if (!text.empty() && text.back() != '.') text += '.';
@@ -176,6 +182,7 @@ Manifest KeptStore::Load(const std::string& entryFolder) {
   Manifest manifest = ParseManifest(text);
   bool safe =
       SafePart(manifest.name) && !manifest.items.empty() && manifest.items.front().path.empty();
+  for (const std::string& part : manifest.folders) safe = safe && SafePart(part);
   for (const ManifestItem& item : manifest.items) {
     safe = safe && SafeRelativePath(item.path);
     if (item.kind == ManifestItem::Kind::kFile) safe = safe && SafePart(item.content);
@@ -233,33 +240,39 @@ void KeptStore::Verify(const std::string& entryFolder, const Manifest& manifest,
   }
 }
 
-// Makes the entry's tree at `at` (a name not yet taken), checking each file's bytes again as
-// they are written.
+// Makes the entry's tree under `building` (a name not yet taken in `place`), checking each file's
+// bytes again as they are written. Every item is made in its folder as held open, found from
+// `place` by names alone, so nothing is written through a link, whoever made it and whenever.
 void KeptStore::Build(const std::string& entryFolder, const Manifest& manifest,
-                      const std::string& at, WorkProgress* progress) {
-  const auto where = [&](const std::string& relative) {
-    if (relative.empty()) return at;
-    std::string path = at;
-    std::size_t start = 0;
-    for (;;) {
-      const auto slash = relative.find('/', start);
-      path = s_.files.Join(path, relative.substr(start, slash - start));
-      if (slash == std::string::npos) return path;
-      start = slash + 1;
-    }
+                      platform::HostFolder& place, const std::string& building,
+                      WorkProgress* progress) {
+  std::optional<HeldFolders> held;
+  // The folder an item lies in, and its name there.
+  const auto parentOf =
+      [&](const std::string& path) -> std::pair<platform::HostFolder*, std::string> {
+    if (path.empty()) return {&place, building};
+    const auto slash = path.rfind('/');
+    if (slash == std::string::npos) return {&held->At(""), path};
+    return {&held->At(path.substr(0, slash)), path.substr(slash + 1)};
   };
   std::vector<std::pair<std::string, std::int64_t>> folderTimes;
   std::vector<std::pair<std::string, std::string>> links;
   for (const ManifestItem& item : manifest.items) {
     if (progress != nullptr) progress->ThrowIfCancelled();
-    const std::string path = where(item.path);
+    const auto [folder, name] = parentOf(item.path);
     switch (item.kind) {
-      case ManifestItem::Kind::kFolder:
-        s_.files.CreateFolder(path, false);
-        folderTimes.emplace_back(path, item.lastWrite);
+      case ManifestItem::Kind::kFolder: {
+        auto made = folder->MakeFolder(name);
+        if (item.path.empty()) {
+          held.emplace(std::move(made));
+        } else {
+          held->Made(item.path, std::move(made));
+        }
+        folderTimes.emplace_back(item.path, item.lastWrite);
         break;
+      }
       case ManifestItem::Kind::kFile: {
-        const auto writer = s_.files.CreateFile(path, false);
+        const auto writer = folder->CreateFile(name);
         const std::string stored = s_.files.Join(entryFolder, item.content);
         const auto read =
             item.extents
@@ -271,20 +284,24 @@ void KeptStore::Build(const std::string& entryFolder, const Manifest& manifest,
         if (item.extents) writer->SetSize(static_cast<std::uint64_t>(item.size));
         writer->Finish();
         if (!Matches(item, read)) throw DamagedCopy{item.path};
-        s_.files.SetLastWrite(path, item.lastWrite);
+        folder->SetLastWrite(name, item.lastWrite);
         break;
       }
       case ManifestItem::Kind::kLink:
-        links.emplace_back(path, item.target);  // last, so that nothing is written through one
+        links.emplace_back(item.path, item.target);  // last, so that nothing is written through one
         break;
       case ManifestItem::Kind::kOther:
         break;  // a device or pipe: nothing that holds the owner's data
     }
   }
-  for (const auto& [path, target] : links) s_.files.CreateLink(path, target);
+  for (const auto& [path, target] : links) {
+    const auto [folder, name] = parentOf(path);
+    folder->MakeLink(name, target);
+  }
   // Innermost first, as making an entry inside a folder changes the folder's time.
   for (auto it = folderTimes.rbegin(); it != folderTimes.rend(); ++it) {
-    s_.files.SetLastWrite(it->first, it->second);
+    const auto [folder, name] = parentOf(it->first);
+    folder->SetLastWrite(name, it->second);
   }
 }
 
@@ -340,34 +357,77 @@ RestoreOutcome KeptStore::Restore(const std::string& id, const std::optional<std
     }
     destination = place->folder;
   }
-  const std::string target = s_.files.Join(destination, manifest.name);
+  // To its place: into the folders that held it on the drive, made again where they are gone.
+  const std::vector<std::string> below = folder ? std::vector<std::string>() : manifest.folders;
+  std::string into = destination;
+  for (const std::string& part : below) into = s_.files.Join(into, part);
+  const std::string target = s_.files.Join(into, manifest.name);
   const auto taken = [&] {
     if (!folder) return RestoreOutcome::kNameTaken;
     throw PlatformError(target + " already exists. Nothing was restored.");
   };
-  if (s_.files.Exists(target)) return taken();
+  const auto failed = [&](const std::string& why, const std::string& leftover = {}) {
+    return PlatformError("Kept item " + id + " could not be restored to " + into + ": " +
+                         Sentence(why) + " Nothing was restored." + leftover);
+  };
+  // Every step from here acts in the destination as opened now, by names alone: `held` goes
+  // from the destination down to the folder the entry goes into.
+  std::vector<std::unique_ptr<platform::HostFolder>> held;
+  std::optional<std::size_t> firstMade;  // the first of `below` made by this restore
+  // Folders this restore made for nothing go again, once nothing holds them open.
+  const auto unmake = [&]() -> std::string {
+    if (!firstMade) return {};
+    held.resize(*firstMade + 1);
+    try {
+      held.back()->RemoveTree(below[*firstMade]);
+    } catch (const std::exception& e) {
+      std::string made = destination;
+      for (std::size_t i = 0; i <= *firstMade; ++i) made = s_.files.Join(made, below[i]);
+      return " The folder " + made + " made for it is left (" + e.what() + ").";
+    }
+    return {};
+  };
+  try {
+    held.push_back(s_.files.OpenFolder(destination));
+    for (std::size_t i = 0; i < below.size(); ++i) {
+      if (held.back()->Exists(below[i])) {
+        held.push_back(held.back()->OpenFolder(below[i]));
+      } else {
+        if (!firstMade) firstMade = i;
+        held.push_back(held.back()->MakeFolder(below[i]));
+      }
+    }
+  } catch (const std::exception& e) {
+    throw failed(e.what(), unmake());
+  }
+  platform::HostFolder& place = *held.back();
+  if (place.Exists(manifest.name)) return taken();
 
   // Built under a name of its own beside the target and renamed only when complete.
   std::string building;
-  for (int attempt = 0; building.empty() || s_.files.Exists(building); ++attempt) {
-    building = s_.files.Join(destination, ".restoring-" + id + "-" + std::to_string(attempt));
+  for (int attempt = 0; building.empty() || place.Exists(building); ++attempt) {
+    if (attempt == kBuildingAttempts) throw failed("No free name to build it under.", unmake());
+    building = ".restoring-" + id + "-" + std::to_string(attempt);
   }
   if (progress != nullptr) {
     progress->SetWhat("Restoring");
     progress->SetTotal(bytes, WorkProgress::Unit::kBytes);
   }
   try {
-    Build(entryFolder, manifest, building, progress);
+    Build(entryFolder, manifest, place, building, progress);
     // On the drive itself before it shows as restored: the stick may be pulled at once.
-    s_.files.Flush(building);
-    s_.files.Rename(building, target);
+    place.Flush();
+    place.Rename(building, manifest.name);
   } catch (...) {
     std::string leftover;
     try {
-      if (s_.files.Exists(building)) s_.files.RemoveTree(building);
+      if (place.Exists(building)) place.RemoveTree(building);
     } catch (const std::exception& e) {
-      leftover = " A part of it is left in " + building + " (" + e.what() + ").";
+      leftover =
+          " A part of it is left in " + s_.files.Join(into, building) + " (" + e.what() + ").";
     }
+    const bool nameTaken = place.Exists(manifest.name);
+    if (leftover.empty()) leftover = unmake();
     try {
       throw;
     } catch (const WorkCancelled&) {
@@ -377,9 +437,8 @@ RestoreOutcome KeptStore::Restore(const std::string& id, const std::optional<std
       throw PlatformError(damaged + "\"" + (d.path.empty() ? manifest.name : d.path) +
                           "\" does not match its recorded hash. Nothing was restored." + leftover);
     } catch (const std::exception& e) {
-      if (s_.files.Exists(target)) return taken();
-      throw PlatformError("Kept item " + id + " could not be restored to " + destination + ": " +
-                          Sentence(e.what()) + " Nothing was restored." + leftover);
+      if (nameTaken) return taken();
+      throw failed(e.what(), leftover);
     }
   }
   lastRestored_ = target;

@@ -26,8 +26,8 @@ class KeptStore : public KeptItems {
   Manifest Load(const std::string& entryFolder);
   void Verify(const std::string& entryFolder, const Manifest& manifest,
               platform::WorkProgress* progress);
-  void Build(const std::string& entryFolder, const Manifest& manifest, const std::string& at,
-             platform::WorkProgress* progress);
+  void Build(const std::string& entryFolder, const Manifest& manifest, platform::HostFolder& place,
+             const std::string& building, platform::WorkProgress* progress);
 
   StoreServices s_;
   std::string lastRestored_;

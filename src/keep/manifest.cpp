@@ -1,5 +1,6 @@
 #include "keep/manifest.h"
 
+#include <algorithm>
 #include <nlohmann/json.hpp>
 #include <utility>
 
@@ -207,6 +208,12 @@ std::string ManifestJson(const Manifest& manifest) {
   PutText(j, "hostPath", manifest.hostPath);
   PutText(j, "drivePath", kept.drivePath);
   PutText(j, "name", manifest.name);
+  if (!manifest.folders.empty()) {
+    // No name holds a "/" on either host.
+    std::string joined;
+    for (const std::string& part : manifest.folders) joined += (joined.empty() ? "" : "/") + part;
+    PutText(j, "folder", joined);
+  }
   j["isFolder"] = kept.isFolder;
   j["attributes"] = kept.attributes;
   j["size"] = kept.size;
@@ -247,6 +254,12 @@ Manifest ParseManifest(const std::string& text) {
     manifest.hostPath = GetText(j, "hostPath");
     kept.drivePath = GetText(j, "drivePath");
     manifest.name = GetText(j, "name");
+    const std::string folder = GetText(j, "folder");
+    for (std::size_t start = 0; start < folder.size();) {
+      const std::size_t slash = std::min(folder.find('/', start), folder.size());
+      manifest.folders.push_back(folder.substr(start, slash - start));
+      start = slash + 1;
+    }
     kept.isFolder = j.at("isFolder").get<bool>();
     kept.attributes = Whole<std::uint32_t>(j.at("attributes"));
     kept.size = Whole<std::int64_t>(j.at("size"));

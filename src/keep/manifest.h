@@ -38,8 +38,11 @@ bool ExtentsFit(const std::vector<platform::DataExtent>& extents, std::uint64_t 
 
 // What the store records about one kept entry, beside its content.
 struct Manifest {
-  KeptItem item;                    // id is the store folder's name and is not written
-  std::string name;                 // the entry's own name in the drive's root
+  KeptItem item;     // id is the store folder's name and is not written
+  std::string name;  // the entry's own name in the folder that held it
+  // The folders that held the entry below the drive's root, outermost first; none for an entry
+  // of the root itself, or when the keep could not tell (older keeps record none).
+  std::vector<std::string> folders;
   std::string hostPath;             // where the entry really was
   std::vector<ManifestItem> items;  // pre-order, the entry first
 };

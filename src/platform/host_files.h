@@ -45,6 +45,34 @@ class FolderHold {
   virtual ~FolderHold() = default;
 };
 
+// A folder opened once and worked in by its entries' names alone, each name one part, never a
+// path. What it makes, opens or removes is reached from the folder itself, never through a link,
+// whatever another program does to the paths meanwhile; a folder this one opened or made that was
+// moved or replaced since is refused with a message saying so. Every failure throws
+// PlatformError.
+class HostFolder {
+ public:
+  virtual ~HostFolder() = default;
+  // A new folder, opened; fails when the name exists.
+  virtual std::unique_ptr<HostFolder> MakeFolder(const std::string& name) = 0;
+  // A folder in this one; a link to one is refused.
+  virtual std::unique_ptr<HostFolder> OpenFolder(const std::string& name) = 0;
+  // A new file with the host's ordinary permissions for a document; fails when the name exists.
+  virtual std::unique_ptr<FileWriter> CreateFile(const std::string& name) = 0;
+  // A symbolic link holding `target` as its text.
+  virtual void MakeLink(const std::string& name, const std::string& target) = 0;
+  // Seconds since the Unix epoch; links are left alone.
+  virtual void SetLastWrite(const std::string& name, std::int64_t seconds) = 0;
+  // Renames an entry within this folder; fails when `to` exists, replacing nothing.
+  virtual void Rename(const std::string& from, const std::string& to) = 0;
+  // Any entry, a dangling link too. Never throws: true when the name cannot be examined.
+  virtual bool Exists(const std::string& name) = 0;
+  // The entry and, for a folder, everything in it; links are removed as themselves.
+  virtual void RemoveTree(const std::string& name) = 0;
+  // Returns once everything written so far in the folder is on the disk itself.
+  virtual void Flush() = 0;
+};
+
 // Plain file operations on the host's own paths (UTF-8), for the store of kept items and for
 // putting a kept entry back. Nothing here follows a link that it meets inside a tree. Every
 // failure throws PlatformError with the platform's description.
@@ -87,6 +115,8 @@ class HostFiles {
   virtual bool FolderHeld(const std::string& path) = 0;
   // The room on the file system that holds `path`.
   virtual DiskSpace FreeSpace(const std::string& path) = 0;
+  // The folder `path`, held open; its last part must not be a link.
+  virtual std::unique_ptr<HostFolder> OpenFolder(const std::string& path) = 0;
 };
 
 }  // namespace dw::platform

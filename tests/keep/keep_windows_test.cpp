@@ -168,5 +168,121 @@ TEST_F(KeepWindowsTest, AFileWithHolesComesBackWithTheSameBytes) {
   EXPECT_TRUE(ReadBytes(scratch + "\\chosen\\Autorun.inf") == bytes);
 }
 
+// Asked between every step of the restore whether it was cancelled: another program's moment.
+class SwappingProgress : public platform::WorkProgress {
+ public:
+  explicit SwappingProgress(std::function<bool()> swap) : swap_(std::move(swap)) {}
+  void SetWhat(const std::string&) override {}
+  void SetTotal(std::uint64_t, Unit) override {}
+  void Add(std::uint64_t) override {}
+  bool Cancelled() const override {
+    if (swap_ && swap_()) swap_ = nullptr;
+    return false;
+  }
+  bool Swapped() const { return !swap_; }
+
+ private:
+  mutable std::function<bool()> swap_;  // true once it acted
+};
+
+// The host's own path of a Windows path under Wine, as Wine exports it; empty elsewhere.
+std::string HostPathUnderWine(const std::string& path) {
+  using ToUnix = char*(__cdecl*)(const wchar_t*);
+  const auto toUnix = reinterpret_cast<ToUnix>(reinterpret_cast<void*>(
+      GetProcAddress(GetModuleHandleW(L"kernel32.dll"), "wine_get_unix_file_name")));
+  if (toUnix == nullptr) return {};
+  char* unix = toUnix(std::filesystem::path(path).wstring().c_str());
+  if (unix == nullptr) return {};
+  std::string result = unix;
+  HeapFree(GetProcessHeap(), 0, unix);
+  return result;
+}
+
+// Starts a shell command line of the host under Wine, as a program outside Wine would act. Wine
+// tells nothing of how it ended: the caller looks for what it did.
+bool StartOnHost(const std::string& command) {
+  std::wstring line = L"Z:\\bin\\sh -c \"" + std::filesystem::path(command).wstring() + L"\"";
+  STARTUPINFOW startup{};
+  startup.cb = sizeof startup;
+  PROCESS_INFORMATION process{};
+  if (!CreateProcessW(nullptr, line.data(), nullptr, nullptr, FALSE, 0, nullptr, nullptr, &startup,
+                      &process)) {
+    return false;
+  }
+  WaitForSingleObject(process.hProcess, 30000);
+  CloseHandle(process.hThread);
+  CloseHandle(process.hProcess);
+  return true;
+}
+
+// Another program tries to swap a folder the restore has just made for a link to a folder
+// outside, before the restore writes into it. The restore holds the folder, so the system
+// refuses to move it. A program that gets round that (one outside Wine, acting on the host's
+// files directly) makes the restore fail; nothing reaches the outside folder either way.
+TEST_F(KeepWindowsTest, AFolderOfARestoreSwappedForALinkIsNeverWrittenThrough) {
+  namespace fs = std::filesystem;
+  fs::create_directories(drive + "\\Recycler\\a");
+  WriteBytes(drive + "\\Recycler\\a\\planted.vbs", "WScript.Echo 1");
+  FolderRoot root(drive);
+  Keeper keeper(Services());
+  keeper.Keep(root, "Q:", "Recycler", "Q:\\Recycler", true, scan::KeptKind::kRuled);
+  root.RemoveFolderTree("Recycler");
+  const std::string chosen = scratch + "\\chosen";
+  const std::string outside = scratch + "\\outside";
+  const std::string moved = scratch + "\\moved";
+  fs::create_directories(outside);
+
+  bool movedByWindows = true;
+  bool swappedOnHost = false;
+  std::string hostLink;  // the link made on the host, and its Windows path
+  SwappingProgress progress([&] {
+    for (const auto& entry : fs::directory_iterator(chosen)) {
+      const fs::path a = entry.path() / "a";
+      if (!entry.path().filename().string().starts_with(".restoring-") || !fs::is_directory(a)) {
+        continue;
+      }
+      movedByWindows = MoveFileExW(a.wstring().c_str(), fs::path(moved).wstring().c_str(), 0) != 0;
+      const std::string hostA = HostPathUnderWine(a.string());
+      hostLink = a.string();
+      if (!movedByWindows && !hostA.empty()) {
+        EXPECT_TRUE(StartOnHost("mv '" + hostA + "' '" + HostPathUnderWine(moved) + "' && ln -s '" +
+                                HostPathUnderWine(outside) + "' '" + hostA + "'"));
+        for (int wait = 0; wait < 100 && !swappedOnHost; ++wait) {
+          // The folder gone to `moved`, and the link in its place.
+          swappedOnHost = fs::exists(moved) &&
+                          GetFileAttributesW(a.wstring().c_str()) != INVALID_FILE_ATTRIBUTES;
+          if (!swappedOnHost) Sleep(100);
+        }
+        EXPECT_TRUE(swappedOnHost);
+      }
+      return true;
+    }
+    return false;
+  });
+  KeptStore kept(Services());
+  std::string failure;
+  try {
+    EXPECT_EQ(kept.Restore(keeper.LastId(), chosen, &progress), RestoreOutcome::kRestored);
+  } catch (const platform::PlatformError& e) {
+    failure = e.what();
+  }
+  ASSERT_TRUE(progress.Swapped());
+  EXPECT_FALSE(movedByWindows);
+  if (swappedOnHost) {
+    EXPECT_THAT(failure, HasSubstr("\"a\" was moved or replaced by another program"));
+    EXPECT_THAT(failure, HasSubstr("Nothing was restored."));
+    EXPECT_FALSE(fs::exists(moved + "\\planted.vbs"));
+  } else {
+    EXPECT_EQ(failure, "");
+    EXPECT_EQ(ReadBytes(chosen + "\\Recycler\\a\\planted.vbs"), "WScript.Echo 1");
+  }
+  EXPECT_TRUE(fs::is_empty(outside));
+  // Wine follows a link the host made, so only the host removes it.
+  if (swappedOnHost) {
+    StartOnHost("rm '" + HostPathUnderWine(hostLink) + "'");
+    for (int wait = 0; wait < 100 && fs::exists(fs::symlink_status(hostLink)); ++wait) Sleep(100);
+  }
+}
+
 }  // namespace
 }  // namespace dw::keep

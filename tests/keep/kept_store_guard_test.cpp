@@ -122,6 +122,13 @@ TEST_F(KeptStoreGuardTest, ATamperedManifestIsRefusedBeforeAnythingIsWritten) {
       {"first item not the entry", manifest("Recycler", fileItem("inner.exe", content))},
       {"no items", manifest("Recycler", "")},
       {"content in another entry", manifest("worm.exe", fileItem("", "../" + id + "/" + content))},
+      // The folders that held the entry on its drive, which a restore to its place goes into.
+      {"folder climbing out",
+       "{\"folder\":\"../..\"," + manifest("worm.exe", fileItem("", content)).substr(1)},
+      {"folder by an absolute path",
+       "{\"folder\":\"" + area + "\"," + manifest("worm.exe", fileItem("", content)).substr(1)},
+      {"folder with an empty part",
+       "{\"folder\":\"a//b\"," + manifest("worm.exe", fileItem("", content)).substr(1)},
       {"content by an absolute path",
        manifest("worm.exe", fileItem("", store + "/" + id + "/" + content))},
       // A link made first, then a file written through it.

@@ -5,12 +5,16 @@
 #include <unistd.h>
 
 #include <climits>
+#include <functional>
 
 #include "keep/keep_store_fixture.h"
 #include "keep/manifest.h"
 #include "platform/linux/linux_drive_places.h"
 #include "platform/linux/linux_drive_source.h"
+#include "platform/linux/linux_host_files.h"
 #include "platform/linux/linux_opened_root.h"
+#include "platform/long_work.h"
+#include "platform/platform_error.h"
 
 namespace dw::keep {
 namespace {
@@ -115,6 +119,83 @@ TEST_F(RestorePlaceTest, ALabelOrSerialThatDiffersRefusesThePlace) {
     EXPECT_EQ(kept.Restore(id, std::nullopt), c.outcome);
     EXPECT_EQ(files.Exists(drive + "/" + name), c.outcome == RestoreOutcome::kRestored);
   }
+}
+
+// A file kept from inside a folder of the drive goes back into that folder, made again when it
+// is gone, and never through a link that took the folder's name.
+TEST_F(RestorePlaceTest, AFileFromInsideAFolderGoesBackIntoThatFolder) {
+  const std::string outside = scratch / "outside";
+  MakeFolder(outside);
+  struct Case {
+    const char* what;
+    std::function<void()> meanwhile;  // what became of the folder since the keep
+    std::string restoredAt;           // relative to the drive; empty when refused
+  } cases[] = {
+      {"the folder is still there", [] {}, "Hidden/worm.exe"},
+      {"the folder is gone", [&] { dw::testing::RemoveAll(drive + "/Hidden"); }, "Hidden/worm.exe"},
+      {"a link to a folder elsewhere took its name",
+       [&] {
+         dw::testing::RemoveAll(drive + "/Hidden");
+         dw::testing::MakeLink(outside, drive + "/Hidden");
+       },
+       ""},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    dw::testing::RemoveAll(drive + "/Hidden");
+    MakeFolder(drive + "/Hidden");
+    WriteBytes(drive + "/Hidden/worm.exe", "MZ payload");
+    dw::testing::FolderRoot hidden(drive + "/Hidden");
+    Keeper keeper(Services());
+    keeper.Keep(hidden, "E:", "worm.exe", "E:\\Hidden\\worm.exe", false,
+                scan::KeptKind::kWormPayload);
+    hidden.RemoveFile("worm.exe");
+    c.meanwhile();
+
+    KeptStore kept(Services());
+    if (c.restoredAt.empty()) {
+      EXPECT_THROW(kept.Restore(keeper.LastId(), std::nullopt), platform::PlatformError);
+    } else {
+      EXPECT_EQ(kept.Restore(keeper.LastId(), std::nullopt), RestoreOutcome::kRestored);
+      EXPECT_EQ(ReadBytes(drive + "/" + c.restoredAt), "MZ payload");
+      EXPECT_EQ(kept.LastRestoredPath(), drive + "/" + c.restoredAt);
+    }
+    EXPECT_FALSE(files.Exists(drive + "/worm.exe"));
+    EXPECT_TRUE(files.List(outside).empty());
+  }
+}
+
+// A restore cut short takes away the folder it made for the entry as well.
+TEST_F(RestorePlaceTest, AFolderMadeForARestoreThatFailsGoesAgain) {
+  MakeFolder(drive + "/Hidden");
+  WriteBytes(drive + "/Hidden/worm.exe", "MZ payload");
+  dw::testing::FolderRoot hidden(drive + "/Hidden");
+  Keeper keeper(Services());
+  keeper.Keep(hidden, "E:", "worm.exe", "E:\\Hidden\\worm.exe", false,
+              scan::KeptKind::kWormPayload);
+  dw::testing::RemoveAll(drive + "/Hidden");
+
+  // Cancelled as soon as the folder is back.
+  class CancelOnceMade : public platform::WorkProgress {
+   public:
+    explicit CancelOnceMade(std::string folder) : folder_(std::move(folder)) {}
+    void SetWhat(const std::string&) override {}
+    void SetTotal(std::uint64_t, Unit) override {}
+    void Add(std::uint64_t) override {}
+    bool Cancelled() const override { return files_.IsFolder(folder_); }
+
+   private:
+    std::string folder_;
+    mutable platform::linux_backend::LinuxHostFiles files_;
+  } progress(drive + "/Hidden");
+  KeptStore kept(Services());
+  try {
+    kept.Restore(keeper.LastId(), std::nullopt, &progress);
+    ADD_FAILURE() << "restored";
+  } catch (const platform::WorkCancelled& cancelled) {
+    EXPECT_EQ(cancelled.Note(), "");
+  }
+  EXPECT_TRUE(files.List(drive).empty());
 }
 
 }  // namespace

@@ -25,6 +25,8 @@ class LinuxHostFiles : public HostFiles {
   // An advisory lock (flock) on the folder's own descriptor.
   std::unique_ptr<FolderHold> HoldFolder(const std::string& path) override;
   bool FolderHeld(const std::string& path) override;
+  // Held by its descriptor; see OpenHostFolder.
+  std::unique_ptr<HostFolder> OpenFolder(const std::string& path) override;
 };
 
 }  // namespace dw::platform::linux_backend

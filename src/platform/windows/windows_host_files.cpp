@@ -5,9 +5,11 @@
 // <windows.h> maps CreateFile to CreateFileW; the interface's method keeps its own name.
 #undef CreateFile
 
+#include "platform/windows/handle_writer.h"
 #include "platform/windows/long_path.h"
 #include "platform/windows/text_encoding.h"
 #include "platform/windows/win32_error.h"
+#include "platform/windows/windows_host_folder.h"
 
 #ifndef SYMBOLIC_LINK_FLAG_ALLOW_UNPRIVILEGED_CREATE
 #define SYMBOLIC_LINK_FLAG_ALLOW_UNPRIVILEGED_CREATE 0x2
@@ -16,71 +18,6 @@
 namespace dw::platform::windows {
 
 namespace {
-
-class Handle {
- public:
-  explicit Handle(HANDLE h) : h_(h) {}
-  Handle(const Handle&) = delete;
-  Handle& operator=(const Handle&) = delete;
-  ~Handle() {
-    if (Valid()) CloseHandle(h_);
-  }
-  bool Valid() const { return h_ != INVALID_HANDLE_VALUE && h_ != nullptr; }
-  HANDLE Get() const { return h_; }
-  HANDLE Release() {
-    HANDLE h = h_;
-    h_ = INVALID_HANDLE_VALUE;
-    return h;
-  }
-
- private:
-  HANDLE h_;
-};
-
-class HandleWriter : public FileWriter {
- public:
-  explicit HandleWriter(HANDLE h) : handle_(h) {}
-  void Write(const char* data, std::size_t size) override {
-    while (size > 0) {
-      const DWORD piece = size > (1u << 30) ? (1u << 30) : static_cast<DWORD>(size);
-      DWORD written = 0;
-      if (!WriteFile(handle_.Get(), data, piece, &written, nullptr)) ThrowLastError();
-      data += written;
-      size -= written;
-    }
-  }
-  void SeekTo(std::uint64_t offset) override {
-    MakeSparse();
-    LARGE_INTEGER to{};
-    to.QuadPart = static_cast<LONGLONG>(offset);
-    if (!SetFilePointerEx(handle_.Get(), to, nullptr, FILE_BEGIN)) ThrowLastError();
-  }
-  void SetSize(std::uint64_t size) override {
-    MakeSparse();
-    LARGE_INTEGER to{};
-    to.QuadPart = static_cast<LONGLONG>(size);
-    if (!SetFilePointerEx(handle_.Get(), to, nullptr, FILE_BEGIN)) ThrowLastError();
-    if (!SetEndOfFile(handle_.Get())) ThrowLastError();
-  }
-  void Finish() override {
-    // Without rights to the whole volume, a file is flushed on its own, while still open.
-    if (!FlushFileBuffers(handle_.Get())) ThrowLastError();
-    if (!CloseHandle(handle_.Release())) ThrowLastError();
-  }
-
- private:
-  // Skipped ranges stay holes only in a file marked sparse. A file system without sparse files
-  // (FAT, exFAT) refuses the mark and writes zeros there instead: the same bytes, more room.
-  void MakeSparse() {
-    if (sparse_) return;
-    sparse_ = true;
-    DWORD returned = 0;
-    DeviceIoControl(handle_.Get(), FSCTL_SET_SPARSE, nullptr, 0, nullptr, 0, &returned, nullptr);
-  }
-
-  Handle handle_;
-  bool sparse_ = false;
-};
 
 class HandleReader : public FileReader {
  public:
@@ -291,6 +228,10 @@ DiskSpace WindowsHostFiles::FreeSpace(const std::string& path) {
     cluster = static_cast<std::uint64_t>(sectorsPerCluster) * bytesPerSector;
   }
   return {available.QuadPart, total.QuadPart, cluster};
+}
+
+std::unique_ptr<HostFolder> WindowsHostFiles::OpenFolder(const std::string& path) {
+  return OpenHostFolder(path);
 }
 
 }  // namespace dw::platform::windows

@@ -25,6 +25,8 @@ class WindowsHostFiles : public HostFiles {
   // A handle on the folder that shares everything but exclusive use.
   std::unique_ptr<FolderHold> HoldFolder(const std::string& path) override;
   bool FolderHeld(const std::string& path) override;
+  // Held by a handle; see OpenHostFolder.
+  std::unique_ptr<HostFolder> OpenFolder(const std::string& path) override;
 };
 
 }  // namespace dw::platform::windows
