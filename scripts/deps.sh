@@ -16,7 +16,7 @@ dw_install_packages() {
 # What building the Linux program and the core needs.
 DW_BUILD_PACKAGES=(cmake make g++ pkg-config libgtest-dev libgmock-dev googletest libbenchmark-dev
   qt6-base-dev qt6-svg-dev libudev-dev libssl-dev nlohmann-json3-dev
-  libblkid-dev)
+  libblkid-dev libsystemd-dev)
 # What the Windows cross build and its tests under Wine need.
 DW_WINDOWS_PACKAGES=(g++-mingw-w64-x86-64-posix mingw-w64-tools wine wine64)
 # What the tests on real file systems and screens need.
