@@ -1,6 +1,8 @@
 #include "app/cli/systemd_journal_sink.h"
 
 #include <sys/uio.h>
+// The entries say where in the program they come from by their fields, not by source lines.
+#define SD_JOURNAL_SUPPRESS_LOCATION
 #include <systemd/sd-journal.h>
 
 #include <cstring>
