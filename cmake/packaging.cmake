@@ -32,6 +32,13 @@ elseif(CMAKE_SYSTEM_NAME STREQUAL "Linux")
   add_custom_target(man_pages ALL DEPENDS ${man_outputs})
   install(FILES ${man_outputs} DESTINATION ${CMAKE_INSTALL_MANDIR}/man1)
 
+  # The cleaning station as a systemd user unit, installed disabled: an account turns it on with
+  # systemctl --user enable --now drivewarden-scan.service.
+  configure_file(${PROJECT_SOURCE_DIR}/assets/systemd/drivewarden-scan.service.in
+    ${CMAKE_BINARY_DIR}/systemd/drivewarden-scan.service @ONLY)
+  install(FILES ${CMAKE_BINARY_DIR}/systemd/drivewarden-scan.service
+    DESTINATION ${CMAKE_INSTALL_PREFIX}/lib/systemd/user)
+
   set(CPACK_GENERATOR DEB)
   set(CPACK_DEBIAN_FILE_NAME DEB-DEFAULT)
   set(CPACK_DEBIAN_PACKAGE_SECTION utils)
@@ -47,9 +54,13 @@ and files hidden with the attribute combinations worms use), asks before
 every single removal and keeps a one-line history of every scan.
 
 drivewarden is the desktop window with a tray icon and automatic scans of
-newly inserted drives; drivewarden-scan is the same scan in a terminal.")
-  # The libraries the programs link decide the dependencies.
+newly inserted drives; drivewarden-scan is the same scan in a terminal,
+with a JSON report, and a cleaning station for kiosks that cleans every
+stick as it arrives (a systemd user unit, installed disabled).")
+  # The libraries the programs link decide the dependencies (libsystemd0 for --journal); the
+  # station's user unit needs systemd itself only where it is turned on.
   set(CPACK_DEBIAN_PACKAGE_SHLIBDEPS ON)
+  set(CPACK_DEBIAN_PACKAGE_SUGGESTS "systemd")
 endif()
 # What users get carries no symbol tables; the programs in the build folder keep theirs.
 set(CPACK_STRIP_FILES ON)
