@@ -557,7 +557,12 @@ class DriveScan {
   // The ticked findings as one piece of long work: removals first, each kept before it goes,
   // then what is made visible and renamed. Every box is shown after the work returned.
   void Clean(const std::vector<const Finding*>& ticked) {
-    if (ticked.empty() || NoticedLoss()) return;
+    if (ticked.empty()) return;
+    if (NoticedLoss()) {
+      for (const Finding* f : ticked)
+        TellLeft(f->name, f->below, "the drive was removed or replaced");
+      return;
+    }
     std::vector<Job> removals;
     std::vector<const Finding*> reveals;
     for (const Finding* f : ticked) {

@@ -79,7 +79,7 @@ int main() {
   return dw::app::cli::RunScanCommand(
       args, stdinText, stdoutText, stderrText, fs, clock,
       [] { return dw::scan::JoinPath(win::ApplicationFolder(), "scan.log"); }, echoAnswers,
-      {&keeper, &kept, IsConsole(STD_ERROR_HANDLE) ? &work : nullptr}, &drives,
+      {&keeper, &kept, IsConsole(STD_ERROR_HANDLE) ? &work : nullptr}, nullptr,
       // No watch and no journal here: --watch and --journal are refused with a reason.
       {nullptr, nullptr, [&drives](const std::string& root) {
          if (root.size() != 2 || root[1] != ':') return std::string();
