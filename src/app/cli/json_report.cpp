@@ -37,11 +37,11 @@ void WriteLine(TerminalOutput& out, const json& object) {
 }  // namespace
 
 void JsonReport::Found(const platform::ScanFinding& finding) {
-  ++offers_[finding.offers];
+  ++kinds_[finding.offers];
   ++rules_[finding.rule];
   json object = Object("finding");
   object["rule"] = finding.rule;
-  object["offers"] = finding.offers;
+  object["kind"] = finding.offers;
   PutText(object, "path", finding.path);
   object["shown"] = finding.shown;
   json evidence = json::object();
@@ -76,7 +76,7 @@ void JsonReport::Finished(const ScanSummary& summary) {
   json object = Object("summary");
   PutText(object, "drive", summary.drive);
   PutText(object, "label", summary.label);
-  object["found"] = offers_;
+  object["found"] = kinds_;
   object["rules"] = rules_;
   object["actions"] = actions_;
   const scan::ScanOutcome& outcome = summary.outcome;
@@ -88,7 +88,7 @@ void JsonReport::Finished(const ScanSummary& summary) {
   PutText(object, "history", summary.history);
   object["exit_status"] = summary.exitStatus;
   WriteLine(out_, object);
-  offers_.clear();
+  kinds_.clear();
   rules_.clear();
   actions_.clear();
 }

@@ -26,7 +26,7 @@ class JsonReport : public ScanReport {
 
  private:
   TerminalOutput& out_;
-  std::map<std::string, int> offers_;   // findings by what they offer
+  std::map<std::string, int> kinds_;    // findings by kind: what acting on them does
   std::map<std::string, int> rules_;    // findings by rule
   std::map<std::string, int> actions_;  // actions by kind
 };

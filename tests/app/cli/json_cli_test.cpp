@@ -102,7 +102,7 @@ TEST_F(JsonCliTest, EveryFamilyParsesBackWithEachFindingAndAction) {
       const std::string path = root + "/" + name;
       const auto found = About(objects, "finding", path);
       ASSERT_EQ(found.size(), 1u) << path << "\n" << run.out;
-      EXPECT_EQ(found[0].at("offers"), "delete");
+      EXPECT_EQ(found[0].at("kind"), "delete");
       EXPECT_EQ(found[0].at("shown"), path);
       EXPECT_TRUE(found[0].at("evidence").contains("attributes")) << found[0];
       rules.insert(found[0].at("rule").get<std::string>());
@@ -114,12 +114,12 @@ TEST_F(JsonCliTest, EveryFamilyParsesBackWithEachFindingAndAction) {
     for (const std::string& name : stick.RootNames(StickRole::kOwners)) {
       const std::string path = root + "/" + name;
       for (const json& found : About(objects, "finding", path)) {
-        EXPECT_NE(found.at("offers"), "delete") << found;
+        EXPECT_NE(found.at("kind"), "delete") << found;
         rules.insert(found.at("rule").get<std::string>());
         const auto acted = About(objects, "action", path);
         ASSERT_FALSE(acted.empty()) << path;
         EXPECT_EQ(acted[0].at("action"), "made-visible");
-        if (found.at("offers") == "rename") {
+        if (found.at("kind") == "rename") {
           ASSERT_EQ(acted.size(), 2u);
           EXPECT_EQ(acted[1].at("action"), "renamed");
           EXPECT_EQ(acted[1].at("new_name"), stick.newName);
@@ -134,7 +134,9 @@ TEST_F(JsonCliTest, EveryFamilyParsesBackWithEachFindingAndAction) {
       EXPECT_NE(run.err.find("[Y/n"), std::string::npos) << run.err;
     }
   }
-  for (const char* rule : {"worm-shortcut", "worm-payload", "hidden-twin", "blank-folder"}) {
+  // Every rule the families' sticks call for.
+  for (const char* rule : {"worm-shortcut", "worm-payload", "hidden-twin", "blank-folder",
+                           "hidden-system-folder", "hidden-document", "malicious-file"}) {
     EXPECT_EQ(rules.count(rule), 1u) << rule;
   }
 }
