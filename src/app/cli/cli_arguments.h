@@ -21,7 +21,8 @@ struct CliArguments {
 
 inline constexpr const char* kUsage =
     "Usage: drivewarden-scan [--assume-yes | --assume-no] [--details] [--each] [--json]\n"
-    "                        [--journal] ROOT | --watch\n"
+    "                        [--journal] ROOT\n"
+    "       drivewarden-scan --watch [the options above]\n"
     "       drivewarden-scan --list\n"
     "       drivewarden-scan --kept | --restore ID [--to FOLDER] [--assume-yes | --assume-no]\n"
     "       drivewarden-scan --forget ID\n"
