@@ -34,10 +34,17 @@ elseif(CMAKE_SYSTEM_NAME STREQUAL "Linux")
 
   # The cleaning station as a systemd user unit, installed disabled: an account turns it on with
   # systemctl --user enable --now drivewarden-scan.service.
+  # It names the program where the package puts it (the Debian package's prefix is /usr,
+  # whatever CMAKE_INSTALL_PREFIX says).
+  if(CPACK_PACKAGING_INSTALL_PREFIX)
+    set(DW_UNIT_BINDIR ${CPACK_PACKAGING_INSTALL_PREFIX}/${CMAKE_INSTALL_BINDIR})
+  else()
+    set(DW_UNIT_BINDIR /usr/${CMAKE_INSTALL_BINDIR})
+  endif()
   configure_file(${PROJECT_SOURCE_DIR}/assets/systemd/drivewarden-scan.service.in
     ${CMAKE_BINARY_DIR}/systemd/drivewarden-scan.service @ONLY)
   install(FILES ${CMAKE_BINARY_DIR}/systemd/drivewarden-scan.service
-    DESTINATION ${CMAKE_INSTALL_PREFIX}/lib/systemd/user)
+    DESTINATION lib/systemd/user)
 
   set(CPACK_GENERATOR DEB)
   set(CPACK_DEBIAN_FILE_NAME DEB-DEFAULT)
