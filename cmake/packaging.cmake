@@ -32,6 +32,20 @@ elseif(CMAKE_SYSTEM_NAME STREQUAL "Linux")
   add_custom_target(man_pages ALL DEPENDS ${man_outputs})
   install(FILES ${man_outputs} DESTINATION ${CMAKE_INSTALL_MANDIR}/man1)
 
+  # The cleaning station as a systemd user unit, installed disabled: an account turns it on with
+  # systemctl --user enable --now drivewarden-scan.service.
+  # It names the program where the package puts it (the Debian package's prefix is /usr,
+  # whatever CMAKE_INSTALL_PREFIX says).
+  if(CPACK_PACKAGING_INSTALL_PREFIX)
+    set(DW_UNIT_BINDIR ${CPACK_PACKAGING_INSTALL_PREFIX}/${CMAKE_INSTALL_BINDIR})
+  else()
+    set(DW_UNIT_BINDIR /usr/${CMAKE_INSTALL_BINDIR})
+  endif()
+  configure_file(${PROJECT_SOURCE_DIR}/assets/systemd/drivewarden-scan.service.in
+    ${CMAKE_BINARY_DIR}/systemd/drivewarden-scan.service @ONLY)
+  install(FILES ${CMAKE_BINARY_DIR}/systemd/drivewarden-scan.service
+    DESTINATION lib/systemd/user)
+
   set(CPACK_GENERATOR DEB)
   set(CPACK_DEBIAN_FILE_NAME DEB-DEFAULT)
   set(CPACK_DEBIAN_PACKAGE_SECTION utils)
@@ -47,9 +61,13 @@ and files hidden with the attribute combinations worms use), asks before
 every single removal and keeps a one-line history of every scan.
 
 drivewarden is the desktop window with a tray icon and automatic scans of
-newly inserted drives; drivewarden-scan is the same scan in a terminal.")
-  # The libraries the programs link decide the dependencies.
+newly inserted drives; drivewarden-scan is the same scan in a terminal,
+with a JSON report, and a cleaning station for kiosks that cleans every
+stick as it arrives (a systemd user unit, installed disabled).")
+  # The libraries the programs link decide the dependencies (libsystemd0 for --journal); the
+  # station's user unit needs systemd itself only where it is turned on.
   set(CPACK_DEBIAN_PACKAGE_SHLIBDEPS ON)
+  set(CPACK_DEBIAN_PACKAGE_SUGGESTS "systemd")
 endif()
 # What users get carries no symbol tables; the programs in the build folder keep theirs.
 set(CPACK_STRIP_FILES ON)

@@ -16,11 +16,11 @@ dw_install_packages() {
 # What building the Linux program and the core needs.
 DW_BUILD_PACKAGES=(cmake make g++ pkg-config libgtest-dev libgmock-dev googletest libbenchmark-dev
   qt6-base-dev qt6-svg-dev libudev-dev libssl-dev nlohmann-json3-dev
-  libblkid-dev)
+  libblkid-dev libsystemd-dev)
 # What the Windows cross build and its tests under Wine need.
 DW_WINDOWS_PACKAGES=(g++-mingw-w64-x86-64-posix mingw-w64-tools wine wine64)
 # What the tests on real file systems and screens need.
-DW_TEST_PACKAGES=(locales-all ntfs-3g fuse3 xvfb xauth xdotool x11-utils imagemagick fonts-liberation
+DW_TEST_PACKAGES=(locales-all ntfs-3g fuse3 systemd xvfb xauth xdotool x11-utils imagemagick fonts-liberation
   dbus-x11 qt6-qpa-plugins dbus-daemon python3-dbus python3-gi trayer openbox)
 # What making and checking the Debian package and the Windows ZIP needs.
 DW_PACKAGING_PACKAGES=(dpkg-dev file man-db desktop-file-utils appstream unzip)

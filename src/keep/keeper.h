@@ -28,6 +28,7 @@ class Keeper : public scan::KeepBeforeRemoval {
 
   // The id of the entry the last successful Keep made.
   const std::string& LastId() const { return lastId_; }
+  std::string LastKeptId() const override { return lastId_; }
 
  private:
   StoreServices s_;

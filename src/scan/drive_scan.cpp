@@ -38,6 +38,27 @@ namespace {
 
 using platform::Answer;
 
+// The name a finding's rule goes by in reports.
+const char* RuleOf(FindingKind kind) {
+  switch (kind) {
+    case FindingKind::kWormShortcut:
+      return "worm-shortcut";
+    case FindingKind::kWormPayload:
+      return "worm-payload";
+    case FindingKind::kHiddenTwin:
+      return "hidden-twin";
+    case FindingKind::kOpenedByWorm:
+      return "opened-by-worm";
+    case FindingKind::kBlankFolder:
+      return "blank-folder";
+    case FindingKind::kHiddenSystemFolder:
+      return "hidden-system-folder";
+    case FindingKind::kHiddenDocument:
+      return "hidden-document";
+  }
+  return "worm";
+}
+
 // The steps that clear an entry's attributes and remove it.
 struct RemovalSteps {
   int clear;
@@ -66,6 +87,7 @@ class DriveScan {
     // own name, and the drive cannot be swapped under it unnoticed. 108: one listing of the
     // root serves every pass; without it there is nothing to look at.
     if (steps_.Run(104, [&] { opened_ = s_.fs.OpenRoot(root_); }) && Survey()) {
+      outcome_.rootRead = true;
       // The root as it was found decides what today's worms did, before anything is changed.
       LookForWorms();
       FolderPass();
@@ -169,14 +191,19 @@ class DriveScan {
   // Asks about a root entry; only a Yes leads anywhere. Each entry is asked about by one rule
   // only, the first that offers it, except where the older rules ask twice by design.
   // A drive lost while it was asked ends the scan; after a Yes that is told by the removal.
-  bool Confirmed(int step, const std::string& title, const std::string& question,
+  bool Confirmed(int step, const std::string& title, const std::string& question, const char* rule,
                  const std::string& name, bool isFolder, bool removal = true,
                  const Finding* finding = nullptr) {
     const std::vector<std::string> below =
         finding != nullptr ? finding->below : std::vector<std::string>{};
     const std::string key = finding != nullptr ? FindingPath(*finding) : name;
     asked_.insert(key);
-    if (removal) offered_.insert(key);
+    if (removal) {
+      offered_.insert(key);
+    } else {
+      offeredVisible_.insert(key);
+    }
+    TellFound(rule, name, below, isFolder, removal, finding);
     Answer answer = Answer::kNo;
     steps_.Run(step, [&] {
       // The details read the entry, so they are composed while the root is still held.
@@ -185,7 +212,108 @@ class DriveScan {
       answer = AskLettingGo([&] { return s_.dialogs.Ask(title, question, details); });
     });
     if (lost_ && answer != Answer::kYes) TellLost();
+    if (answer != Answer::kYes) TellLeft(name, below);
     return answer == Answer::kYes;
+  }
+
+  // Where an entry is on this system, exactly as stored, for the observer.
+  std::string HostPath(const std::string& name, const std::vector<std::string>& below) {
+    try {
+      if (below.empty()) return opened_->HostLocation(name);
+      const Reached at = Reach(name, below);
+      return at.root->HostLocation(at.leaf);
+    } catch (const std::exception&) {
+      std::string joined = JoinPath(root_, name);
+      for (const std::string& part : below) joined += SeparatorFor(root_) + part;
+      return joined;
+    }
+  }
+  std::string ShownForPeople(const std::string& name, const std::vector<std::string>& below) {
+    try {
+      if (below.empty()) return EscapedText(PathForPeople(name));
+      const Reached at = Reach(name, below);
+      return EscapedText(NestedForPeople(name, below, *at.root));
+    } catch (const std::exception&) {
+      return EscapedText(below.empty() ? DrivePath(root_, name) : ShownPath(name, below));
+    }
+  }
+
+  // The facts of one finding as fields, read while the root is held.
+  void TellFound(const char* rule, const std::string& name, const std::vector<std::string>& below,
+                 bool isFolder, bool removal, const Finding* finding) {
+    if (s_.observer == nullptr) return;
+    platform::ScanFinding found;
+    found.rule = rule;
+    found.offers = removal                                             ? "delete"
+                   : (finding != nullptr && !finding->newName.empty()) ? "rename"
+                                                                       : "make-visible";
+    found.path = HostPath(name, below);
+    found.shown = ShownForPeople(name, below);
+    found.isFolder = isFolder;
+    if (finding != nullptr) found.newName = finding->newName;
+    try {
+      const Reached at = Reach(name, below);
+      const platform::EntryFacts facts = at.root->Facts(at.leaf);
+      found.attributes = facts.attributes;
+      if (isFolder) {
+        std::size_t total = 0;
+        at.root->FolderNames(at.leaf, 0, total);
+        found.items = total;
+      } else {
+        found.size = static_cast<std::uint64_t>(facts.size);
+      }
+    } catch (const std::exception&) {
+      // What could not be read is left out: the finding stands on what was.
+    }
+    if (below.empty()) {
+      for (const RootEntry& entry : survey_.entries) {
+        if (entry.name != name) continue;
+        if (!found.attributes) found.attributes = entry.attributes;
+        if (entry.shortcut && entry.shortcut->readable) {
+          found.targets = entry.shortcut->Targets();
+          found.arguments = entry.shortcut->arguments;
+        }
+        break;
+      }
+    }
+    s_.observer->Found(found);
+  }
+
+  void Tell(platform::ScanActionKind kind, const std::string& path, const std::string& shown,
+            std::string reason = {}, std::string keptId = {}, std::string newName = {}) {
+    if (kind == platform::ScanActionKind::kFailed) ++failed_;
+    if (s_.observer == nullptr) return;
+    platform::ScanAction action;
+    action.kind = kind;
+    action.path = path;
+    action.shown = shown;
+    action.reason = std::move(reason);
+    action.keptId = std::move(keptId);
+    action.newName = std::move(newName);
+    s_.observer->Acted(action);
+  }
+  void TellLeft(const std::string& name, const std::vector<std::string>& below,
+                std::string reason = {}) {
+    if (s_.observer == nullptr) return;
+    Tell(platform::ScanActionKind::kLeft, HostPath(name, below), ShownForPeople(name, below),
+         std::move(reason));
+  }
+  // Made visible, then renamed where it was offered a name; each failure told with its reason.
+  void TellShown(const Finding& f, const std::optional<std::string>& revealFailure,
+                 const std::optional<std::string>& renameFailure) {
+    const std::string path = HostPath(f.name, {});
+    const std::string shown = ShownForPeople(f.name, {});
+    if (revealFailure) {
+      Tell(platform::ScanActionKind::kFailed, path, shown, *revealFailure);
+      return;
+    }
+    Tell(platform::ScanActionKind::kMadeVisible, path, shown);
+    if (f.newName.empty()) return;
+    if (renameFailure) {
+      Tell(platform::ScanActionKind::kFailed, path, shown, *renameFailure, {}, f.newName);
+    } else {
+      Tell(platform::ScanActionKind::kRenamed, path, shown, {}, {}, f.newName);
+    }
   }
 
   // The evidence shown with a question or a review's row.
@@ -381,18 +509,32 @@ class DriveScan {
     if (answer.choice == platform::ReviewChoice::kOneByOne) return false;
     for (const Finding* finding : pending) {
       asked_.insert(FindingPath(*finding));
-      if (IsRemoval(finding->kind)) offered_.insert(FindingPath(*finding));
+      if (IsRemoval(finding->kind)) {
+        offered_.insert(FindingPath(*finding));
+      } else {
+        offeredVisible_.insert(FindingPath(*finding));
+      }
+    }
+    if (s_.observer != nullptr && !lost_) {
+      for (const Finding* f : pending) {
+        TellFound(RuleOf(f->kind), f->name, f->below, f->isFolder, IsRemoval(f->kind), f);
+      }
     }
     if (lost_) {
       TellLost();  // nothing is done on a drive that went away while the review was open
       return true;
     }
-    if (answer.choice != platform::ReviewChoice::kClean) return true;
+    if (answer.choice != platform::ReviewChoice::kClean) {
+      for (const Finding* f : pending) TellLeft(f->name, f->below);
+      return true;
+    }
     std::vector<const Finding*> ticked;
     for (std::size_t g = 0; g < plan.findings.size(); ++g) {
       for (std::size_t r = 0; r < plan.findings[g].size(); ++r) {
         if (g < answer.ticked.size() && r < answer.ticked[g].size() && answer.ticked[g][r]) {
           ticked.push_back(plan.findings[g][r]);
+        } else {
+          TellLeft(plan.findings[g][r]->name, plan.findings[g][r]->below);
         }
       }
     }
@@ -415,7 +557,12 @@ class DriveScan {
   // The ticked findings as one piece of long work: removals first, each kept before it goes,
   // then what is made visible and renamed. Every box is shown after the work returned.
   void Clean(const std::vector<const Finding*>& ticked) {
-    if (ticked.empty() || NoticedLoss()) return;
+    if (ticked.empty()) return;
+    if (NoticedLoss()) {
+      for (const Finding* f : ticked)
+        TellLeft(f->name, f->below, "the drive was removed or replaced");
+      return;
+    }
     std::vector<Job> removals;
     std::vector<const Finding*> reveals;
     for (const Finding* f : ticked) {
@@ -469,19 +616,36 @@ class DriveScan {
         progress.Add(1);
       }
     });
+    std::size_t finished = 0;
     for (Job& job : removals) {
-      if (!job.started) continue;
+      if (!job.started || ended_) break;
+      ++finished;
       const bool gone = Finish(job);
       removed_ |= gone;
-      if (ended_) break;
     }
-    for (std::size_t k = 0; k < reveals.size() && !ended_; ++k) {
+    for (std::size_t j = finished; j < removals.size(); ++j) {
+      Tell(platform::ScanActionKind::kLeft, removals[j].hostPath, removals[j].shown,
+           ended_ ? "the drive was removed or replaced" : "cleaning was cancelled");
+    }
+    std::size_t k = 0;
+    for (; k < reveals.size() && !ended_; ++k) {
       if (revealFailures[k]) {
         steps_.Report(192, *revealFailures[k]);
-        if (NoticedLoss()) break;
       }
       if (renameFailures[k]) steps_.Report(194, *renameFailures[k]);
       if (shown[k]) ++revealed_;
+      if (shown[k] || revealFailures[k]) {
+        TellShown(*reveals[k], revealFailures[k], renameFailures[k]);
+      } else {
+        TellLeft(reveals[k]->name, {}, "cleaning was cancelled");
+      }
+      if (revealFailures[k] && NoticedLoss()) {
+        ++k;
+        break;
+      }
+    }
+    for (; k < reveals.size(); ++k) {
+      TellLeft(reveals[k]->name, {}, "the drive was removed or replaced");
     }
     if (cancelled && !ended_) {
       s_.dialogs.ShowMessage("", "Cleaning was cancelled; what was not done yet is still on " +
@@ -495,8 +659,8 @@ class DriveScan {
       if (!IsRemoval(finding.kind) || Asked(finding)) continue;
       if (ended_ || !DrivePresent()) return;
       const WormQuestion question = QuestionFor(finding);
-      if (!Confirmed(184, question.title, question.text, finding.name, finding.isFolder, true,
-                     &finding)) {
+      if (!Confirmed(184, question.title, question.text, RuleOf(finding.kind), finding.name,
+                     finding.isFolder, true, &finding)) {
         continue;
       }
       removed_ |= KeepClearAndRemove(question.title, {186, 188}, finding.name, finding.isFolder,
@@ -511,24 +675,42 @@ class DriveScan {
       if (IsRemoval(finding.kind) || Asked(finding)) continue;
       if (ended_ || !DrivePresent()) return;
       const WormQuestion question = QuestionFor(finding);
-      if (!Confirmed(190, question.title, question.text, finding.name, finding.isFolder, false,
-                     &finding)) {
+      if (!Confirmed(190, question.title, question.text, RuleOf(finding.kind), finding.name,
+                     finding.isFolder, false, &finding)) {
         continue;
       }
-      if (lost_) return TellLost();
+      if (lost_) {
+        TellLeft(finding.name, {}, "the drive was removed or replaced");
+        return TellLost();
+      }
+      std::optional<std::string> revealFailure, renameFailure;
       const bool shown = steps_.Run(192, [&] {
-        const std::uint32_t now = opened_->GetAttributes(finding.name);
-        opened_->SetAttributes(finding.name,
-                               now & ~(platform::attr::kHidden | platform::attr::kSystem));
+        try {
+          const std::uint32_t now = opened_->GetAttributes(finding.name);
+          opened_->SetAttributes(finding.name,
+                                 now & ~(platform::attr::kHidden | platform::attr::kSystem));
+        } catch (const std::exception& e) {
+          revealFailure = e.what();
+          throw;
+        }
       });
       if (!shown) {
+        TellShown(finding, revealFailure, {});
         NoticedLoss();
         continue;
       }
       ++revealed_;
       if (!finding.newName.empty()) {
-        steps_.Run(194, [&] { opened_->Rename(finding.name, finding.newName); });
+        steps_.Run(194, [&] {
+          try {
+            opened_->Rename(finding.name, finding.newName);
+          } catch (const std::exception& e) {
+            renameFailure = e.what();
+            throw;
+          }
+        });
       }
+      TellShown(finding, {}, renameFailure);
     }
   }
 
@@ -546,7 +728,10 @@ class DriveScan {
   // work runs through the long-work runner; every box is shown here, after it returned.
   bool KeepClearAndRemove(const std::string& title, RemovalSteps steps, const std::string& name,
                           bool isFolder, const std::vector<std::string>& below = {}) {
-    if (NoticedLoss()) return false;  // while the question waited
+    if (NoticedLoss()) {  // while the question waited
+      TellLeft(name, below, "the drive was removed or replaced");
+      return false;
+    }
     std::optional<Job> job = Prepare(title, steps, name, below, isFolder);
     if (!job) return false;
     RunWork(job->copy == Copy::kKept ? "Keeping a copy of" : "Removing", job->shown, steps.remove,
@@ -580,6 +765,8 @@ class DriveScan {
     KeptKind kind = KeptKind::kRuled;  // what the store says it was
     std::string path;                  // as the store records it
     std::string shown;                 // as people see it: escaped, one line
+    std::string hostPath;              // where it is on this system, as stored
+    std::string keptId;                // the store's id of its copy, once kept
     Reached at;
     Copy copy = Copy::kNotAsked;
     KeepOutcome kept;
@@ -603,8 +790,11 @@ class DriveScan {
       job.at = Reach(name, below);
       job.shown = EscapedText(below.empty() ? PathForPeople(name)
                                             : NestedForPeople(name, below, *job.at.root));
+      job.hostPath = job.at.root->HostLocation(job.at.leaf);
     } catch (const std::exception& e) {
       if (!NoticedLoss()) steps_.Report(steps.remove, e.what());
+      Tell(platform::ScanActionKind::kFailed, HostPath(name, below), ShownForPeople(name, below),
+           e.what());
       return std::nullopt;
     }
     job.copy = s_.keeper != nullptr ? Copy::kKept : Copy::kNotAsked;
@@ -626,6 +816,7 @@ class DriveScan {
     if (job.copy == Copy::kKept) {
       job.kept = KeepCopy(progress, *job.at.root, job.at.leaf, job.path, job.isFolder, job.kind);
       if (job.kept.cancelled || job.kept.failure) return;
+      job.keptId = s_.keeper->LastKeptId();
     }
     ClearAndRemove(progress, *job.at.root, job.at.leaf, job.isFolder, job.copy == Copy::kKept,
                    job.removal);
@@ -636,6 +827,28 @@ class DriveScan {
   // that finds the drive gone or replaced ends the scan: nothing more is asked about a drive
   // that is not the one scanned.
   bool Finish(Job& job) {
+    const bool gone = FinishJob(job);
+    if (gone) {
+      Tell(platform::ScanActionKind::kDeleted, job.hostPath, job.shown, {},
+           job.copy == Copy::kKept ? job.keptId : std::string());
+    } else {
+      Tell(platform::ScanActionKind::kFailed, job.hostPath, job.shown, WhyNotRemoved(job));
+    }
+    return gone;
+  }
+
+  // Why a confirmed removal did not happen, in plain words.
+  static std::string WhyNotRemoved(const Job& job) {
+    const RemovalOutcome& out = job.removal;
+    if (job.kept.cancelled) return "keeping a copy was cancelled";
+    if (out.removeFailure) return *out.removeFailure;
+    if (out.cancelledBefore || out.cancelledDuring) return "the removal was cancelled";
+    if (out.ended) return "the drive was removed or replaced";
+    if (job.kept.failure) return "no copy could be kept: " + *job.kept.failure;
+    return "the drive was removed or replaced";
+  }
+
+  bool FinishJob(Job& job) {
     if (job.kept.cancelled) {
       s_.dialogs.ShowMessage("", job.shown + ": Keeping a copy was cancelled." +
                                      EscapedText(job.kept.note) + " It was not removed.");
@@ -794,11 +1007,13 @@ class DriveScan {
       // others there is nothing a vanished drive could change. A large root stays quick.
       if (ended_ || !DrivePresent()) return;  // 110
       if (recycler) {                         // 112
-        if (Confirmed(114, kFolderTitle, HighRiskQuestion("Folder <Recycler>"), entry.name, true)) {
+        if (Confirmed(114, kFolderTitle, HighRiskQuestion("Folder <Recycler>"), "recycler-folder",
+                      entry.name, true)) {
           removed_ |= KeepClearAndRemove(kFolderTitle, {116, 118}, entry.name, true);
         }
       } else {  // 120
-        if (Confirmed(122, kFolderTitle, HighRiskQuestion("Folder <System>"), entry.name, true)) {
+        if (Confirmed(122, kFolderTitle, HighRiskQuestion("Folder <System>"), "system-folder",
+                      entry.name, true)) {
           removed_ |= KeepClearAndRemove(kFolderTitle, {124, 126}, entry.name, true);
         }
       }
@@ -829,7 +1044,8 @@ class DriveScan {
       const std::string& name = survey_.entries[i].name;
       if (ended_ || (!first && !DrivePresent())) return;
       first = false;
-      if (!Confirmed(n + 2, kFolderTitle, HighRiskQuestion(threat.promptHead), name, false)) {
+      if (!Confirmed(n + 2, kFolderTitle, HighRiskQuestion(threat.promptHead), threat.rule, name,
+                     false)) {
         continue;
       }
       if (!lost_) steps_.Run(n + 4, [&] { opened_->GetAttributes(name); });
@@ -859,7 +1075,8 @@ class DriveScan {
       // A worm's victim, or a document rather than a program, is made visible later instead.
       if (evidence_.RevealInsteadOfDelete(entry.name)) continue;
       const std::string shown = EscapedText(PathForPeople(entry.name));
-      if (!Confirmed(228, kMaliciousFileTitle, MaliciousFileQuestion(shown), entry.name, false)) {
+      if (!Confirmed(228, kMaliciousFileTitle, MaliciousFileQuestion(shown), "malicious-file",
+                     entry.name, false)) {
         continue;
       }
       // 234: only a removal that really happened counts.
@@ -872,6 +1089,8 @@ class DriveScan {
   void Summarize() {
     outcome_.found = static_cast<int>(offered_.size());
     outcome_.removed = static_cast<int>(removedEntries_.size());
+    outcome_.offeredVisible = static_cast<int>(offeredVisible_.size());
+    outcome_.failed = failed_;
     const int found = outcome_.found, removed = outcome_.removed, left = found - removed;
     if (outcome_.interrupted) {
       Summary(238,
@@ -926,6 +1145,8 @@ class DriveScan {
   int revealed_ = 0;               // entries made visible again
   int keptCopies_ = 0;             // copies kept of entries that were then removed
   std::set<std::string> offered_;  // entries offered for removal, by path below the root
+  std::set<std::string> offeredVisible_;  // entries offered to be made visible, likewise
+  int failed_ = 0;                        // actions that failed after a Yes
   std::set<std::string> removedEntries_;  // of those, the ones removed
   ScanOutcome outcome_;
 };

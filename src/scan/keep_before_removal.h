@@ -47,6 +47,8 @@ class KeepBeforeRemoval {
   // The last kept entry was never touched after all (its removal did not begin): its copy is
   // forgotten. Throws PlatformError when it cannot be deleted.
   virtual void Unkeep() = 0;
+  // The store's id of the entry the last successful Keep made; empty where ids are not known.
+  virtual std::string LastKeptId() const { return {}; }
 };
 
 }  // namespace dw::scan

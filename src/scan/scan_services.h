@@ -9,6 +9,7 @@
 #include "platform/drive_source.h"
 #include "platform/file_system.h"
 #include "platform/long_work.h"
+#include "platform/scan_observer.h"
 #include "platform/worm_review.h"
 
 namespace dw::scan {
@@ -34,6 +35,8 @@ struct ScanServices {
   std::function<std::string(std::size_t copies)> keptCopiesNote = nullptr;
   // Names drives as people know them; when not set, a drive is named by its root.
   platform::DriveSource* drives = nullptr;
+  // Hears each finding and what was done about it; none hears nothing.
+  platform::ScanObserver* observer = nullptr;
 };
 
 }  // namespace dw::scan

@@ -17,14 +17,15 @@ inline constexpr const char* kSystemFolder = "System";
 struct NamedThreat {
   const char* fileName;
   const char* promptHead;
-  int firstStep;  // its five steps are firstStep, +2, +4, +6, +8
+  int firstStep;     // its five steps are firstStep, +2, +4, +6, +8
+  const char* rule;  // the rule's name in reports
 };
 
 inline constexpr std::array<NamedThreat, 4> kNamedThreats{{
-    {"Recycler.exe", "Threat <Recycler.exe>", 130},
-    {"System.exe", "Threat <System.exe>", 140},
-    {"Purger.exe", "High Risk <Purger.exe>", 150},
-    {"Autorun.inf", "Autorun Worm <Autorun.Inf>", 160},
+    {"Recycler.exe", "Threat <Recycler.exe>", 130, "recycler-exe"},
+    {"System.exe", "Threat <System.exe>", 140, "system-exe"},
+    {"Purger.exe", "High Risk <Purger.exe>", 150, "purger-exe"},
+    {"Autorun.inf", "Autorun Worm <Autorun.Inf>", 160, "autorun-inf"},
 }};
 
 // Questions: folder and named-file rules, and the malicious-file rule with the file's path.

@@ -29,12 +29,13 @@ for path in ./usr/bin/drivewarden ./usr/bin/drivewarden-scan \
   ./usr/share/icons/hicolor/128x128/apps/drivewarden.png \
   ./usr/share/icons/hicolor/256x256/apps/drivewarden.png \
   ./usr/share/icons/hicolor/scalable/apps/drivewarden.svg \
-  ./usr/share/man/man1/drivewarden.1.gz ./usr/share/man/man1/drivewarden-scan.1.gz; do
+  ./usr/share/man/man1/drivewarden.1.gz ./usr/share/man/man1/drivewarden-scan.1.gz \
+  ./usr/lib/systemd/user/drivewarden-scan.service; do
   printf '%s\n' "$contents" | grep -qx "$path" || fail "the package lacks $path; it holds: $contents"
 done
 # dpkg-shlibdeps found the libraries the programs link.
 depends=$(dpkg-deb -f "$deb" Depends)
-for lib in libc6 libstdc++6 libqt6widgets6; do
+for lib in libc6 libstdc++6 libqt6widgets6 libsystemd0; do
   printf '%s\n' "$depends" | grep -q "$lib" || fail "Depends lacks $lib: $depends"
 done
 dpkg-deb --fsys-tarfile "$deb" | tar -xO ./usr/bin/drivewarden-scan >"$build/package/scan.bin"
@@ -56,6 +57,18 @@ for page in drivewarden drivewarden-scan; do
   [ -z "$warnings" ] || fail "man $page: $warnings"
 done
 desktop-file-validate /usr/share/applications/drivewarden.desktop || fail "desktop-file-validate"
+# The station's user unit runs the installed program as a watch that cleans and logs, and is
+# installed disabled: no account runs it until it is turned on.
+unit=/usr/lib/systemd/user/drivewarden-scan.service
+grep -qx 'ExecStart=/usr/bin/drivewarden-scan --watch --assume-yes --journal' "$unit" ||
+  fail "the unit's ExecStart: $(grep ExecStart "$unit")"
+[ -z "$(find /etc/systemd/user -name drivewarden-scan.service 2>/dev/null)" ] ||
+  fail "the station's unit is enabled after the install"
+# Its syntax, its program and its manual page, checked as a unit file (a user manager, which
+# --user would need, does not run here).
+if command -v systemd-analyze >/dev/null 2>&1; then
+  verified=$(systemd-analyze verify "$unit" 2>&1) || fail "systemd-analyze verify: $verified"
+fi
 appstreamcli validate --no-net /usr/share/metainfo/example.quillane.drivewarden.metainfo.xml ||
   fail "appstreamcli validate"
 

@@ -246,7 +246,9 @@ for stick in "${sticks[@]}"; do
     [ -s "$work/$name.attributes" ] || fail "$name: no attributes in the details"
   fi
   grep -q '^Application Error' "$work/$name.out" && fail "$name: failure reports shown"
+  # 0 nothing found; 1 all of it dealt with after Yes; 3 something left after No.
   expected_rc=1
+  [ "$answer" = yes ] || expected_rc=3
   [ -s "$work/$name.asked.expected" ] || expected_rc=0
   [ "$rc" = "$expected_rc" ] || fail "$name: exit status $rc, expected $expected_rc"
 

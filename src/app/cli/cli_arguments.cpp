@@ -17,6 +17,12 @@ std::optional<CliArguments> ParseArguments(const std::vector<std::string>& args,
       parsed.details = true;
     } else if (!optionsEnded && arg == "--each") {
       parsed.each = true;
+    } else if (!optionsEnded && arg == "--json") {
+      parsed.json = true;
+    } else if (!optionsEnded && arg == "--watch") {
+      parsed.watch = true;
+    } else if (!optionsEnded && arg == "--journal") {
+      parsed.journal = true;
     } else if (!optionsEnded && (arg == "--assume-yes" || arg == "--assume-no")) {
       const AnswerMode mode =
           arg == "--assume-yes" ? AnswerMode::kAssumeYes : AnswerMode::kAssumeNo;
@@ -38,6 +44,13 @@ std::optional<CliArguments> ParseArguments(const std::vector<std::string>& args,
     }
   }
   if (parsed.help) return parsed;
+  if (parsed.watch) {
+    if (rootGiven) {
+      error = "--watch scans the drives as they arrive and takes no ROOT";
+      return std::nullopt;
+    }
+    return parsed;
+  }
   if (!rootGiven || parsed.root.empty()) {
     error = "no ROOT given";
     return std::nullopt;

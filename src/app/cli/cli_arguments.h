@@ -12,12 +12,17 @@ struct CliArguments {
   AnswerMode mode = AnswerMode::kAsk;
   bool help = false;
   bool details = false;
-  bool each = false;  // the worm's traces asked about one by one, not listed for one answer
+  bool each = false;     // the worm's traces asked about one by one, not listed for one answer
+  bool json = false;     // reports as JSON Lines on standard output, people's text on errors
+  bool watch = false;    // scans each removable drive as it arrives, until told to end
+  bool journal = false;  // each scan and what it did logged to the system journal
   std::string root;
 };
 
 inline constexpr const char* kUsage =
-    "Usage: drivewarden-scan [--assume-yes | --assume-no] [--details] [--each] ROOT\n"
+    "Usage: drivewarden-scan [--assume-yes | --assume-no] [--details] [--each] [--json]\n"
+    "                        [--journal] ROOT\n"
+    "       drivewarden-scan --watch [the options above]\n"
     "       drivewarden-scan --list\n"
     "       drivewarden-scan --kept | --restore ID [--to FOLDER] [--assume-yes | --assume-no]\n"
     "       drivewarden-scan --forget ID\n"
@@ -44,6 +49,13 @@ inline constexpr const char* kUsage =
     "  --assume-no   answer No to every question and the list: report only, nothing changes\n"
     "  --details     print the evidence for each question and each listed entry, indented\n"
     "  --each        ask about each of the worms' traces on its own instead of listing them\n"
+    "  --json        report as JSON Lines on standard output: one object per finding, one per\n"
+    "                action, a last summary (schema in drivewarden-scan(1)); questions and all\n"
+    "                other text go to standard error\n"
+    "  --watch       wait for removable drives and scan each one as it arrives, one at a time,\n"
+    "                answering as the other options say; SIGINT or SIGTERM end it between\n"
+    "                scans (Linux)\n"
+    "  --journal     log each scan and each entry removed to the systemd journal (Linux)\n"
     "  --list        list the ready removable drives: label, drive root, mount folder\n"
     "  --kept        list the kept items: id, kept time, drive, path, what it was, size\n"
     "  --restore ID  put kept item ID back in its place on its drive; with --to FOLDER,\n"
@@ -54,8 +66,10 @@ inline constexpr const char* kUsage =
     "  --help        show this help\n"
     "ROOT is a folder or a drive root such as E: from --list.\n"
     "\n"
-    "Exit status: 0 no threat found, 1 at least one threat offered, 2 bad usage or ROOT is not\n"
-    "a present folder. --kept, --restore and --forget: 0 done, 2 error.\n";
+    "Exit status: 0 nothing found; 1 found, and all of it removed or made visible; 2 the scan\n"
+    "could not run (bad usage, ROOT is not a present folder, its root cannot be read); 3 found,\n"
+    "and something is left (answered No, left in the list, or an action failed). --watch: 0\n"
+    "when told to end, 2 when it cannot watch. --kept, --restore and --forget: 0 done, 2 error.\n";
 
 // What follows the one line that names a usage error.
 inline constexpr const char* kTryHelp = "Try 'drivewarden-scan --help'.\n";

@@ -4,7 +4,9 @@
 #include <string>
 #include <vector>
 
+#include "app/cli/linux_drive_watch.h"
 #include "app/cli/scan_command.h"
+#include "app/cli/systemd_journal_sink.h"
 #include "app/cli/terminal_text.h"
 #include "app/cli/terminal_text_io.h"
 #include "app/cli/terminal_work.h"
@@ -58,8 +60,21 @@ int main(int argc, char** argv) {
   const bool echoAnswers = ::isatty(STDIN_FILENO) == 0;
   // The progress line only where a person watches standard error.
   dw::app::cli::TerminalWork work(stderrText);
+  dw::app::cli::LinuxDriveWatch watch(drives);
+  dw::app::cli::SystemdJournalSink journal;
+  dw::app::cli::StationParts station{
+      &watch, &journal, [&drives](const std::string& root) {
+        // A drive letter, or the folder a volume is mounted on.
+        drives.Refresh();
+        for (const auto& volume : drives.Volumes()) {
+          if (root == volume.letter + ":" || root == volume.mountPoint) {
+            return volume.label;
+          }
+        }
+        return std::string();
+      }};
   return dw::app::cli::RunScanCommand(
       args, stdinText, stdoutText, stderrText, fs, clock,
       [] { return linux_backend::ScanLogPath(linux_backend::ApplicationFolder()); }, echoAnswers,
-      {&keeper, &kept, ::isatty(STDERR_FILENO) != 0 ? &work : nullptr}, &drives);
+      {&keeper, &kept, ::isatty(STDERR_FILENO) != 0 ? &work : nullptr}, &drives, station);
 }

@@ -3,6 +3,7 @@
 #include <shellapi.h>
 
 #include <cstdio>
+#include <exception>
 #include <string>
 #include <vector>
 
@@ -78,5 +79,14 @@ int main() {
   return dw::app::cli::RunScanCommand(
       args, stdinText, stdoutText, stderrText, fs, clock,
       [] { return dw::scan::JoinPath(win::ApplicationFolder(), "scan.log"); }, echoAnswers,
-      {&keeper, &kept, IsConsole(STD_ERROR_HANDLE) ? &work : nullptr});
+      {&keeper, &kept, IsConsole(STD_ERROR_HANDLE) ? &work : nullptr}, nullptr,
+      // No watch and no journal here: --watch and --journal are refused with a reason.
+      {nullptr, nullptr, [&drives](const std::string& root) {
+         if (root.size() != 2 || root[1] != ':') return std::string();
+         try {
+           return drives.VolumeName(root.substr(0, 1));
+         } catch (const std::exception&) {
+           return std::string();
+         }
+       }});
 }

@@ -4,6 +4,9 @@
 #include <string>
 #include <vector>
 
+#include "app/cli/drive_watch.h"
+#include "app/cli/exit_status.h"
+#include "app/cli/journal_sink.h"
 #include "app/cli/kept_command.h"
 #include "app/cli/terminal_text_io.h"
 #include "platform/clock.h"
@@ -14,9 +17,7 @@
 
 namespace dw::app::cli {
 
-inline constexpr int kExitClean = 0;
-inline constexpr int kExitThreatOffered = 1;
-inline constexpr int kExitUsage = 2;
+inline constexpr int kExitUsage = kExitCannotRun;
 
 // Keeping before removal, and the store that --kept, --restore and --forget act on.
 struct KeepParts {
@@ -26,12 +27,21 @@ struct KeepParts {
   platform::LongWork* work = nullptr;
 };
 
+// What the station modes need from the system; each one left out refuses its option.
+struct StationParts {
+  DriveWatch* watch = nullptr;     // --watch
+  JournalSink* journal = nullptr;  // --journal
+  // The volume label of the drive at a root, for the reports; empty when none is known.
+  std::function<std::string(const std::string& root)> labelFor = nullptr;
+};
+
 // The terminal scanner: parses `args` (without the program name), scans the root with the
 // same engine, texts and history as the window, and returns the exit status. `scanLogPath` is
 // asked only once a scan will run, so a refused command line writes nothing.
 int RunScanCommand(const std::vector<std::string>& args, TerminalInput& in, TerminalOutput& out,
                    TerminalOutput& err, platform::FileSystem& fs, platform::Clock& clock,
                    const std::function<std::string()>& scanLogPath, bool echoAnswers = false,
-                   const KeepParts& keep = {}, platform::DriveSource* drives = nullptr);
+                   const KeepParts& keep = {}, platform::DriveSource* drives = nullptr,
+                   const StationParts& station = {});
 
 }  // namespace dw::app::cli

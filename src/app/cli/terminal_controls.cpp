@@ -11,6 +11,7 @@ void TerminalCaption::SetCaption(const std::string& text) {
 
 void TerminalHistoryList::AddItem(const std::string& text) {
   ++count_;
+  last_ = text;
   out_ << TerminalSafe(text) << "\n" << flush;
 }
 

@@ -28,10 +28,13 @@ class TerminalHistoryList : public platform::HistoryListControl {
   void AddItem(const std::string& text) override;
   void ClearItems() override { count_ = 0; }
   std::size_t ItemCount() const override { return count_; }
+  // The last line added, as the scan composed it; empty before the first.
+  const std::string& LastItem() const { return last_; }
 
  private:
   TerminalOutput& out_;
   std::size_t count_ = 0;
+  std::string last_;
 };
 
 }  // namespace dw::app::cli

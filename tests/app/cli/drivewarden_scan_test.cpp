@@ -42,7 +42,7 @@ TEST_F(DrivewardenScanTest, ScriptedAnswersOnAnNtfsDrive) {
   // Kept at the named-file question, removed when offered again in the file pass; the other
   // malicious file is kept.
   Outcome run = Run("'" + root + "/'", "n\ny\nno\n");
-  EXPECT_EQ(run.status, 1);
+  EXPECT_EQ(run.status, 3);  // found, and something left
   EXPECT_FALSE(Exists(root + "/autorun.inf"));
   EXPECT_TRUE(Exists(root + "/setup.exe"));
   EXPECT_TRUE(Exists(root + "/song.mp3"));
@@ -67,13 +67,13 @@ TEST_F(DrivewardenScanTest, ScriptedAnswersOnAnNtfsDrive) {
 
   // A report-only run changes nothing; a run on a clean drive exits 0.
   run = Run("--assume-no '" + root + "'", "");
-  EXPECT_EQ(run.status, 1);
+  EXPECT_EQ(run.status, 3);
   EXPECT_TRUE(Exists(root + "/setup.exe"));
   EXPECT_NE(run.out.find("Threats Left on " + root + " (1 threat found, none removed)\n"),
             std::string::npos);
 
   run = Run("--assume-yes '" + root + "'", "");
-  EXPECT_EQ(run.status, 1);
+  EXPECT_EQ(run.status, 1);  // found, and all of it removed
   EXPECT_FALSE(Exists(root + "/setup.exe"));
   run = Run("'" + root + "'", "");
   EXPECT_EQ(run.status, 0);
@@ -122,6 +122,9 @@ TEST_F(DrivewardenScanTest, BadUsageAndAbsentRootsExitTwoAndWriteNothing) {
        "drivewarden-scan: --assume-yes and --assume-no cannot be used together\n"
        "Try 'drivewarden-scan --help'.\n"},
       {"--what /tmp", "drivewarden-scan: unknown option --what\nTry 'drivewarden-scan --help'.\n"},
+      {"--watch /tmp",
+       "drivewarden-scan: --watch scans the drives as they arrive and takes no ROOT\n"
+       "Try 'drivewarden-scan --help'.\n"},
       {"--restore abc",
        "drivewarden-scan: --restore takes a number from --kept; abc is not a number\n"
        "Try 'drivewarden-scan --help'.\n"},
@@ -146,7 +149,8 @@ TEST_F(DrivewardenScanTest, BadUsageAndAbsentRootsExitTwoAndWriteNothing) {
   EXPECT_EQ(help.status, 0);
   EXPECT_EQ(
       help.out.rfind(
-          "Usage: drivewarden-scan [--assume-yes | --assume-no] [--details] [--each] ROOT\n", 0),
+          "Usage: drivewarden-scan [--assume-yes | --assume-no] [--details] [--each] [--json]\n",
+          0),
       0u);
 }
 

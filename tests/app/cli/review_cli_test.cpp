@@ -131,7 +131,7 @@ TEST_F(ReviewCliTest, NoTheEndOfInputAndTheAnswerModes) {
     Plant();
     const auto before = RootOf(root);
     const dw::testing::CliRun run = Run(c.options, c.input);
-    EXPECT_EQ(run.status, 1);
+    EXPECT_EQ(run.status, c.cleans ? 1 : 3);  // all dealt with, or something left
     EXPECT_NE(run.out.find(std::string(kPrompt) + c.answer), std::string::npos) << run.out;
     if (c.cleans) {
       EXPECT_EQ(RootOf(root).count("helper.vbe"), 0u);

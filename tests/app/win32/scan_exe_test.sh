@@ -29,7 +29,7 @@ printf '%s\n' "$listed" | grep -q "^Removable Disk (L:)	L:	L:\\\\$" || fail "--l
 printf 'n\ny\nn\n' | scan L: >"$work/out" 2>"$work/err"
 status=$?
 out=$(tr -d '\r' <"$work/out")
-[ "$status" -eq 1 ] || fail "exit status $status, expected 1; $out $(cat "$work/err")"
+[ "$status" -eq 3 ] || fail "exit status $status, expected 3 (threats left); $out $(cat "$work/err")"
 for expected in \
   "RAV EVAVO REDOVER : Folder <Recycler> found with high risk, delete it  ? [Y/n] n" \
   "RAV EVAVO REDOVER : Autorun Worm <Autorun.Inf> found with high risk, delete it  ? [Y/n] y" \
@@ -42,9 +42,9 @@ done
 [ -f "$work/drive/song.mp3" ] || fail "song.mp3 was touched"
 grep -q "^USB was scanned on .*$cr\$" "$work/app/scan.log" || fail "scan.log: $(cat "$work/app/scan.log")"
 
-# Reporting only: nothing changes, the status still says a threat was offered.
+# Reporting only: nothing changes, the status says threats were left.
 scan --assume-no L: >"$work/out" 2>&1
-[ $? -eq 1 ] || fail "--assume-no exit status, output: $(cat "$work/out")"
+[ $? -eq 3 ] || fail "--assume-no exit status, output: $(cat "$work/out")"
 [ -f "$work/drive/setup.exe" ] || fail "--assume-no removed setup.exe"
 [ "$(grep -c "^USB was scanned on" "$work/app/scan.log")" -eq 2 ] || fail "second scan.log line missing"
 
