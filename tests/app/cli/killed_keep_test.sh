@@ -60,7 +60,9 @@ for round in 1 2 3 4 5 6 7 8 9 10; do
   left=0  # the folder is gone when the kill came after the whole removal
   [ -d "$work/stick/Recycler" ] && left=$(find "$work/stick/Recycler" -type f | wc -l)
   # A copy cut short is cleared by the next keep, which says so only on the diagnostic stream.
-  incoming=$(find "$XDG_DATA_HOME" -name '.incoming-*' | wc -l)
+  # A kill before the store was first made leaves no store at all.
+  incoming=0
+  [ -d "$XDG_DATA_HOME" ] && incoming=$(find "$XDG_DATA_HOME" -name '.incoming-*' | wc -l)
   if [ "$incoming" -gt 0 ]; then
     cut_short=$((cut_short + 1))
     rm -rf "$work/other"
