@@ -6,7 +6,7 @@
 #include <vector>
 
 #include "keep/kept_items.h"
-#include "platform/opened_root.h"
+#include "platform/root_tree_reader.h"
 
 namespace dw::keep {
 

@@ -6,20 +6,12 @@
 #include <string>
 #include <vector>
 
+#include "platform/folder_entry.h"
 #include "platform/platform_error.h"
 
 namespace dw::platform {
 
 class OpenedRoot;
-
-// One entry of a folder listing.
-struct FolderEntry {
-  std::string name;  // as stored on the drive, no path
-  // The attribute word as the file system keeps it (all bits, not reduced). Empty when it could
-  // not be read; attributeError then holds the platform's description.
-  std::optional<std::uint32_t> attributes;
-  std::string attributeError;
-};
 
 // The file operations the core needs. Paths are UTF-8 texts as the core composes them (a drive
 // root such as "E:" followed by "\" and a name, or a plain folder path). Every failure throws

@@ -4,6 +4,7 @@
 #include <string>
 #include <vector>
 
+#include "platform/file_system.h"
 #include "platform/opened_root.h"
 
 namespace dw::platform {

@@ -32,7 +32,7 @@ std::string Lower(std::string text) {
 }
 
 // Each command with its key, and whether the file it starts lies on the drive.
-std::string AutorunCommands(platform::OpenedRoot& root, const std::string& text) {
+std::string AutorunCommands(platform::RootView& root, const std::string& text) {
   std::string found;
   for (const AutorunCommand& command : ParseAutorunCommands(text)) {
     found += "Starts: " + EscapedText(command.key) + "=" + EscapedText(command.value);
@@ -51,7 +51,7 @@ std::string AutorunCommands(platform::OpenedRoot& root, const std::string& text)
   return found;
 }
 
-std::string FolderContents(platform::OpenedRoot& root, const std::string& name) {
+std::string FolderContents(platform::RootView& root, const std::string& name) {
   std::size_t total = 0;
   const std::vector<std::string> names = root.FolderNames(name, kShownFolderEntries, total);
   if (total == 0) return "Contents: empty\n";
@@ -93,7 +93,7 @@ class TreeTotal : public platform::TreeVisitor {
   std::uint64_t bytes = 0;
 };
 
-std::string FolderSize(platform::OpenedRoot& root, const std::string& name) {
+std::string FolderSize(platform::RootTreeReader& root, const std::string& name) {
   TreeTotal total;
   try {
     root.Walk(name, total);

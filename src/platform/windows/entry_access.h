@@ -8,7 +8,7 @@
 #include <string>
 #include <vector>
 
-#include "platform/opened_root.h"
+#include "platform/tree_item.h"
 #include "platform/windows/entry_place.h"
 
 namespace dw::platform::windows {

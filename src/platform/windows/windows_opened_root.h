@@ -20,7 +20,14 @@ class WindowsOpenedRoot : public OpenedRoot {
  public:
   explicit WindowsOpenedRoot(const std::string& root);
 
+  // Holding the root (windows_opened_root.cpp).
   bool SameVolume() override;
+  // Closes the root's handle, so the drive can be ejected meanwhile; Retake opens the root
+  // again and accepts it only with the same volume serial number and file id.
+  void Release() override;
+  void Retake() override;
+
+  // Looking at the root (windows_root_view.cpp).
   std::vector<FolderEntry> ListSubfolders() override;
   std::vector<FolderEntry> ListFiles() override;
   std::vector<std::string> FindFiles(const std::string& name) override;
@@ -28,13 +35,21 @@ class WindowsOpenedRoot : public OpenedRoot {
   std::vector<ListedEntry> ListEntries() override;
   // Letter case ignored as the system compares names, as FindFiles does.
   bool NameMatches(const std::string& listed, const std::string& wanted) const override;
-  // Closes the root's handle, so the drive can be ejected meanwhile; Retake opens the root
-  // again and accepts it only with the same volume serial number and file id.
-  void Release() override;
-  void Retake() override;
   std::uint32_t GetAttributes(const std::string& name) override;
-  void SetAttributes(const std::string& name, std::uint32_t attributes) override;
   EntryFacts Facts(const std::string& name) override;
+  std::vector<std::string> FolderNames(const std::string& name, std::size_t limit,
+                                       std::size_t& total) override;
+  std::string ReadHead(const std::string& name, std::size_t limit) override;
+  // Any depth: each part is looked up in the listing of the folder before it, letter case
+  // ignored, and only plain folders are gone into.
+  bool HasFile(const std::vector<std::string>& parts) override;
+  // The long name the system finds for `name` in this folder (it matches short names too), as
+  // the listing stores it.
+  std::optional<std::string> StoredName(const std::string& name) override;
+  std::string HostLocation(const std::string& name) const override;
+
+  // Acting on an entry (windows_root_actions.cpp).
+  void SetAttributes(const std::string& name, std::uint32_t attributes) override;
   void RemoveFile(const std::string& name) override;
   void RemoveFolderTree(const std::string& name) override;
   void RemoveFolderTreeWithCheck(const std::string& name,
@@ -42,22 +57,14 @@ class WindowsOpenedRoot : public OpenedRoot {
   std::vector<std::string> RemoveKeptEntries(const std::string& name, const KeptIdentities& kept,
                                              const std::function<void()>& beforeEach) override;
   void Rename(const std::string& name, const std::string& newName) override;
-  std::vector<std::string> FolderNames(const std::string& name, std::size_t limit,
-                                       std::size_t& total) override;
-  std::string ReadHead(const std::string& name, std::size_t limit) override;
-  void Walk(const std::string& name, TreeVisitor& visitor) override;
-  // Any depth: each part is looked up in the listing of the folder before it, letter case
-  // ignored, and only plain folders are gone into.
-  bool HasFile(const std::vector<std::string>& parts) override;
-  std::string HostLocation(const std::string& name) const override;
   // Opened as OpenEntry opens an entry (a reparse point as itself, refused). SameVolume then
   // asks whether the folder's path still leads to that very folder (same volume serial number
   // and file id), and Retake finds it again from the drive's root by the same names, each
   // checked to be the very folder that was opened.
   std::unique_ptr<OpenedRoot> OpenFolder(const std::string& name) override;
-  // The long name the system finds for `name` in this folder (it matches short names too), as
-  // the listing stores it.
-  std::optional<std::string> StoredName(const std::string& name) override;
+
+  // Reading a tree for a copy (windows_root_tree_reader.cpp).
+  void Walk(const std::string& name, TreeVisitor& visitor) override;
 
  private:
   // What identifies the opened volume and its root folder.
