@@ -1,7 +1,8 @@
 // Keeping a Recycler folder of 10,000 small files, against copying the same tree with `cp -r`
 // (and with `cp -r` followed by `sync -f`, as keeping writes through to the disk),
 // the floor for that work. Both read the same tree from the page cache and write to the same
-// disk; the median of several runs each is printed with their ratio (goal: within 2x).
+// disk; the median of several runs each is printed with their ratio (goal: within 1.25x of
+// `cp -r` then `sync -f`).
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -118,7 +119,8 @@ int main(int argc, char** argv) {
   std::printf("Recycler of %d small files in %d folders, %s, %d runs, medians\n",
               kFolders * kFilesPerFolder, kFolders, rootKind.c_str(), runs);
   std::printf("keep: %.1f ms\n", keepMs);
-  std::printf("cp -r: %.1f ms, ratio %.2f (goal <= 2)\n", copyMs, keepMs / copyMs);
-  std::printf("cp -r then sync -f: %.1f ms, ratio %.2f\n", syncedCopyMs, keepMs / syncedCopyMs);
+  std::printf("cp -r: %.1f ms, ratio %.2f\n", copyMs, keepMs / copyMs);
+  std::printf("cp -r then sync -f: %.1f ms, ratio %.2f (goal <= 1.25)\n", syncedCopyMs,
+              keepMs / syncedCopyMs);
   return 0;
 }
