@@ -12,6 +12,7 @@
 #include "keep/folder_root.h"
 #include "keep/keeper.h"
 #include "keep/kept_store.h"
+#include "keep/swapping_progress.h"
 #include "platform/windows/windows_host_files.h"
 #include "platform/windows/windows_kept_places.h"
 #include "platform/windows/windows_sha256.h"
@@ -167,23 +168,6 @@ TEST_F(KeepWindowsTest, AFileWithHolesComesBackWithTheSameBytes) {
   ASSERT_EQ(kept.Restore(keeper.LastId(), scratch + "\\chosen"), RestoreOutcome::kRestored);
   EXPECT_TRUE(ReadBytes(scratch + "\\chosen\\Autorun.inf") == bytes);
 }
-
-// Asked between every step of the restore whether it was cancelled: another program's moment.
-class SwappingProgress : public platform::WorkProgress {
- public:
-  explicit SwappingProgress(std::function<bool()> swap) : swap_(std::move(swap)) {}
-  void SetWhat(const std::string&) override {}
-  void SetTotal(std::uint64_t, Unit) override {}
-  void Add(std::uint64_t) override {}
-  bool Cancelled() const override {
-    if (swap_ && swap_()) swap_ = nullptr;
-    return false;
-  }
-  bool Swapped() const { return !swap_; }
-
- private:
-  mutable std::function<bool()> swap_;  // true once it acted
-};
 
 // The host's own path of a Windows path under Wine, as Wine exports it; empty elsewhere.
 std::string HostPathUnderWine(const std::string& path) {

@@ -11,6 +11,7 @@
 #include "keep/folder_root.h"
 #include "keep/keeper.h"
 #include "keep/kept_store.h"
+#include "keep/swapping_progress.h"
 #include "platform/linux/linux_host_files.h"
 #include "platform/linux/linux_sha256.h"
 #include "platform/linux/scratch_folder.h"
@@ -32,23 +33,6 @@ using ::testing::HasSubstr;
 class NoPlaces : public platform::DrivePlaces {
  public:
   std::optional<platform::DrivePlace> Find(const std::string&) override { return std::nullopt; }
-};
-
-// Asked between every step of the restore whether it was cancelled: the other program's moment.
-class SwappingProgress : public platform::WorkProgress {
- public:
-  explicit SwappingProgress(std::function<bool()> swap) : swap_(std::move(swap)) {}
-  void SetWhat(const std::string&) override {}
-  void SetTotal(std::uint64_t, Unit) override {}
-  void Add(std::uint64_t) override {}
-  bool Cancelled() const override {
-    if (swap_ && swap_()) swap_ = nullptr;
-    return false;
-  }
-  bool Swapped() const { return !swap_; }
-
- private:
-  mutable std::function<bool()> swap_;  // true once it swapped
 };
 
 TEST(RestoreSwapTest, AFolderSwappedForALinkMidwayIsNeverWrittenThrough) {
