@@ -1,0 +1,55 @@
+#pragma once
+
+#include <cstddef>
+#include <string>
+#include <string_view>
+#include <unordered_map>
+#include <vector>
+
+#include "scan/name_folding.h"
+#include "scan/root_survey.h"
+
+namespace dw::scan {
+
+// Root names folded once, each found in constant time.
+class NameIndex {
+ public:
+  static constexpr std::size_t kNotFound = static_cast<std::size_t>(-1);
+
+  explicit NameIndex(const std::vector<RootEntry>& entries) {
+    std::size_t total = 0;
+    for (const RootEntry& e : entries) total += e.name.size();
+    folded_.reserve(total);  // the views below stay valid: no reallocation
+    for (const RootEntry& e : entries) AppendFolded(folded_, e.name);
+    names_.reserve(entries.size());
+    index_.reserve(entries.size());
+    std::size_t at = 0;
+    for (std::size_t i = 0; i < entries.size(); ++i) {
+      const std::string_view name = std::string_view(folded_).substr(at, entries[i].name.size());
+      at += name.size();
+      names_.push_back(name);
+      index_.try_emplace(name, i);  // a drive that tells case apart: the first spelling
+    }
+  }
+
+  std::string_view Folded(std::size_t i) const { return names_[i]; }
+
+  std::size_t FindFolded(std::string_view folded) const {
+    const auto it = index_.find(folded);
+    return it == index_.end() ? kNotFound : it->second;
+  }
+
+  std::size_t Find(std::string_view name) const {
+    scratch_.clear();
+    AppendFolded(scratch_, name);
+    return FindFolded(scratch_);
+  }
+
+ private:
+  std::string folded_;
+  std::vector<std::string_view> names_;
+  std::unordered_map<std::string_view, std::size_t> index_;
+  mutable std::string scratch_;
+};
+
+}  // namespace dw::scan

@@ -1,0 +1,232 @@
+#include "scan/worm_search.h"
+
+#include <exception>
+#include <set>
+
+#include "scan/blank_names.h"
+#include "scan/document_magic.h"
+#include "scan/escaped_text.h"
+#include "scan/file_name_kinds.h"
+#include "scan/name_folding.h"
+#include "scan/script_text.h"
+#include "scan/system_made_names.h"
+
+namespace dw::scan::worm_search {
+
+namespace {
+
+// A folder holding more files than this is not judged file by file: it is not taken whole.
+constexpr std::size_t kMostFilesJudged = 1000;
+
+bool ProgramByContent(std::string_view head, std::string_view name) {
+  if (LooksLikeProgram(head)) return true;
+  return LooksLikeScript(head) && !HasDataExtension(name) && DocumentKind(head) == nullptr;
+}
+
+}  // namespace
+
+void WormSearch::Judge(std::size_t i) {
+  EntryState& state = state_[i];
+  if (state.judged) return;
+  state.judged = true;
+  try {
+    state.head = survey_.readHead({entries_[i].name}, kScriptHeadBytes);
+  } catch (const std::exception&) {
+    state.head.clear();  // unread, so of no known kind: nothing speaks for the worm
+  }
+  state.documentKind = DocumentKind(state.head);
+  state.program = ProgramByContent(state.head, entries_[i].name);
+}
+
+bool WormSearch::InsideIsProgram(const Named& n) {
+  std::vector<std::string> parts{entries_[n.entry].name};
+  parts.insert(parts.end(), n.below.begin(), n.below.end());
+  const std::string head = survey_.readHead(parts, kScriptHeadBytes);
+  return ProgramByContent(head, n.below.back());
+}
+
+void WormSearch::Classify(Candidate& c) {
+  for (Named& n : c.named) {
+    const RootEntry& e = entries_[n.entry];
+    if (n.below.empty() && !e.isFolder && IsShortcutName(e.name) && e.shortcut) {
+      n.role = Role::kOtherShortcut;
+      continue;
+    }
+    if (n.below.empty() && e.isFolder) {
+      n.role = Role::kOwners;
+      continue;
+    }
+    bool payload = n.kind == LaunchKind::kRun;
+    if (!payload && n.below.empty()) {
+      Judge(n.entry);
+      payload = state_[n.entry].program;
+    } else if (!payload) {
+      payload = InsideIsProgram(n);
+    }
+    n.role = payload ? Role::kPayload : Role::kOwners;
+  }
+}
+
+void WormSearch::Decide() {
+  for (Candidate& c : candidates_) {
+    for (const Named& n : c.named) {
+      const RootEntry& e = entries_[n.entry];
+      // What it runs or starts, the owner's or not: worms hide what they start.
+      if (n.role == Role::kOtherShortcut) continue;
+      if (n.role != Role::kPayload && n.kind == LaunchKind::kOpen) continue;
+      if (HiddenOrSystem(e) || (e.isFolder && IsBlankLookingName(e.name))) {
+        c.worm = true;
+        const std::string what = n.below.empty() ? "a hidden entry" : "a file in a hidden folder";
+        c.evidence = "Evidence: starts " + what +
+                     " of this drive: " + EscapedText(Joined(e.name, n.below)) + "\n";
+        break;
+      }
+    }
+    if (c.worm) continue;
+    const std::size_t twin = TwinOf(c.entry);
+    if (twin != kNone && HiddenOrSystem(entries_[twin])) {
+      c.worm = true;
+      c.evidence = "Evidence: stands in for a hidden entry: " + Name(twin) + "\n";
+    }
+  }
+  // Starting what another worm shortcut starts, or a copy of the worm's program.
+  for (bool changed = true; changed;) {
+    changed = false;
+    std::unordered_set<std::string> found;
+    for (const Candidate& c : candidates_) {
+      if (!c.worm) continue;
+      for (const Named& n : c.named) {
+        if (n.role == Role::kPayload) found.insert(Joined(std::to_string(n.entry), n.below));
+      }
+    }
+    for (Candidate& c : candidates_) {
+      if (c.worm) continue;
+      for (const Named& n : c.named) {
+        if (n.role != Role::kPayload) continue;
+        const bool clone = n.below.empty() && state_[n.entry].clone;
+        if (clone || found.count(Joined(std::to_string(n.entry), n.below)) != 0) {
+          c.worm = changed = true;
+          c.evidence = "Evidence: starts what the worm left: " +
+                       EscapedText(Joined(entries_[n.entry].name, n.below)) + "\n";
+          break;
+        }
+      }
+    }
+  }
+}
+
+std::size_t WormSearch::TwinOf(std::size_t shortcut) const {
+  const std::string_view name = index_.Folded(shortcut);
+  if (!IsShortcutName(name)) return kNone;
+  const std::size_t twin = index_.FindFolded(name.substr(0, name.size() - 4));
+  return twin == shortcut ? kNone : twin;
+}
+
+void WormSearch::Mark(Candidate& c) {
+  wormFound_ = true;
+  state_[c.entry].wormShortcut = true;
+  for (Named& n : c.named) {
+    if (n.role == Role::kOtherShortcut) continue;
+    if (n.role == Role::kOwners) {
+      if (n.below.empty()) Opened(n.entry, c.entry);
+      continue;
+    }
+    if (n.below.empty()) {
+      Judge(n.entry);  // for what its details say of its content
+      Started(n.entry, c.entry, {});
+    } else {
+      auto& inside = insideStarted_[n.entry];
+      if (inside.count(n.below) == 0) insideOrder_.push_back({n.entry, n.below});
+      inside[n.below].push_back(c.entry);
+    }
+  }
+  c.twin = TwinOf(c.entry);
+  if (c.twin != kNone && !state_[c.twin].payload) {
+    EntryState& state = state_[c.twin];
+    state.twin = true;
+    if (state.related == kNone) state.related = c.entry;
+    Offer(c.twin, FindingKind::kHiddenTwin);
+  }
+}
+
+void WormSearch::Started(std::size_t entry, std::size_t shortcut, const std::string& inside) {
+  EntryState& state = state_[entry];
+  state.payload = true;
+  if (state.firstStarter == kNone) {
+    state.firstStarter = shortcut;
+    state.inside = inside;
+  }
+  ++state.starters;
+}
+
+void WormSearch::Opened(std::size_t entry, std::size_t shortcut) {
+  EntryState& state = state_[entry];
+  state.opened = true;
+  if (state.related == kNone) state.related = shortcut;
+  Offer(entry, FindingKind::kOpenedByWorm);
+}
+
+void WormSearch::JudgeFolders() {
+  for (auto& [folder, started] : insideStarted_) {
+    const RootEntry& e = entries_[folder];
+    EntryState& state = state_[folder];
+    const bool owners = state.twin || state.opened || IsBlankLookingName(e.name) ||
+                        !HiddenOrSystem(e) || state.payload;
+    if (!owners && WhollyTheWorms(e.name, started)) {
+      for (const auto& [below, shortcuts] : started) {
+        for (const std::size_t shortcut : shortcuts) {
+          Started(folder, shortcut, Joined(e.name, below));
+        }
+      }
+      continue;
+    }
+    keptInside_.insert(folder);
+    if (!state.twin && !state.opened && HiddenOrSystem(e) && !state.payload) {
+      state.holds = Joined(e.name, started.begin()->first);
+      if (state.related == kNone) state.related = started.begin()->second.front();
+      Offer(folder, FindingKind::kHiddenSystemFolder);
+    }
+  }
+}
+
+bool WormSearch::WhollyTheWorms(
+    const std::string& folder,
+    const std::map<std::vector<std::string>, std::vector<std::size_t>>& started) {
+  if (!survey_.folderFiles) return false;
+  const std::optional<std::vector<InsideFile>> files =
+      survey_.folderFiles(folder, kMostFilesJudged);
+  if (!files) return false;
+  std::set<std::vector<std::string>> startedFolded;
+  std::set<std::vector<std::string>> startedParents;
+  const auto folded = [](const std::vector<std::string>& parts) {
+    std::vector<std::string> out;
+    for (const std::string& part : parts) {
+      out.emplace_back();
+      AppendFolded(out.back(), part);
+    }
+    return out;
+  };
+  for (const auto& [below, shortcuts] : started) {
+    std::vector<std::string> key = folded(below);
+    startedFolded.insert(key);
+    key.pop_back();
+    startedParents.insert(std::move(key));
+  }
+  for (const InsideFile& file : *files) {
+    if (file.parts.empty()) return false;
+    std::vector<std::string> key = folded(file.parts);
+    if (startedFolded.count(key) != 0) continue;
+    const std::string& name = file.parts.back();
+    if (ProgramByContent(file.head, name) || IsSystemMadeName(name)) continue;
+    key.pop_back();
+    const bool besideStarted = startedParents.count(key) != 0;
+    if (besideStarted && DocumentKind(file.head) == nullptr && !HasDataExtension(name) &&
+        !IsShortcutName(name)) {
+      continue;
+    }
+    return false;
+  }
+  return true;
+}
+
+}  // namespace dw::scan::worm_search

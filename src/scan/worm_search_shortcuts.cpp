@@ -1,0 +1,119 @@
+#include "scan/worm_search.h"
+
+#include "scan/command_line_names.h"
+#include "scan/name_folding.h"
+
+namespace dw::scan::worm_search {
+
+namespace {
+
+// The arguments are the worm's to write: the paths inside folders and the other spellings they
+// make the scan look up on the drive stay few, however many they name.
+constexpr std::size_t kMostLookupsPerShortcut = 16;
+
+// Windows drops the dots and blanks that end a name: "x.vbs." opens "x.vbs".
+std::string_view WithoutTrailingDots(std::string_view part) {
+  while (!part.empty() && (part.back() == '.' || part.back() == ' ') && part != "." &&
+         part != "..") {
+    part.remove_suffix(1);
+  }
+  return part;
+}
+
+// "%cd%\x.vbs" names a file in the folder the shortcut starts in: its own drive's root.
+std::string_view WithoutCurrentFolder(std::string_view name) {
+  for (const std::string_view prefix : {std::string_view("%cd%"), std::string_view("%~dp0")}) {
+    if (StartsWithIgnoringCase(name, prefix)) {
+      name.remove_prefix(prefix.size());
+      while (!name.empty() && (name.front() == '\\' || name.front() == '/')) name.remove_prefix(1);
+    }
+  }
+  return name;
+}
+
+}  // namespace
+
+void WormSearch::Examine(std::size_t i) {
+  const Shortcut& shortcut = *entries_[i].shortcut;
+  const std::string* targets[] = {&shortcut.linkInfoPath, &shortcut.idListPath,
+                                  &shortcut.environmentTarget, &shortcut.relativePath};
+  Candidate c;
+  c.entry = i;
+  lookups_ = 0;
+  seen_.clear();
+  for (const std::string* target : targets) {
+    if (target->empty()) continue;
+    if (!IsLaunchingProgram(*target) && ProgramName(*target) != "explorer") continue;
+    for (const Launch& launch : LaunchesOf(*target, shortcut.arguments)) {
+      AddNamed(c, launch.name, launch.kind);
+    }
+    break;  // the targets name the same program
+  }
+  for (const std::string* target : targets) {
+    if (!target->empty() && !IsLaunchingProgram(*target) && ProgramName(*target) != "explorer") {
+      AddNamed(c, *target, LaunchKind::kRun);
+    }
+  }
+  if (c.named.empty()) return;
+  candidates_.push_back(std::move(c));
+}
+
+std::size_t WormSearch::RootEntryNamed(std::string_view part) {
+  const std::size_t found = index_.Find(part);
+  if (found != kNone || !survey_.storedName || lookups_ >= kMostLookupsPerShortcut) return found;
+  std::string key;
+  AppendFolded(key, part);
+  const auto known = spellings_.find(key);
+  if (known != spellings_.end()) return known->second;
+  ++lookups_;
+  std::size_t entry = kNone;
+  if (const std::optional<std::string> stored = survey_.storedName(std::string(part))) {
+    entry = index_.Find(*stored);
+  }
+  spellings_.emplace(std::move(key), entry);
+  return entry;
+}
+
+void WormSearch::AddNamed(Candidate& c, std::string_view text, LaunchKind kind) {
+  const std::vector<std::string_view> raw = PartsBelowRoot(WithoutCurrentFolder(text));
+  if (raw.empty()) return;
+  std::vector<std::string> parts;
+  for (const std::string_view part : raw) {
+    const std::string_view trimmed = WithoutTrailingDots(part);
+    if (trimmed.empty()) return;
+    parts.emplace_back(trimmed);
+  }
+  const std::size_t root = RootEntryNamed(parts[0]);
+  if (root == kNone || root == c.entry) return;
+  Named named;
+  named.entry = root;
+  named.kind = kind;
+  if (parts.size() > 1) {
+    if (!entries_[root].isFolder) return;
+    parts[0] = entries_[root].name;
+    std::optional<std::vector<std::string>> stored = Resolve(parts);
+    if (!stored) return;
+    named.below.assign(stored->begin() + 1, stored->end());
+  }
+  std::string key = Joined(std::to_string(root), named.below);
+  if (!seen_.insert(std::move(key)).second) return;  // named before by this shortcut
+  c.named.push_back(std::move(named));
+}
+
+std::optional<std::vector<std::string>> WormSearch::Resolve(const std::vector<std::string>& parts) {
+  if (!survey_.resolve) return std::nullopt;
+  std::string key;
+  for (const std::string& part : parts) {
+    AppendFolded(key, part);
+    key += '\\';
+  }
+  const auto known = resolved_.find(key);
+  if (known != resolved_.end()) return known->second;
+  if (lookups_ >= kMostLookupsPerShortcut) return std::nullopt;
+  ++lookups_;
+  std::optional<std::vector<std::string>> stored = survey_.resolve(parts);
+  resolved_.emplace(std::move(key), stored);
+  return stored;
+}
+
+}  // namespace dw::scan::worm_search
