@@ -1,4 +1,6 @@
-# Sourced by the window and terminal-scanner tests under Wine. Needs WINEPREFIX.
+# Sourced by the window and terminal-scanner tests under Wine. Needs WINEPREFIX; with
+# DW_OWN_WINEPREFIX the test runs in a copy of that prefix made there, and may then run beside
+# any other Wine test.
 # Provides: skip REASON, map_removable_drive LETTER FOLDER, start_xvfb, end_session (on exit).
 : "${WINEPREFIX:?WINEPREFIX must name the Wine prefix}"
 export WINEPREFIX WINEDEBUG=-all WINEDLLOVERRIDES="mscoree,mshtml="
@@ -6,6 +8,13 @@ XVFB_PID=
 APP_PID=
 
 fail() { echo "FAILED: $*" >&2; exit 1; }
+
+if [ -n "${DW_OWN_WINEPREFIX:-}" ]; then
+  . "$(dirname "$0")/../../wine_prefix_copy.sh"
+  copy_wine_prefix "$WINEPREFIX" "$DW_OWN_WINEPREFIX" ||
+    fail "cannot copy the Wine prefix $WINEPREFIX to $DW_OWN_WINEPREFIX"
+  WINEPREFIX=$DW_OWN_WINEPREFIX
+fi
 # CTest counts exit status 77 as skipped (SKIP_RETURN_CODE).
 skip() { echo "SKIPPED: $*"; exit 77; }
 
@@ -15,6 +24,8 @@ end_session() {
   # Whatever the program left running in this prefix ends with its server.
   wineserver -k 2>/dev/null
   [ -n "$XVFB_PID" ] && kill "$XVFB_PID" 2>/dev/null && wait "$XVFB_PID" 2>/dev/null
+  # A copy made for this test goes with it; the links in it cost nothing, the rest little.
+  [ -n "${DW_OWN_WINEPREFIX:-}" ] && wineserver -w 2>/dev/null && rm -rf "$DW_OWN_WINEPREFIX"
   exit $status
 }
 trap end_session EXIT INT TERM

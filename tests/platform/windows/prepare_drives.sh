@@ -9,11 +9,17 @@
 #      the letter) while it holds the root open.
 # Wine keeps hidden and system attributes in the user.DOSATTRIB xattr, so the folders must be on
 # a disk with user xattrs (the build tree, not a tmpfs).
-# Usage: prepare_drives.sh BASE_FOLDER   (WINEPREFIX names the prefix)
+# The letters are mapped in a copy of the shared prefix made at DW_OWN_WINEPREFIX, the prefix the
+# backend tests then run in, so restarting its server takes nothing from other Wine tests.
+# Usage: prepare_drives.sh BASE_FOLDER   (WINEPREFIX names the shared prefix)
 set -eu
 base=$1
 : "${WINEPREFIX:?WINEPREFIX must name the Wine prefix}"
+: "${DW_OWN_WINEPREFIX:?DW_OWN_WINEPREFIX must name the backend tests' prefix}"
 export WINEDEBUG=-all
+. "$(dirname "$0")/../../wine_prefix_copy.sh"
+copy_wine_prefix "$WINEPREFIX" "$DW_OWN_WINEPREFIX"
+export WINEPREFIX="$DW_OWN_WINEPREFIX"
 
 rm -rf "$base"
 mkdir -p "$base/r" "$base/s" "$base/u" "$base/v1" "$base/v2" "$base/outside"
@@ -26,8 +32,7 @@ for letter in r s t u v; do
   [ "$letter" = t ] && target="$base/missing"
   [ "$letter" = v ] && target="$base/v1"
   ln -sfn "$target" "$WINEPREFIX/dosdevices/$letter:"
-  # Another Wine program starting beside this one (the tests run in parallel) can make a
-  # registry call fail while the server comes up; it is tried again.
+  # A registry call can fail while the server comes up; it is tried again.
   tries=0
   until wine reg add 'HKLM\Software\Wine\Drives' /v "$letter:" /d floppy /f >/dev/null; do
     tries=$((tries + 1))
