@@ -44,18 +44,15 @@ for round in 1 2 3 4 5 6 7 8 9 10; do
       failed=1
     fi
   done
-  lost=0
-  while read -r sum path; do
-    path=${path#./}
-    found=0
-    for candidate in "$work/stick/$path" "$work"/back/*/"$path"; do
-      if [ -f "$candidate" ] && [ "$(sha256sum <"$candidate" | cut -d' ' -f1)" = "$sum" ]; then
-        found=1
-        break
-      fi
+  # Every file now on the stick or in a restored item, by its place below the root: an original
+  # is lost unless one of them has its place and its bytes.
+  {
+    (cd "$work/stick" && find . -type f -print0 | xargs -0 -r sha256sum)
+    for item in "$work"/back/*/; do
+      if [ -d "$item" ]; then (cd "$item" && find . -type f -print0 | xargs -0 -r sha256sum); fi
     done
-    [ $found -eq 1 ] || lost=$((lost + 1))
-  done <"$work/expected"
+  } | LC_ALL=C sort -u >"$work/found"
+  lost=$(LC_ALL=C sort "$work/expected" | LC_ALL=C comm -23 - "$work/found" | wc -l)
   kept=$(find "$work/back" -mindepth 1 -maxdepth 1 | wc -l)
   left=0  # the folder is gone when the kill came after the whole removal
   [ -d "$work/stick/Recycler" ] && left=$(find "$work/stick/Recycler" -type f | wc -l)
