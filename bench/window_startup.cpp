@@ -1,6 +1,8 @@
 // One measurement per run, printed as "key value" lines for bench/window_bench.sh:
 //   --minimal        a bare QWidget window: time to shown, idle memory, the whole process's CPU
 //                    time and peak memory
+//   --floor          the same for plain widgets showing what the main window shows at start
+//                    (floor_window.cpp)
 //   --warden         the same for the program's main window with the real Linux backends
 //   --history N      the main window loading a scan.log of N lines into its list
 #include <sys/resource.h>
@@ -12,7 +14,10 @@
 #include <cstdio>
 #include <cstring>
 #include <fstream>
+#include <memory>
 #include <string>
+
+#include "floor_window.h"
 
 #include "app/qt/desktop_url_opener.h"
 #include "app/qt/desktop_window.h"
@@ -75,11 +80,12 @@ int main(int argc, char** argv) {
   QApplication application(argc, argv);
   QApplication::setQuitOnLastWindowClosed(false);
 
-  if (mode == "--minimal") {
-    QWidget window;
-    window.resize(536, 372);
-    window.show();
-    WaitUntilShown(window);
+  if (mode == "--minimal" || mode == "--floor") {
+    std::unique_ptr<QWidget> window =
+        mode == "--floor" ? std::make_unique<FloorWindow>() : std::make_unique<QWidget>();
+    if (mode == "--minimal") window->resize(536, 372);
+    window->show();
+    WaitUntilShown(*window);
     std::printf("shown_ms %.1f\n", clock.nsecsElapsed() / 1e6);
     std::printf("idle_kb %ld\n", IdleKilobytes());
     PrintProcessCost();

@@ -1,8 +1,9 @@
 #include "app/qt/desktop_window.h"
 
 #include <QApplication>
-#include <QIcon>
 #include <QSystemTrayIcon>
+
+#include "app/qt/file_icon.h"
 
 // Resources of a static library are registered by hand, outside any namespace.
 static void InitialiseIconResources() {
@@ -41,7 +42,7 @@ DesktopWindow::DesktopWindow(DesktopParts parts)
             window_.close();
           }) {
   InitialiseIconResources();
-  const auto trayIcon = tray_.RegisterIcon(QIcon(":/icons/tray-q-32.png"));
+  const auto trayIcon = tray_.RegisterIcon(FileIcon({{":/icons/tray-q-32.png", QSize(32, 32)}}));
   form_ = std::make_unique<shell::Form1>(
       shell::Form1View{control_, caption_, pointer_, frame1_, frame2_, frame3_, check1_, check3_,
                        check8_, combo1_, history_},

@@ -1,10 +1,12 @@
 #include "app/qt/main_window_control.h"
 
-#include <QIcon>
 #include <cstdio>
 #include <cstdlib>
+#include <utility>
+#include <vector>
 
 #include "app/qt/cursor_file.h"
+#include "app/qt/file_icon.h"
 
 namespace dw::app::qt {
 
@@ -61,11 +63,12 @@ void QtMainWindowControl::SetVisible(bool visible) {
 }
 
 void QtMainWindowControl::SetApplicationIcon() {
-  QIcon icon;
+  std::vector<std::pair<QString, QSize>> files;
   for (int size : {32, 48, 128, 256}) {
-    icon.addFile(QString(":/icons/drivewarden-%1.png").arg(size), QSize(size, size));
+    files.emplace_back(QString(":/icons/drivewarden-%1.png").arg(size), QSize(size, size));
   }
-  window_.setWindowIcon(icon);
+  // The pictures are read when the window first needs them: none while it starts in the tray.
+  window_.setWindowIcon(FileIcon(std::move(files)));
 }
 
 void QtMainWindowControl::LoadCustomPointer(const std::string& path) {

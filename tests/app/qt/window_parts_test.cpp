@@ -1,11 +1,17 @@
 #include <gtest/gtest.h>
 
+#include <QIcon>
+#include <QImage>
+#include <QPainter>
 #include <QTreeView>
 #include <filesystem>
 #include <fstream>
 #include <string>
+#include <utility>
+#include <vector>
 
 #include "app/qt/cursor_file.h"
+#include "app/qt/file_icon.h"
 #include "app/qt/history_list.h"
 #include "app/qt/qt_app.h"
 #include "app/qt/style_sheet_skin.h"
@@ -27,8 +33,9 @@ class TempFiles : public ::testing::Test {
     fs::create_directories(folder_);
   }
   ~TempFiles() override { fs::remove_all(folder_); }
+  std::string PathOf(const std::string& name) const { return (folder_ / name).string(); }
   std::string Write(const std::string& name, const std::string& bytes) {
-    const std::string path = (folder_ / name).string();
+    const std::string path = PathOf(name);
     std::ofstream(path, std::ios::binary) << bytes;
     return path;
   }
@@ -114,6 +121,51 @@ TEST_F(SkinTest, RejectsAnEmptyOrUnreadableSkin) {
   EXPECT_THROW(skin.ApplyWindow(reinterpret_cast<std::uintptr_t>(&window)), platform::PlatformError)
       << "nothing loaded, nothing to apply";
   EXPECT_TRUE(window.styleSheet().isEmpty());
+}
+
+using FileIconTest = TempFiles;
+
+// The window's icon knows its sizes at once but reads its pictures only when one is asked for,
+// and then answers as an icon made of the same files straight away.
+TEST_F(FileIconTest, ReadsItsFilesOnlyWhenAPictureIsNeeded) {
+  std::vector<std::pair<QString, QSize>> files;
+  for (const int size : {32, 48, 128}) {
+    files.emplace_back(QString::fromStdString(PathOf(std::to_string(size) + ".png")),
+                       QSize(size, size));
+  }
+  const QIcon icon = FileIcon(files);
+  // The files do not exist yet.
+  EXPECT_FALSE(icon.isNull());
+  EXPECT_EQ(icon.availableSizes(), (QList<QSize>{{32, 32}, {48, 48}, {128, 128}}));
+  EXPECT_TRUE(icon.availableSizes(QIcon::Disabled).isEmpty());
+
+  QIcon ordinary;
+  for (const auto& [name, size] : files) {
+    // Each size a colour of its own shows which file a picture came from.
+    QImage image(size, QImage::Format_ARGB32);
+    image.fill(QColor(size.width(), 255 - size.width(), 0));
+    ASSERT_TRUE(image.save(name));
+    ordinary.addFile(name, size);
+  }
+  for (const int asked : {16, 32, 40, 48, 100, 128, 256}) {
+    const QSize size(asked, asked);
+    EXPECT_EQ(icon.actualSize(size), ordinary.actualSize(size)) << asked;
+    EXPECT_EQ(icon.pixmap(size).toImage(), ordinary.pixmap(size).toImage()) << asked;
+    EXPECT_EQ(icon.pixmap(size, QIcon::Disabled).toImage(),
+              ordinary.pixmap(size, QIcon::Disabled).toImage())
+        << asked;
+  }
+  // Drawn into a rectangle as the ordinary icon is.
+  QImage drawn(64, 64, QImage::Format_ARGB32), expected = drawn;
+  drawn.fill(Qt::transparent);
+  expected.fill(Qt::transparent);
+  {
+    QPainter painter(&drawn);
+    icon.paint(&painter, QRect(4, 4, 40, 40));
+    QPainter other(&expected);
+    ordinary.paint(&other, QRect(4, 4, 40, 40));
+  }
+  EXPECT_EQ(drawn, expected);
 }
 
 TEST(HistoryListTest, LinesAddedOneByOneReachTheViewInOneInsertion) {
