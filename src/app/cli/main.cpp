@@ -1,3 +1,4 @@
+#include <malloc.h>
 #include <unistd.h>
 
 #include <cstdio>
@@ -21,8 +22,15 @@
 #include "platform/linux/linux_host_files.h"
 #include "platform/linux/linux_sha256.h"
 #include "platform/linux/scan_log_location.h"
+#include "platform/linux/scan_phase_times.h"
 
 int main(int argc, char** argv) {
+  dw::platform::linux_backend::MarkScanPhase("started");
+  // A scan makes its large lists one after another (the listing, the survey, the worm rules'
+  // state): memory one lets go is kept for the next rather than handed back, as every fresh page
+  // costs a fault. Up to 32 MiB left free stays; more goes back.
+  ::mallopt(M_MMAP_THRESHOLD, 32 << 20);
+  ::mallopt(M_TRIM_THRESHOLD, 32 << 20);
   namespace linux_backend = dw::platform::linux_backend;
   const std::vector<std::string> args(argv + 1, argv + argc);
   dw::app::cli::FileInput stdinText(stdin);
@@ -73,8 +81,11 @@ int main(int argc, char** argv) {
         }
         return std::string();
       }};
-  return dw::app::cli::RunScanCommand(
+  linux_backend::MarkScanPhase("ready to scan");
+  const int status = dw::app::cli::RunScanCommand(
       args, stdinText, stdoutText, stderrText, fs, clock,
       [] { return linux_backend::ScanLogPath(linux_backend::ApplicationFolder()); }, echoAnswers,
       {&keeper, &kept, ::isatty(STDERR_FILENO) != 0 ? &work : nullptr}, &drives, station);
+  linux_backend::MarkScanPhase("done");
+  return status;
 }
