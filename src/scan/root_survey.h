@@ -7,6 +7,7 @@
 #include <string_view>
 #include <vector>
 
+#include "scan/heap_optional.h"
 #include "scan/name_folding.h"
 #include "scan/shortcut_reader.h"
 
@@ -20,7 +21,7 @@ struct RootEntry {
   // drive could not tell.
   std::optional<std::uint32_t> attributes;
   // For a root file whose name ends in ".lnk" (any case): the shortcut as read, readable or not.
-  std::optional<Shortcut> shortcut;
+  HeapOptional<Shortcut> shortcut;
 };
 
 // A file inside a root folder, for judging whether all the folder holds is a worm's.

@@ -21,8 +21,10 @@
 #include "platform/linux/linux_host_files.h"
 #include "platform/linux/linux_sha256.h"
 #include "platform/linux/scan_log_location.h"
+#include "platform/linux/scan_phase_times.h"
 
 int main(int argc, char** argv) {
+  dw::platform::linux_backend::MarkScanPhase("started");
   namespace linux_backend = dw::platform::linux_backend;
   const std::vector<std::string> args(argv + 1, argv + argc);
   dw::app::cli::FileInput stdinText(stdin);
@@ -73,8 +75,11 @@ int main(int argc, char** argv) {
         }
         return std::string();
       }};
-  return dw::app::cli::RunScanCommand(
+  linux_backend::MarkScanPhase("ready to scan");
+  const int status = dw::app::cli::RunScanCommand(
       args, stdinText, stdoutText, stderrText, fs, clock,
       [] { return linux_backend::ScanLogPath(linux_backend::ApplicationFolder()); }, echoAnswers,
       {&keeper, &kept, ::isatty(STDERR_FILENO) != 0 ? &work : nullptr}, &drives, station);
+  linux_backend::MarkScanPhase("done");
+  return status;
 }

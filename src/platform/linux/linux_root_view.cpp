@@ -10,12 +10,28 @@
 #include "platform/linux/linux_fd_reader.h"
 #include "platform/linux/linux_opened_root.h"
 #include "platform/linux/linux_root_entries.h"
+#include "platform/linux/scan_phase_times.h"
 
 // Looking at the held root: listings, attributes, facts, a file's head, names as stored.
 
 namespace dw::platform::linux_backend {
 
 using namespace root_entries;
+
+namespace {
+
+// How many entries a FAT folder can hold at most: 32 bytes a slot, one slot or more an entry.
+// Room for a whole listing is then made once, rather than grown a step at a time with every
+// step's fresh pages to fault in. A folder of another file system says nothing here.
+std::size_t MostEntriesOf(int folderFd, AttributeChannel channel) {
+  if (channel != AttributeChannel::kFatIoctl && channel != AttributeChannel::kNone) return 0;
+  struct stat st {};
+  if (::fstat(folderFd, &st) != 0 || st.st_size <= 0) return 0;
+  constexpr std::size_t kMostSlots = 65536;  // what a FAT folder can have
+  return std::min(static_cast<std::size_t>(st.st_size) / 32, kMostSlots);
+}
+
+}  // namespace
 
 std::vector<FolderEntry> LinuxOpenedRoot::ListSubfolders() {
   std::vector<FolderEntry> folders;
@@ -35,9 +51,11 @@ std::vector<FolderEntry> LinuxOpenedRoot::ListFiles() {
 }
 
 std::vector<ListedEntry> LinuxOpenedRoot::ListEntries() {
+  MarkScanPhase("listing the root");
   AttributeChannel channel = channel_;
   std::vector<ListedEntry> entries;
   const int fd = RootFd();
+  entries.reserve(MostEntriesOf(fd, channel));
   ProcNames paths(fd);
   EachEntry(fd, [&](std::string_view name, unsigned char type) {
     ListedEntry& entry = entries.emplace_back();
@@ -56,6 +74,7 @@ std::vector<ListedEntry> LinuxOpenedRoot::ListEntries() {
       entry.attributeError = error.what();
     }
   });
+  MarkScanPhase("listed, attributes read");
   return entries;
 }
 

@@ -6,13 +6,23 @@
 
 namespace dw::platform::linux_backend {
 
-LinuxSha256::LinuxSha256() : context_(EVP_MD_CTX_new()) {
-  if (context_ == nullptr) throw PlatformError("The SHA-256 context could not be made.");
-  Start();
-}
-
 LinuxSha256::~LinuxSha256() {
   EVP_MD_CTX_free(context_);
+}
+
+evp_md_ctx_st* LinuxSha256::Context() {
+  if (context_ == nullptr) {
+    context_ = EVP_MD_CTX_new();
+    if (context_ == nullptr) throw PlatformError("The SHA-256 context could not be made.");
+    try {
+      Start();
+    } catch (const PlatformError&) {
+      EVP_MD_CTX_free(context_);
+      context_ = nullptr;
+      throw;
+    }
+  }
+  return context_;
 }
 
 void LinuxSha256::Start() {
@@ -22,17 +32,17 @@ void LinuxSha256::Start() {
 }
 
 void LinuxSha256::Reset() {
-  Start();
+  if (context_ != nullptr) Start();  // else the first use starts afresh
 }
 
 void LinuxSha256::Update(const char* data, std::size_t size) {
-  if (EVP_DigestUpdate(context_, data, size) != 1) throw PlatformError("SHA-256 failed.");
+  if (EVP_DigestUpdate(Context(), data, size) != 1) throw PlatformError("SHA-256 failed.");
 }
 
 Sha256::Digest LinuxSha256::Finish() {
   Digest digest{};
   unsigned int length = 0;
-  if (EVP_DigestFinal_ex(context_, digest.data(), &length) != 1 || length != digest.size()) {
+  if (EVP_DigestFinal_ex(Context(), digest.data(), &length) != 1 || length != digest.size()) {
     throw PlatformError("SHA-256 failed.");
   }
   Start();

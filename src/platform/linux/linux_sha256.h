@@ -6,10 +6,11 @@ struct evp_md_ctx_st;
 
 namespace dw::platform::linux_backend {
 
-// SHA-256 through libcrypto.
+// SHA-256 through libcrypto. libcrypto is set up on the first use, not when this is made: most
+// runs keep no copy, and that setup is a good part of a short scan's start.
 class LinuxSha256 : public Sha256 {
  public:
-  LinuxSha256();
+  LinuxSha256() = default;
   ~LinuxSha256() override;
   LinuxSha256(const LinuxSha256&) = delete;
   LinuxSha256& operator=(const LinuxSha256&) = delete;
@@ -20,7 +21,9 @@ class LinuxSha256 : public Sha256 {
 
  private:
   void Start();
-  evp_md_ctx_st* context_;
+  // The context, made and started on the first call.
+  evp_md_ctx_st* Context();
+  evp_md_ctx_st* context_ = nullptr;
 };
 
 }  // namespace dw::platform::linux_backend

@@ -111,6 +111,30 @@ TEST_F(DrivewardenScanTest, HostileNameIsShownEscapedAndRemovedItself) {
   EXPECT_TRUE(run.err.empty()) << run.err;
 }
 
+// DW_SCAN_TIMES adds the phases' times to standard error, in order, and only when asked; standard
+// output, which may be a report read by a program, never carries them.
+TEST_F(DrivewardenScanTest, PhaseTimesGoToStandardErrorOnlyWhenAsked) {
+  dw::testing::ScratchFolder drive;
+  WriteFile(drive / "setup.exe");
+  WriteFile(drive / "song.mp3");
+  if (!dw::testing::SetDosAttrib(drive / "setup.exe", "0x6")) {
+    GTEST_SKIP() << "the build disk keeps no user xattrs";
+  }
+  const std::string args = "--assume-no --json '" + drive.Path() + "'";
+  const Outcome plain = dw::testing::RunCli(home.Path(), args);
+  const Outcome timed = dw::testing::RunCli(home.Path(), args, "", "DW_SCAN_TIMES=1");
+  EXPECT_EQ(timed.status, plain.status);
+  EXPECT_EQ(plain.err.find("drivewarden-scan:"), std::string::npos) << plain.err;
+  EXPECT_EQ(timed.out.find("drivewarden-scan:"), std::string::npos) << timed.out;
+  EXPECT_NE(timed.out.find("setup.exe"), std::string::npos) << timed.out;
+  std::size_t at = 0;
+  for (const char* phase :
+       {"started", "ready to scan", "listing the root", "listed, attributes read", "done"}) {
+    at = timed.err.find(std::string("drivewarden-scan: ") + phase + " ", at);
+    ASSERT_NE(at, std::string::npos) << phase << "\n" << timed.err;
+  }
+}
+
 TEST_F(DrivewardenScanTest, BadUsageAndAbsentRootsExitTwoAndWriteNothing) {
   // A usage error is one line and a pointer to the help, never the whole help.
   const struct {
