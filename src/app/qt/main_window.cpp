@@ -1,13 +1,12 @@
 #include "app/qt/main_window.h"
 
 #include <QCloseEvent>
-#include <QFont>
 #include <QGuiApplication>
 #include <QHeaderView>
 #include <QMouseEvent>
-#include <QPalette>
 #include <QScreen>
 
+#include "app/qt/form1_look.h"
 #include "shell/form1.h"
 
 namespace dw::app::qt {
@@ -16,15 +15,7 @@ MainWindow::MainWindow(QWidget* parent)
     : QWidget(parent, Qt::Window | Qt::CustomizeWindowHint | Qt::WindowTitleHint |
                           Qt::WindowSystemMenuHint | Qt::WindowMinimizeButtonHint |
                           Qt::WindowCloseButtonHint) {
-  // Arial where it is installed; fontconfig gives its metric twin (Liberation Sans) elsewhere.
-  QFont font("Arial", layout::kFontPoints, QFont::Bold);
-  font.setStyleHint(QFont::SansSerif);
-  setFont(font);
-  // The designed look is white throughout; the frames and boxes take the window's palette.
-  QPalette white = palette();
-  white.setColor(QPalette::Window, Qt::white);
-  setPalette(white);
-  setAutoFillBackground(true);
+  UseDesignedLook(*this);
 
   frame2_ = new QGroupBox("Autoscan Option", this);
   check1_ =
@@ -62,24 +53,19 @@ void MainWindow::TrackMouse(QWidget* widget) {
   widget->installEventFilter(this);
 }
 
-void MainWindow::Place(QWidget* widget, const TwipsRect& r, double dpi) {
-  widget->setGeometry(TwipsToPixels(r.x, dpi), TwipsToPixels(r.y, dpi), TwipsToPixels(r.width, dpi),
-                      TwipsToPixels(r.height, dpi));
-}
-
 void MainWindow::ApplyLayout(double dpi) {
   setFixedSize(TwipsToPixels(layout::kWindowWidth, dpi), TwipsToPixels(layout::kWindowHeight, dpi));
-  Place(frame2_, layout::kFrame2, dpi);
-  Place(check1_, layout::kCheck1, dpi);
-  Place(frame1_, layout::kFrame1, dpi);
-  Place(combo1_, layout::kCombo1, dpi);
-  Place(pushButton3_, layout::kPushButton3, dpi);
-  Place(pushButton2_, layout::kPushButton2, dpi);
-  Place(listView1_, layout::kListView1, dpi);
-  Place(pushButton1_, layout::kPushButton1, dpi);
-  Place(frame3_, layout::kFrame3, dpi);
-  Place(check3_, layout::kCheck3, dpi);
-  Place(check8_, layout::kCheck8, dpi);
+  PlaceInTwips(frame2_, layout::kFrame2, dpi);
+  PlaceInTwips(check1_, layout::kCheck1, dpi);
+  PlaceInTwips(frame1_, layout::kFrame1, dpi);
+  PlaceInTwips(combo1_, layout::kCombo1, dpi);
+  PlaceInTwips(pushButton3_, layout::kPushButton3, dpi);
+  PlaceInTwips(pushButton2_, layout::kPushButton2, dpi);
+  PlaceInTwips(listView1_, layout::kListView1, dpi);
+  PlaceInTwips(pushButton1_, layout::kPushButton1, dpi);
+  PlaceInTwips(frame3_, layout::kFrame3, dpi);
+  PlaceInTwips(check3_, layout::kCheck3, dpi);
+  PlaceInTwips(check8_, layout::kCheck8, dpi);
 }
 
 void MainWindow::Centre() {

@@ -51,7 +51,6 @@ class MainWindow : public QWidget {
  private:
   // Raises a handler of the form from the event loop, reporting what it lets escape.
   void Raise(const char* name, void (shell::Form1::*handler)());
-  void Place(QWidget* widget, const TwipsRect& rect, double dpi);
   void TrackMouse(QWidget* widget);
 
   shell::Form1* form_ = nullptr;
