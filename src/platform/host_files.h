@@ -95,10 +95,6 @@ class HostFiles {
   // and never executable; otherwise the host's ordinary permissions for a new document.
   virtual std::unique_ptr<FileWriter> CreateFile(const std::string& path, bool inert) = 0;
   virtual std::unique_ptr<FileReader> OpenFile(const std::string& path) = 0;
-  // A symbolic link holding `target` as its text.
-  virtual void CreateLink(const std::string& path, const std::string& target) = 0;
-  // Seconds since the Unix epoch; links are left alone.
-  virtual void SetLastWrite(const std::string& path, std::int64_t seconds) = 0;
   // Moves an entry within one volume; fails when `to` exists, replacing nothing.
   virtual void Rename(const std::string& from, const std::string& to) = 0;
   // Names in a folder, in no particular order.

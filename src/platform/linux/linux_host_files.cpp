@@ -83,15 +83,6 @@ std::unique_ptr<FileReader> LinuxHostFiles::OpenFile(const std::string& path) {
   return std::make_unique<FdReader>(std::move(fd));
 }
 
-void LinuxHostFiles::CreateLink(const std::string& path, const std::string& target) {
-  if (::symlink(target.c_str(), path.c_str()) != 0) ThrowErrno();
-}
-
-void LinuxHostFiles::SetLastWrite(const std::string& path, std::int64_t seconds) {
-  const timespec times[2] = {{0, UTIME_OMIT}, {static_cast<time_t>(seconds), 0}};
-  if (::utimensat(AT_FDCWD, path.c_str(), times, AT_SYMLINK_NOFOLLOW) != 0) ThrowErrno();
-}
-
 void LinuxHostFiles::Rename(const std::string& from, const std::string& to) {
   if (::renameat2(AT_FDCWD, from.c_str(), AT_FDCWD, to.c_str(), RENAME_NOREPLACE) == 0) return;
   // Some file systems (vfat, exfat and FUSE ones among them) do not take the flag: ask first.

@@ -11,10 +11,6 @@
 #include "platform/windows/win32_error.h"
 #include "platform/windows/windows_host_folder.h"
 
-#ifndef SYMBOLIC_LINK_FLAG_ALLOW_UNPRIVILEGED_CREATE
-#define SYMBOLIC_LINK_FLAG_ALLOW_UNPRIVILEGED_CREATE 0x2
-#endif
-
 namespace dw::platform::windows {
 
 namespace {
@@ -120,26 +116,6 @@ std::unique_ptr<FileReader> WindowsHostFiles::OpenFile(const std::string& path) 
                        OPEN_EXISTING, FILE_FLAG_SEQUENTIAL_SCAN, nullptr));
   if (!h.Valid()) ThrowLastError();
   return std::make_unique<HandleReader>(h.Release());
-}
-
-void WindowsHostFiles::CreateLink(const std::string& path, const std::string& target) {
-  std::wstring wideTarget = Utf8ToWide(target);
-  if (!CreateSymbolicLinkW(ToWin32Path(path).c_str(), wideTarget.c_str(),
-                           SYMBOLIC_LINK_FLAG_ALLOW_UNPRIVILEGED_CREATE)) {
-    ThrowLastError();
-  }
-}
-
-void WindowsHostFiles::SetLastWrite(const std::string& path, std::int64_t seconds) {
-  Handle h(CreateFileW(ToWin32Path(path).c_str(), FILE_WRITE_ATTRIBUTES,
-                       FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE, nullptr,
-                       OPEN_EXISTING, FILE_FLAG_BACKUP_SEMANTICS | FILE_FLAG_OPEN_REPARSE_POINT,
-                       nullptr));
-  if (!h.Valid()) ThrowLastError();
-  const std::uint64_t ticks =
-      static_cast<std::uint64_t>(seconds + 11644473600LL) * 10000000ULL;  // since 1601
-  FILETIME time{static_cast<DWORD>(ticks), static_cast<DWORD>(ticks >> 32)};
-  if (!SetFileTime(h.Get(), nullptr, nullptr, &time)) ThrowLastError();
 }
 
 void WindowsHostFiles::Rename(const std::string& from, const std::string& to) {

@@ -15,8 +15,6 @@ class WindowsHostFiles : public HostFiles {
   void CreateFolders(const std::string& path) override;
   std::unique_ptr<FileWriter> CreateFile(const std::string& path, bool inert) override;
   std::unique_ptr<FileReader> OpenFile(const std::string& path) override;
-  void CreateLink(const std::string& path, const std::string& target) override;
-  void SetLastWrite(const std::string& path, std::int64_t seconds) override;
   void Rename(const std::string& from, const std::string& to) override;
   std::vector<std::string> List(const std::string& folder) override;
   void RemoveTree(const std::string& path) override;
