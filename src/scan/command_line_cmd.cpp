@@ -150,6 +150,13 @@ std::vector<std::string> Inputs(std::string_view text) {
   return inputs;
 }
 
+bool IsAny(const std::string& word, std::initializer_list<std::string_view> names) {
+  for (const std::string_view name : names) {
+    if (word == name) return true;
+  }
+  return false;
+}
+
 bool IsQuiet(const std::string& verb) {
   static constexpr std::string_view kQuiet[] = {
       "exit",   "echo",    "echo.", "rem",    "cls",      "title",    "ver",      "color",
@@ -164,14 +171,13 @@ bool IsQuiet(const std::string& verb) {
   return !verb.empty() && verb[0] == ':';
 }
 
-enum class Receiver { kNone, kCmd, kPowerShell };
-
 class Statement {
  public:
   Statement(Reader& reader, CmdState& state, std::string_view text, bool clean)
       : reader_(reader), state_(state), text_(text), clean_(clean) {}
 
-  void Read(const Word& first, Receiver output) {
+  void Read(const Word& first, Feeds output) {
+    output_ = output;
     std::string lowered = Lower(first.text);
     std::string verb = ProgramName(first.text);
     // "cd..", "cd\": cd's argument glued to it.
@@ -182,7 +188,7 @@ class Statement {
         return;
       }
     }
-    if (output != Receiver::kNone) Feeds(verb, first, output);
+    if (output != Feeds::kNothing) FeedOutput(verb, first, output);
     Command(first, verb);
     if (!clean_) {
       // "<" hands a file in as input: commands for cmd itself, data for any other program.
@@ -260,7 +266,10 @@ class Statement {
   void HandOn(const Word& program) {
     bool single = false;
     const std::string_view arguments = Arguments(program.end, single);
-    reader_.Program(reader_.Keep(program.text), arguments, state_.folder, LaunchKind::kRun, single);
+    // A cmd it starts writes to where this command writes.
+    const Feeds feeds = ProgramName(program.text) == "cmd" ? output_ : Feeds::kNothing;
+    reader_.Program(reader_.Keep(program.text), arguments, state_.folder, LaunchKind::kRun, single,
+                    feeds);
   }
 
   bool ReceivesInputAsCommands(const std::string& verb, std::size_t from) {
@@ -273,7 +282,7 @@ class Statement {
   }
 
   // This statement's output is read as commands by the next one.
-  void Feeds(const std::string& verb, const Word& first, Receiver output) {
+  void FeedOutput(const std::string& verb, const Word& first, Feeds output) {
     if (verb == "type" || verb == "more" || verb == "cat") {
       for (const Word& word : Rest(first.end)) {
         if (word.text.empty() || word.text[0] != '/') {
@@ -283,7 +292,7 @@ class Statement {
     } else if (verb == "echo") {
       bool single = false;
       const std::string_view said = Arguments(std::min(first.end + 1, text_.size()), single);
-      if (output == Receiver::kCmd) {
+      if (output == Feeds::kCmd) {
         reader_.CmdText(said, state_.folder, state_.delayed, false);
       } else {
         reader_.PowerShellText(said, state_.folder);
@@ -373,6 +382,7 @@ class Statement {
   CmdState& state_;
   std::string_view text_;
   bool clean_;
+  Feeds output_ = Feeds::kNothing;
 };
 
 // After the condition of "if": where its command begins.
@@ -395,6 +405,31 @@ std::size_t AfterCondition(std::string_view text, std::size_t pos) {
   if (second->text.starts_with("==") && second->text.size() > 2) return second->end;
   const std::optional<Word> third = next(second->end);
   return third ? third->end : text.size();
+}
+
+// cmd keeps the quotes of a command that is one quoted program name with a blank in it: two
+// quotes only, nothing special between them, no /s, and the name that of a file it runs. The
+// file is not there to ask, so a name with a runnable extension whose first word is no command
+// stands for one.
+bool KeepsQuotes(std::string_view command, bool stripping) {
+  if (stripping) return false;
+  const auto second = command.find('"', 1);
+  if (second == std::string_view::npos || command.find('"', second + 1) != std::string_view::npos) {
+    return false;
+  }
+  const std::string_view inner = command.substr(1, second - 1);
+  if (inner.find_first_of("&<>()@^|") != std::string_view::npos) return false;
+  const auto blank = inner.find_first_of(" \t");
+  if (blank == std::string_view::npos) return false;
+  const std::string verb = ProgramName(inner.substr(0, blank));
+  if (IsQuiet(verb) || IsLaunchingProgram(verb) ||
+      IsAny(verb,
+            {"start", "call", "if", "for", "set", "cd", "chdir", "pushd", "popd", "explorer"})) {
+    return false;
+  }
+  const std::string extension = Lower(Extension(inner));
+  return IsAny(extension, {"exe", "com", "bat", "cmd", "vbs", "vbe", "js",  "jse", "wsf", "wsh",
+                           "ps1", "msi", "hta", "scr", "pif", "sct", "wsc", "cpl", "inf", "lnk"});
 }
 
 }  // namespace
@@ -429,24 +464,59 @@ Folder ChangedFolder(const Folder& folder, std::string_view path) {
   return changed;
 }
 
-bool CmdReadsInput(std::string_view arguments) {
+namespace {
+
+// cmd's switches before its command: /c or /r run the command and end, /k runs it and then
+// reads the input, none reads the input. Sets `command` to what follows /c, /k or /r.
+bool SwitchesReadInput(std::string_view arguments, std::string_view& command) {
   std::size_t i = 0;
   while (i < arguments.size()) {
     while (i < arguments.size() && IsBlank(arguments[i])) ++i;
     if (i >= arguments.size() || arguments[i] != '/') return true;
     const char letter = i + 1 < arguments.size() ? FoldAscii(arguments[i + 1]) : '\0';
-    if (letter == 'c' || letter == 'r') return false;
-    if (letter == 'k') return true;
+    if (letter == 'c' || letter == 'k' || letter == 'r') {
+      command = arguments.substr(i + 2);
+      return letter == 'k';
+    }
     ++i;
     while (i < arguments.size() && !IsBlank(arguments[i]) && arguments[i] != '/') ++i;
   }
   return true;
 }
 
-void ReadCmdArguments(Reader& reader, std::string_view arguments, const Folder& folder,
-                      bool single) {
+}  // namespace
+
+bool CmdReadsInput(std::string_view arguments) {
+  std::string_view command;
+  if (SwitchesReadInput(arguments, command)) return true;
+  // The input passes to what the command starts: a cmd there that reads its input reads it.
+  std::size_t pos = 0;
+  while (pos < command.size()) {
+    const std::optional<Word> word = CmdWord(command, pos, 0);
+    if (!word) {
+      ++pos;
+      continue;
+    }
+    pos = word->end;
+    std::string name = ProgramName(word->text);
+    while (!name.empty() && (name.front() == '(' || name.front() == '@')) name.erase(0, 1);
+    if (name == "powershell" || name == "pwsh") {
+      const std::string_view rest = command.substr(pos);
+      return PowerShellReadsInput(rest.substr(0, FindStatementEnd(rest, 0, 0).end));
+    }
+    if (name != "cmd") continue;
+    const std::string_view rest = command.substr(pos);
+    std::string_view inner;
+    if (SwitchesReadInput(rest.substr(0, FindStatementEnd(rest, 0, 0).end), inner)) return true;
+  }
+  return false;
+}
+
+void ReadCmdArguments(Reader& reader, std::string_view arguments, const Folder& folder, bool single,
+                      Feeds feeds) {
   std::size_t i = 0;
   bool delayed = false;
+  bool stripping = false;
   std::string_view command;
   while (i < arguments.size()) {
     while (i < arguments.size() && IsBlank(arguments[i])) ++i;
@@ -463,6 +533,7 @@ void ReadCmdArguments(Reader& reader, std::string_view arguments, const Folder& 
     const std::size_t start = i;
     ++i;
     while (i < arguments.size() && !IsBlank(arguments[i]) && arguments[i] != '/') ++i;
+    if (letter == 's') stripping = true;
     if (letter == 'v') {
       const std::string value = Lower(arguments.substr(start + 2, i - start - 2));
       delayed = value.empty() || value == ":on";
@@ -471,7 +542,7 @@ void ReadCmdArguments(Reader& reader, std::string_view arguments, const Folder& 
   reader.Spend(i);
   while (!command.empty() && IsBlank(command.front())) command.remove_prefix(1);
   if (command.empty()) return;
-  if (command.front() == '"') {
+  if (command.front() == '"' && !KeepsQuotes(command, stripping)) {
     // cmd strips the first and the last quote of a quoted command and runs what remains.
     command.remove_prefix(1);
     const auto last = command.rfind('"');
@@ -486,13 +557,12 @@ void ReadCmdArguments(Reader& reader, std::string_view arguments, const Folder& 
       single = false;
     }
   }
-  reader.CmdText(command, folder, delayed, single);
+  reader.CmdText(command, folder, delayed, single, feeds);
 }
 
 bool ReadCmdStatement(Reader& reader, CmdState& state) {
   const std::string_view text = state.text;
   std::size_t pos = state.pos;
-  Receiver output = Receiver::kNone;
   while (true) {
     while (pos < text.size() && (IsBlank(text[pos]) || text[pos] == '@' || text[pos] == '&' ||
                                  text[pos] == '|' || text[pos] == ';' || text[pos] == ',')) {
@@ -551,9 +621,17 @@ bool ReadCmdStatement(Reader& reader, CmdState& state) {
       reader.Spend(end.end - first->begin);
     }
     std::size_t next = end.end;
+    Feeds output = state.feeds;
+    if (next < text.size() && text[next] == ')') {
+      // "(type x)|cmd": the group's output goes down the pipe after it.
+      std::size_t after = next;
+      while (after < text.size() && (text[after] == ')' || IsBlank(text[after]))) ++after;
+      if (after < text.size() && text[after] == '|') next = after;
+    }
     if (next < text.size() && text[next] == '|' &&
         !(next + 1 < text.size() && text[next + 1] == '|')) {
       // A pipe: does the next command read what this one writes as commands?
+      output = Feeds::kNothing;
       std::size_t at = next + 1;
       while (at < text.size() && (IsBlank(text[at]) || text[at] == '@' || text[at] == '(')) ++at;
       if (const std::optional<Word> receiver = CmdWord(text, at, state.depth)) {
@@ -561,9 +639,9 @@ bool ReadCmdStatement(Reader& reader, CmdState& state) {
         const StatementEnd its = FindStatementEnd(text, receiver->end, state.depth);
         reader.Spend(its.end - at);
         const std::string_view arguments = text.substr(receiver->end, its.end - receiver->end);
-        if (name == "cmd" && CmdReadsInput(arguments)) output = Receiver::kCmd;
+        if (name == "cmd" && CmdReadsInput(arguments)) output = Feeds::kCmd;
         if ((name == "powershell" || name == "pwsh") && PowerShellReadsInput(arguments)) {
-          output = Receiver::kPowerShell;
+          output = Feeds::kPowerShell;
         }
       }
     }

@@ -97,7 +97,7 @@ void Reader::Add(std::string_view name, LaunchKind kind, const Folder& folder) {
 }
 
 void Reader::Program(std::string_view program, std::string_view arguments, const Folder& folder,
-                     LaunchKind kind, bool single) {
+                     LaunchKind kind, bool single, Feeds feeds) {
   auto frame = std::make_unique<Frame>();
   frame->kind = Frame::Kind::kProgram;
   frame->program = program;
@@ -105,6 +105,7 @@ void Reader::Program(std::string_view program, std::string_view arguments, const
   frame->folder = folder;
   frame->launchKind = kind;
   frame->cmd.single = single;
+  frame->cmd.feeds = feeds;
   batch_.push_back(std::move(frame));
 }
 
@@ -117,13 +118,15 @@ void Reader::CommandLine(std::string_view line, const Folder& folder, LaunchKind
   batch_.push_back(std::move(frame));
 }
 
-void Reader::CmdText(std::string_view text, const Folder& folder, bool delayed, bool single) {
+void Reader::CmdText(std::string_view text, const Folder& folder, bool delayed, bool single,
+                     Feeds feeds) {
   auto frame = std::make_unique<Frame>();
   frame->kind = Frame::Kind::kCmd;
   frame->cmd.text = text;
   frame->cmd.folder = folder;
   frame->cmd.delayed = delayed;
   frame->cmd.single = single;
+  frame->cmd.feeds = feeds;
   batch_.push_back(std::move(frame));
 }
 
@@ -219,7 +222,7 @@ void Reader::ReadProgram(Frame& frame) {
   const std::string name = ProgramName(frame.program);
   const std::string_view arguments = frame.text;
   if (name == "cmd") {
-    ReadCmdArguments(*this, arguments, frame.folder, frame.cmd.single);
+    ReadCmdArguments(*this, arguments, frame.folder, frame.cmd.single, frame.cmd.feeds);
   } else if (name == "wscript" || name == "cscript") {
     ReadScriptHost(*this, arguments, frame.folder);
   } else if (name == "mshta") {

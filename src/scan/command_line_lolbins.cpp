@@ -230,7 +230,7 @@ void Conhost(Reader& reader, std::string_view arguments, const Folder& folder) {
       if (std::optional<Word> value = NextWindowsWord(arguments, pos)) pos = value->end;
       continue;
     }
-    if (lowered.starts_with("--") || lowered == "0xffffffff") continue;
+    if (lowered.starts_with("-") || lowered == "0xffffffff") continue;  // its own options
     reader.Program(reader.Keep(word->text), arguments.substr(pos), folder);
     return;
   }

@@ -176,6 +176,11 @@ class Script {
       }
       return;
     }
+    if (feedsIex && first.kind == Token::Kind::kString) {
+      // iex ('& x.ps1'): the string is the command.
+      reader_.PowerShellText(reader_.Keep(first.text), folder_);
+      return;
+    }
     if (feedsIex && IsAny(verb, {"echo", "write-output", "write"})) {
       for (std::size_t i = from + 1; i < to; ++i) {
         if (tokens_[i].kind == Token::Kind::kString) {
@@ -203,7 +208,10 @@ class Script {
       return Runs(from, to, LaunchKind::kRun);
     }
     // A path in the command's place runs; cmdlets and variables are no file of the drive.
-    if (verb[0] != '$' && verb[0] != '-' && verb[0] != '[' &&
+    // ".Run" after a parenthesis is a method, not a path.
+    const bool method =
+        verb.size() > 1 && verb[0] == '.' && verb[1] != '.' && verb[1] != '\\' && verb[1] != '/';
+    if (!method && verb[0] != '$' && verb[0] != '-' && verb[0] != '[' &&
         (verb.find('\\') != std::string::npos || verb.find('.') != std::string::npos)) {
       reader_.Add(first.text, LaunchKind::kRun, folder_);
     }

@@ -36,6 +36,9 @@ std::vector<Word> WindowsWords(std::string_view text);
 
 std::string Lower(std::string_view text);
 
+// Where a command's output goes: to a cmd or a PowerShell that reads it as commands, or not.
+enum class Feeds { kNothing, kCmd, kPowerShell };
+
 // The folder a command runs in, relative to the drive's root; `known` is false once a command
 // changed it to a place the line does not show (another drive, a variable).
 struct Folder {
@@ -54,11 +57,13 @@ class Reader {
   // handed to the shell).
   // `single` when the arguments are known to hold no separator, caret or redirection of cmd.
   void Program(std::string_view program, std::string_view arguments, const Folder& folder,
-               LaunchKind kind = LaunchKind::kRun, bool single = false);
+               LaunchKind kind = LaunchKind::kRun, bool single = false,
+               Feeds feeds = Feeds::kNothing);
   // Queue a whole command line: its first word is the program.
   void CommandLine(std::string_view line, const Folder& folder, LaunchKind kind);
   // Queue cmd's commands; `single` when the text is known to hold no separator.
-  void CmdText(std::string_view text, const Folder& folder, bool delayed, bool single);
+  void CmdText(std::string_view text, const Folder& folder, bool delayed, bool single,
+               Feeds feeds = Feeds::kNothing);
   void PowerShellText(std::string_view text, const Folder& folder);
 
   void Run();
@@ -100,6 +105,7 @@ struct CmdState {
   int depth = 0;  // open parentheses
   bool delayed = false;
   bool single = false;
+  Feeds feeds = Feeds::kNothing;  // where the output of its commands goes
   Folder folder;
   std::vector<Folder> pushed;
 };
@@ -117,8 +123,8 @@ struct Reader::Frame {
 // Each family's reader. The cmd and PowerShell readers read one statement per call and return
 // false when their text is done, so what a statement hands on is read before the next one.
 bool ReadCmdStatement(Reader& reader, CmdState& state);
-void ReadCmdArguments(Reader& reader, std::string_view arguments, const Folder& folder,
-                      bool single);
+void ReadCmdArguments(Reader& reader, std::string_view arguments, const Folder& folder, bool single,
+                      Feeds feeds);
 void ReadPowerShellText(Reader& reader, std::string_view text, const Folder& folder);
 void ReadPowerShellArguments(Reader& reader, std::string_view arguments, const Folder& folder);
 void ReadScriptHost(Reader& reader, std::string_view arguments, const Folder& folder);
