@@ -43,9 +43,13 @@ std::optional<Word> CmdWord(std::string_view text, std::size_t pos, int depth) {
   return word;
 }
 
+// The characters special to cmd.
+constexpr std::string_view kSpecial = "&|<>^()\r\n";
+
 struct StatementEnd {
   std::size_t end = 0;
   bool clean = true;  // no caret and no redirection outside quotes
+  bool plain = true;  // no special character at all
 };
 
 // Where the statement from `pos` ends: at & | or a line end outside quotes, or at the ")" that
@@ -56,6 +60,7 @@ StatementEnd FindStatementEnd(std::string_view text, std::size_t pos, int depth)
   for (; pos < text.size(); ++pos) {
     const char c = text[pos];
     if (c == '"') quoted = !quoted;
+    if (found.plain && kSpecial.find(c) != std::string_view::npos) found.plain = false;
     if (quoted) continue;
     if (c == '^') {
       found.clean = false;
@@ -173,8 +178,8 @@ bool IsQuiet(const std::string& verb) {
 
 class Statement {
  public:
-  Statement(Reader& reader, CmdState& state, std::string_view text, bool clean)
-      : reader_(reader), state_(state), text_(text), clean_(clean) {}
+  Statement(Reader& reader, CmdState& state, std::string_view text, bool clean, bool plain)
+      : reader_(reader), state_(state), text_(text), clean_(clean), plain_(plain && clean) {}
 
   void Read(const Word& first, Feeds output) {
     output_ = output;
@@ -252,31 +257,31 @@ class Statement {
     return words;
   }
 
-  std::string_view Arguments(std::size_t from, bool& single) {
+  std::string_view Arguments(std::size_t from, Known& known) {
     const std::string_view rest = text_.substr(std::min(from, text_.size()));
     if (clean_) {
-      single = true;
+      known = plain_ ? Known::kNone : Known::kNoneOutsideQuotes;
       return rest;
     }
     std::string handed = HandedOn(rest);
-    single = handed.find_first_of("&|<>^\r\n") == std::string::npos;
+    known = handed.find_first_of(kSpecial) == std::string::npos ? Known::kNone : Known::kNothing;
     return reader_.Keep(std::move(handed));
   }
 
   void HandOn(const Word& program) {
-    bool single = false;
-    const std::string_view arguments = Arguments(program.end, single);
+    Known known = Known::kNothing;
+    const std::string_view arguments = Arguments(program.end, known);
     // A cmd it starts writes to where this command writes.
     const Feeds feeds = ProgramName(program.text) == "cmd" ? output_ : Feeds::kNothing;
-    reader_.Program(reader_.Keep(program.text), arguments, state_.folder, LaunchKind::kRun, single,
+    reader_.Program(reader_.Keep(program.text), arguments, state_.folder, LaunchKind::kRun, known,
                     feeds);
   }
 
   bool ReceivesInputAsCommands(const std::string& verb, std::size_t from) {
-    bool single = false;
-    if (verb == "cmd") return CmdReadsInput(Arguments(from, single));
+    Known known = Known::kNothing;
+    if (verb == "cmd") return CmdReadsInput(Arguments(from, known));
     if (verb == "powershell" || verb == "pwsh") {
-      return PowerShellReadsInput(Arguments(from, single));
+      return PowerShellReadsInput(Arguments(from, known));
     }
     return false;
   }
@@ -290,10 +295,10 @@ class Statement {
         }
       }
     } else if (verb == "echo") {
-      bool single = false;
-      const std::string_view said = Arguments(std::min(first.end + 1, text_.size()), single);
+      Known known = Known::kNothing;
+      const std::string_view said = Arguments(std::min(first.end + 1, text_.size()), known);
       if (output == Feeds::kCmd) {
-        reader_.CmdText(said, state_.folder, state_.delayed, false);
+        reader_.CmdText(said, state_.folder, state_.delayed, Known::kNothing);
       } else {
         reader_.PowerShellText(said, state_.folder);
       }
@@ -332,9 +337,9 @@ class Statement {
     const std::string verb = ProgramName(word->text);
     if (verb == "explorer") return ReadExplorer(reader_, Rest(word->end), 0, folder);
     if (IsLaunchingProgram(word->text)) {
-      bool single = false;
-      const std::string_view arguments = Arguments(word->end, single);
-      reader_.Program(reader_.Keep(word->text), arguments, folder, LaunchKind::kRun, single);
+      Known known = Known::kNothing;
+      const std::string_view arguments = Arguments(word->end, known);
+      reader_.Program(reader_.Keep(word->text), arguments, folder, LaunchKind::kRun, known);
       return;
     }
     reader_.Add(word->text, LaunchKind::kStart, folder);
@@ -382,6 +387,7 @@ class Statement {
   CmdState& state_;
   std::string_view text_;
   bool clean_;
+  bool plain_;
   Feeds output_ = Feeds::kNothing;
 };
 
@@ -512,7 +518,7 @@ bool CmdReadsInput(std::string_view arguments) {
   return false;
 }
 
-void ReadCmdArguments(Reader& reader, std::string_view arguments, const Folder& folder, bool single,
+void ReadCmdArguments(Reader& reader, std::string_view arguments, const Folder& folder, Known known,
                       Feeds feeds) {
   std::size_t i = 0;
   bool delayed = false;
@@ -547,17 +553,17 @@ void ReadCmdArguments(Reader& reader, std::string_view arguments, const Folder& 
     command.remove_prefix(1);
     const auto last = command.rfind('"');
     if (last != std::string_view::npos) command = command.substr(0, last);
-    single = false;
+    if (known != Known::kNone) known = Known::kNothing;
   }
-  if (command.find('%') != std::string_view::npos) {
+  if (reader.HasVariables() && command.find('%') != std::string_view::npos) {
     bool changed = false;
     std::string expanded = Expanded(reader, command, '%', changed);
     if (changed) {
       command = reader.Keep(std::move(expanded));
-      single = false;
+      known = Known::kNothing;
     }
   }
-  reader.CmdText(command, folder, delayed, single, feeds);
+  reader.CmdText(command, folder, delayed, known, feeds);
 }
 
 bool ReadCmdStatement(Reader& reader, CmdState& state) {
@@ -574,7 +580,7 @@ bool ReadCmdStatement(Reader& reader, CmdState& state) {
     }
     if (text[pos] == '(') {
       ++state.depth;
-      state.single = false;
+      state.known = Known::kNothing;
       ++pos;
       continue;
     }
@@ -615,8 +621,8 @@ bool ReadCmdStatement(Reader& reader, CmdState& state) {
       state.pos = line == std::string_view::npos ? text.size() : line;
       return true;
     }
-    StatementEnd end{text.size(), true};
-    if (!state.single) {
+    StatementEnd end{text.size(), true, state.known == Known::kNone};
+    if (state.known == Known::kNothing) {
       end = FindStatementEnd(text, first->begin, state.depth);
       reader.Spend(end.end - first->begin);
     }
@@ -650,10 +656,11 @@ bool ReadCmdStatement(Reader& reader, CmdState& state) {
     state.pos = next;
     std::string_view statement = text.substr(first->begin, end.end - first->begin);
     bool clean = end.clean;
+    const bool plain = end.plain;
     Word word = *first;
     word.end -= word.begin;
     word.begin = 0;
-    if (state.delayed && statement.find('!') != std::string_view::npos) {
+    if (state.delayed && reader.HasVariables() && statement.find('!') != std::string_view::npos) {
       bool changed = false;
       std::string expanded = Expanded(reader, statement, '!', changed);
       if (changed) {
@@ -664,7 +671,7 @@ bool ReadCmdStatement(Reader& reader, CmdState& state) {
         word = *again;
       }
     }
-    Statement(reader, state, statement, clean).Read(word, output);
+    Statement(reader, state, statement, clean, plain).Read(word, output);
     return true;
   }
 }

@@ -66,7 +66,7 @@ bool IsRelative(std::string_view name) {
 
 }  // namespace
 
-Reader::Reader(std::size_t inputSize) : budget_(64 * inputSize + 65536) {}
+Reader::Reader(std::size_t inputSize) : budget_((kLongestCmdLine + 1) * (inputSize + 8)) {}
 
 bool Reader::Spend(std::size_t bytes) {
   if (bytes > budget_) {
@@ -97,14 +97,14 @@ void Reader::Add(std::string_view name, LaunchKind kind, const Folder& folder) {
 }
 
 void Reader::Program(std::string_view program, std::string_view arguments, const Folder& folder,
-                     LaunchKind kind, bool single, Feeds feeds) {
+                     LaunchKind kind, Known known, Feeds feeds) {
   auto frame = std::make_unique<Frame>();
   frame->kind = Frame::Kind::kProgram;
   frame->program = program;
   frame->text = arguments;
   frame->folder = folder;
   frame->launchKind = kind;
-  frame->cmd.single = single;
+  frame->cmd.known = known;
   frame->cmd.feeds = feeds;
   batch_.push_back(std::move(frame));
 }
@@ -118,14 +118,14 @@ void Reader::CommandLine(std::string_view line, const Folder& folder, LaunchKind
   batch_.push_back(std::move(frame));
 }
 
-void Reader::CmdText(std::string_view text, const Folder& folder, bool delayed, bool single,
+void Reader::CmdText(std::string_view text, const Folder& folder, bool delayed, Known known,
                      Feeds feeds) {
   auto frame = std::make_unique<Frame>();
   frame->kind = Frame::Kind::kCmd;
   frame->cmd.text = text;
   frame->cmd.folder = folder;
   frame->cmd.delayed = delayed;
-  frame->cmd.single = single;
+  frame->cmd.known = known;
   frame->cmd.feeds = feeds;
   batch_.push_back(std::move(frame));
 }
@@ -144,6 +144,7 @@ const std::string* Reader::Variable(std::string_view name) const {
 }
 
 void Reader::SetVariable(std::string_view name, std::string value) {
+  if (value.size() > kLongestCmdLine) value.resize(kLongestCmdLine);
   if (!Spend(name.size() + value.size())) return;
   std::string key = Lower(name);
   const auto found = variables_.find(key);
@@ -222,7 +223,7 @@ void Reader::ReadProgram(Frame& frame) {
   const std::string name = ProgramName(frame.program);
   const std::string_view arguments = frame.text;
   if (name == "cmd") {
-    ReadCmdArguments(*this, arguments, frame.folder, frame.cmd.single, frame.cmd.feeds);
+    ReadCmdArguments(*this, arguments, frame.folder, frame.cmd.known, frame.cmd.feeds);
   } else if (name == "wscript" || name == "cscript") {
     ReadScriptHost(*this, arguments, frame.folder);
   } else if (name == "mshta") {

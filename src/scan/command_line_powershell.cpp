@@ -348,8 +348,21 @@ void ReadPowerShellText(Reader& reader, std::string_view text, const Folder& fol
 }
 
 void ReadPowerShellArguments(Reader& reader, std::string_view arguments, const Folder& folder) {
+  // "powershell -c powershell -c ...": a PowerShell that starts another with the rest of its
+  // command is read as that one, with no second reading of the text between them.
+  const auto command = [&](std::string_view text) {
+    const std::optional<Word> first = NextWindowsWord(text, 0);
+    if (first && !first->quoted) {
+      const std::string name = ProgramName(first->text);
+      if (name == "powershell" || name == "pwsh") {
+        arguments = text.substr(first->end);
+        return true;
+      }
+    }
+    reader.PowerShellText(text, folder);
+    return false;
+  };
   std::size_t pos = 0;
-  std::optional<Word> previous;
   while (std::optional<Word> word = NextWindowsWord(arguments, pos)) {
     reader.Spend(word->end - pos);
     pos = word->end;
@@ -358,8 +371,9 @@ void ReadPowerShellArguments(Reader& reader, std::string_view arguments, const F
       // The first positional word begins the command; a single quoted one is all of it.
       if (word->quoted && !NextWindowsWord(arguments, pos)) {
         reader.PowerShellText(reader.Keep(word->text), folder);
-      } else {
-        reader.PowerShellText(arguments.substr(word->begin), folder);
+      } else if (command(arguments.substr(word->begin))) {
+        pos = 0;
+        continue;
       }
       return;
     }
@@ -370,12 +384,13 @@ void ReadPowerShellArguments(Reader& reader, std::string_view arguments, const F
       return;
     }
     if (IsParameter(lowered, "command", 1)) {
-      const std::optional<Word> command = NextWindowsWord(arguments, pos);
-      if (!command) return;
-      if (command->quoted && !NextWindowsWord(arguments, command->end)) {
-        reader.PowerShellText(reader.Keep(command->text), folder);
-      } else {
-        reader.PowerShellText(arguments.substr(command->begin), folder);
+      const std::optional<Word> given = NextWindowsWord(arguments, pos);
+      if (!given) return;
+      if (given->quoted && !NextWindowsWord(arguments, given->end)) {
+        reader.PowerShellText(reader.Keep(given->text), folder);
+      } else if (command(arguments.substr(given->begin))) {
+        pos = 0;
+        continue;
       }
       return;
     }

@@ -22,6 +22,9 @@ bool IsBlank(char c);
 
 // A word of a command line: its text with quotes and escapes removed, where it lay in the text
 // it came from, and whether it began with a quote.
+// The longest command line cmd reads, and so the longest value a variable can take.
+inline constexpr std::size_t kLongestCmdLine = 8191;
+
 struct Word {
   std::string text;
   std::size_t begin = 0;
@@ -35,6 +38,11 @@ std::optional<Word> NextWindowsWord(std::string_view text, std::size_t pos);
 std::vector<Word> WindowsWords(std::string_view text);
 
 std::string Lower(std::string_view text);
+
+// What is known of a cmd text without reading it: nothing; that it holds no character special
+// to cmd outside quotes (so it is one statement); or none anywhere, so that it stays one
+// statement whichever quotes are stripped from it.
+enum class Known { kNothing, kNoneOutsideQuotes, kNone };
 
 // Where a command's output goes: to a cmd or a PowerShell that reads it as commands, or not.
 enum class Feeds { kNothing, kCmd, kPowerShell };
@@ -55,14 +63,13 @@ class Reader {
   // Queue `program` with `arguments` to be read next, in the folder `folder`. `kind` is how a
   // program that is no reader of its own is named (kRun when created as a process, kStart when
   // handed to the shell).
-  // `single` when the arguments are known to hold no separator, caret or redirection of cmd.
   void Program(std::string_view program, std::string_view arguments, const Folder& folder,
-               LaunchKind kind = LaunchKind::kRun, bool single = false,
+               LaunchKind kind = LaunchKind::kRun, Known known = Known::kNothing,
                Feeds feeds = Feeds::kNothing);
   // Queue a whole command line: its first word is the program.
   void CommandLine(std::string_view line, const Folder& folder, LaunchKind kind);
-  // Queue cmd's commands; `single` when the text is known to hold no separator.
-  void CmdText(std::string_view text, const Folder& folder, bool delayed, bool single,
+  // Queue cmd's commands.
+  void CmdText(std::string_view text, const Folder& folder, bool delayed, Known known,
                Feeds feeds = Feeds::kNothing);
   void PowerShellText(std::string_view text, const Folder& folder);
 
@@ -75,8 +82,11 @@ class Reader {
   std::string_view Keep(std::string text);
 
   // Spends `bytes` of the reading's work; false once the work is spent. The work is bounded by
-  // a multiple of the line's size, so nothing a line holds makes reading it slower than linear.
+  // the line's size times the longest line cmd reads: nothing a line holds makes reading it
+  // cost more than reading each of its bytes as a whole command line of its own.
   bool Spend(std::size_t bytes);
+
+  bool HasVariables() const { return !variables_.empty(); }
 
   // cmd's environment, shared by nested cmd frames; a frame's changes are undone when it ends.
   const std::string* Variable(std::string_view name) const;
@@ -104,7 +114,7 @@ struct CmdState {
   std::size_t pos = 0;
   int depth = 0;  // open parentheses
   bool delayed = false;
-  bool single = false;
+  Known known = Known::kNothing;
   Feeds feeds = Feeds::kNothing;  // where the output of its commands goes
   Folder folder;
   std::vector<Folder> pushed;
@@ -123,7 +133,7 @@ struct Reader::Frame {
 // Each family's reader. The cmd and PowerShell readers read one statement per call and return
 // false when their text is done, so what a statement hands on is read before the next one.
 bool ReadCmdStatement(Reader& reader, CmdState& state);
-void ReadCmdArguments(Reader& reader, std::string_view arguments, const Folder& folder, bool single,
+void ReadCmdArguments(Reader& reader, std::string_view arguments, const Folder& folder, Known known,
                       Feeds feeds);
 void ReadPowerShellText(Reader& reader, std::string_view text, const Folder& folder);
 void ReadPowerShellArguments(Reader& reader, std::string_view arguments, const Folder& folder);
