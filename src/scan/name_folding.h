@@ -10,9 +10,10 @@
 
 namespace dw::scan {
 
-// Names on FAT and NTFS drives compared the way those file systems compare them: each character
-// by its simple upper case (the file systems' upcase table), every byte that is no UTF-8 as it
-// is. Folded names keep ASCII letters in lower case, so they compare with lower-case literals.
+// Names on FAT and NTFS drives compared the way those file systems compare them: characters are
+// the same when their simple upper cases are (the file systems' upcase table); bytes that are no
+// UTF-8 compare as they are. A folded name keeps ASCII letters in lower case, so it compares
+// with lower-case literals, and is never longer than the name.
 inline char FoldAscii(char c) {
   return c >= 'A' && c <= 'Z' ? static_cast<char>(c - 'A' + 'a') : c;
 }
@@ -54,17 +55,16 @@ inline char32_t NextCharacter(std::string_view name, std::size_t& i) {
   return lead < 0x80 ? char32_t{lead} : kRawByte + lead;
 }
 
-// The character as names compare: its upper case, ASCII letters in lower case.
+// The one character of the character's case class that names fold to.
 inline char32_t Folded(char32_t c) {
   if (c < 0x80) return static_cast<unsigned char>(FoldAscii(static_cast<char>(c)));
-  if (c >= 0x10000) return c;  // the upcase table covers the 16-bit characters only
-  const auto* const end = std::end(kUpcaseTable);
+  if (c >= 0x10000) return c;  // the file systems' upcase tables cover 16-bit characters only
+  const auto* const end = std::end(kFoldedCharacters);
   const auto* const found = std::lower_bound(
-      std::begin(kUpcaseTable), end, c,
+      std::begin(kFoldedCharacters), end, c,
       [](const std::pair<char16_t, char16_t>& entry, char32_t key) { return entry.first < key; });
   if (found == end || found->first != c) return c;
-  const char32_t upper = found->second;
-  return upper < 0x80 ? static_cast<unsigned char>(FoldAscii(static_cast<char>(upper))) : upper;
+  return found->second;
 }
 
 inline void AppendCharacter(std::string& out, char32_t c) {

@@ -43,7 +43,9 @@ TEST(NameFolding, FoldsNamesAsTheFileSystemsUpcaseTableDoes) {
     // The folded forms are keys: equal exactly when the names are the same name.
     EXPECT_EQ(Folded(c.a) == Folded(c.b), c.same) << c.a << " / " << c.b;
   }
-  // ASCII stays lower case so that folded names compare with lower-case literals.
+  // ASCII stays lower case so that folded names compare with lower-case literals, and no
+  // folded name is longer than the name: indexes fold names into buffers of their size.
+  EXPECT_EQ(Folded("Ɐ"), "ɐ");
   EXPECT_EQ(Folded("WScript.EXE"), "wscript.exe");
   EXPECT_EQ(Folded("ı"), "i");
   EXPECT_EQ(Folded("ä"), "Ä");
