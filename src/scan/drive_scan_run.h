@@ -190,6 +190,8 @@ class DriveScan {
   // Every file in a root folder with its first bytes, or nothing when it holds more than
   // `most`, anything but files and folders, or cannot be read whole.
   std::optional<std::vector<InsideFile>> FolderFiles(const std::string& name, std::size_t most);
+  // A digest of all of a root file, read as a stream; empty when it cannot be read.
+  std::optional<std::string> Digest(const std::string& name);
   bool Asked(const Finding& finding) const;
   // The worm rules' findings no older rule asked about: one review of all of them where the
   // window or terminal offers one, else a question each.

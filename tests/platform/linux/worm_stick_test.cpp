@@ -110,6 +110,7 @@ class WormStickTest : public ::testing::Test {
     Keeper keeper(Services());
     scan::ScanServices services{fs, dialogs, clock, scratch / "scan.log"};
     services.keeper = &keeper;
+    services.digest = &scanDigest;
     scan::StartScanning(services, caption, history, root);
   }
 
@@ -131,6 +132,7 @@ class WormStickTest : public ::testing::Test {
   platform::linux_backend::LinuxFileSystem fs;
   platform::linux_backend::LinuxHostFiles hostFiles;
   platform::linux_backend::LinuxSha256 sha;
+  platform::linux_backend::LinuxSha256 scanDigest;
   platform::linux_backend::LinuxDriveSource driveSource;
   platform::linux_backend::LinuxDrivePlaces places{driveSource};
   fakes::RecordingDialogs dialogs;
