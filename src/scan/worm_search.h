@@ -26,6 +26,9 @@ namespace attr = platform::attr;
 
 inline constexpr std::size_t kNone = NameIndex::kNotFound;
 
+// A folder holding more files than this is not judged file by file: it is not taken whole.
+inline constexpr std::size_t kMostFilesJudged = 1000;
+
 // What an entry a worm shortcut names turned out to be.
 enum class Role { kPayload, kOwners, kOtherShortcut };
 
@@ -156,6 +159,13 @@ class WormSearch {
   // ---- worm_search_findings.cpp: the findings and their details
 
   std::vector<Finding> Findings();
+  // Every deletion the rules propose passes the owner's-file guard: a veto makes the entry one
+  // to show again when a worm hid it, or leaves it out. Without a deletion left, nothing shows
+  // a worm went through, and only blank-named folders and documents are still shown.
+  std::vector<Finding> Guarded(std::vector<Finding> proposed);
+  // The first bytes of a root file or of a file in a root folder, each read once.
+  std::string HeadOf(const std::vector<std::string>& parts);
+  const std::optional<std::vector<InsideFile>>& FilesIn(const std::string& folder);
   Finding Make(std::size_t i, FindingKind kind, std::string details) const;
   std::string Name(std::size_t i) const;
   std::string ContentLine(std::size_t i) const;
@@ -179,6 +189,7 @@ class WormSearch {
   std::unordered_set<std::size_t> keptInside_;  // folders that stay, their worm files offered
   std::unordered_map<std::size_t, std::string> cloneWhy_;
   std::unordered_set<std::string> proposed_;  // new names given out, folded
+  std::unordered_map<std::string, std::optional<std::vector<InsideFile>>> folderFiles_;
 };
 
 }  // namespace dw::scan::worm_search

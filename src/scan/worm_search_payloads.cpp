@@ -8,22 +8,13 @@
 #include "scan/escaped_text.h"
 #include "scan/file_name_kinds.h"
 #include "scan/name_folding.h"
+#include "scan/program_content.h"
 #include "scan/script_text.h"
 #include "scan/system_made_names.h"
 
 namespace dw::scan::worm_search {
 
-namespace {
-
-// A folder holding more files than this is not judged file by file: it is not taken whole.
-constexpr std::size_t kMostFilesJudged = 1000;
-
-bool ProgramByContent(std::string_view head, std::string_view name) {
-  if (LooksLikeProgram(head)) return true;
-  return LooksLikeScript(head) && !HasDataExtension(name) && DocumentKind(head) == nullptr;
-}
-
-}  // namespace
+namespace {}  // namespace
 
 void WormSearch::Judge(std::size_t i) {
   EntryState& state = state_[i];
@@ -220,7 +211,7 @@ void WormSearch::JudgeFolders() {
     const RootEntry& e = entries_[folder];
     EntryState& state = state_[folder];
     const bool owners = state.twin || state.opened || IsBlankLookingName(e.name) ||
-                        !HiddenOrSystem(e) || state.payload;
+                        !HiddenOrSystem(e) || state.payload || IsSystemFolderName(e.name);
     if (!owners && WhollyTheWorms(e.name, started)) {
       for (const auto& [below, shortcuts] : started) {
         for (const std::size_t shortcut : shortcuts) {
@@ -241,12 +232,9 @@ void WormSearch::JudgeFolders() {
 bool WormSearch::WhollyTheWorms(
     const std::string& folder,
     const std::map<std::vector<std::string>, std::vector<std::size_t>>& started) {
-  if (!survey_.folderFiles) return false;
-  const std::optional<std::vector<InsideFile>> files =
-      survey_.folderFiles(folder, kMostFilesJudged);
+  const std::optional<std::vector<InsideFile>>& files = FilesIn(folder);
   if (!files) return false;
   std::set<std::vector<std::string>> startedFolded;
-  std::set<std::vector<std::string>> startedParents;
   const auto folded = [](const std::vector<std::string>& parts) {
     std::vector<std::string> out;
     for (const std::string& part : parts) {
@@ -256,23 +244,14 @@ bool WormSearch::WhollyTheWorms(
     return out;
   };
   for (const auto& [below, shortcuts] : started) {
-    std::vector<std::string> key = folded(below);
-    startedFolded.insert(key);
-    key.pop_back();
-    startedParents.insert(std::move(key));
+    startedFolded.insert(folded(below));
   }
   for (const InsideFile& file : *files) {
     if (file.parts.empty()) return false;
-    std::vector<std::string> key = folded(file.parts);
-    if (startedFolded.count(key) != 0) continue;
+    if (startedFolded.count(folded(file.parts)) != 0) continue;
+    // Each file must be the worm's on evidence: a file of unknown kind keeps its folder.
     const std::string& name = file.parts.back();
-    if (ProgramByContent(file.head, name) || IsSystemMadeName(name)) continue;
-    key.pop_back();
-    const bool besideStarted = startedParents.count(key) != 0;
-    if (besideStarted && DocumentKind(file.head) == nullptr && !HasDataExtension(name) &&
-        !IsShortcutName(name)) {
-      continue;
-    }
+    if (ProgramByContent(file.head, name) || IsSystemMadeFileName(name)) continue;
     return false;
   }
   return true;

@@ -96,7 +96,8 @@ TEST(WormEvidence, GamarueDriveNamedShortcutItsLibraryAndTheBlankFolder) {
 TEST(WormEvidence, PlugXRecycleBinLookalikeGoesWholeAndTheBlankFolderIsShown) {
   Stick stick;
   stick.Folder(kNbsp, kWormFolder, {"Thesis.docx"})
-      .Folder("RECYCLER.BIN", kWormFolder, {"files\\AvastSvc.exe", "files\\wsc.dll", "desktop.ini"})
+      .Folder("RECYCLER.BIN", kWormFolder,
+              {"files\\AvastSvc.exe", std::string("files\\wsc.dll=MZ\x90"), "desktop.ini"})
       .Link("USB DISK.lnk", Lnk(kCmd, R"(/q /c "RECYCLER.BIN\files\AvastSvc.exe")"));
   const WormEvidence evidence = stick.Evidence();
   EXPECT_EQ(Summary(evidence), (Lines{
@@ -107,7 +108,7 @@ TEST(WormEvidence, PlugXRecycleBinLookalikeGoesWholeAndTheBlankFolderIsShown) {
   EXPECT_EQ(evidence.FindingFor("RECYCLER.BIN")->details,
             "Started by the worm shortcut: USB DISK.lnk\n"
             "Holds what it starts: RECYCLER.BIN\\files\\AvastSvc.exe\n"
-            "Holds nothing of yours: only the worm's programs, scripts and their data\n");
+            "Holds nothing of yours: only the worm's programs and scripts\n");
   EXPECT_EQ(stick.lookups, 1);  // the same path, named twice, is looked up once
 }
 
@@ -143,8 +144,10 @@ TEST(WormEvidence, DorkbotRecyclerPayloadAndTheFolderItOpens) {
       .Link("Documents.lnk",
             Lnk(kCmd, R"(/c start RECYCLER\S-1-5-21-1482476501\winmgr.exe & explorer Documents)"));
   const WormEvidence evidence = stick.Evidence();
+  // The system's folder of that name stays, its attributes too: only the worm's file goes.
   EXPECT_EQ(Summary(evidence),
-            (Lines{"shortcut Documents.lnk", "payload RECYCLER\\", "twin Documents\\"}));
+            (Lines{"shortcut Documents.lnk", "payload RECYCLER\\S-1-5-21-1482476501\\winmgr.exe",
+                   "twin Documents\\"}));
 }
 
 TEST(WormEvidence, LeavesWhatWindowsMacosLinuxAndOwnersLeaveAlone) {
@@ -320,7 +323,7 @@ TEST(WormEvidence, OffersEachEntryOnceAndNeverBothRemovedAndShown) {
   EXPECT_EQ(evidence.FindingFor("RECYCLER.BIN")->details,
             "Started by the worm shortcut: y.vbs.lnk and 1 other\n"
             "Holds what it starts: RECYCLER.BIN\\x.exe\n"
-            "Holds nothing of yours: only the worm's programs, scripts and their data\n");
+            "Holds nothing of yours: only the worm's programs and scripts\n");
   EXPECT_NE(evidence.FindingFor("y.vbs.lnk")
                 ->details.find("Starts on this drive: Two.lnk (another worm shortcut)\n"),
             std::string::npos);

@@ -10,6 +10,7 @@
 #include <string>
 #include <vector>
 
+#include "scan/system_made_names.h"
 #include "scan/threat_rules.h"
 #include "scan/worm_evidence.h"
 #include "worm_stick_survey.h"
@@ -58,8 +59,9 @@ class StickMaker {
         p.worm.insert(folder.name + "\\" + path);
       }
       p.stick.Folder(folder.name, folder.attributes, inside);
-      if (!folder.isWorms) p.owners.insert(folder.name);
-      if (folder.isWorms) p.worm.insert(folder.name);
+      // The system's folders stay whatever a worm put in them; only its files go.
+      if (!folder.isWorms || IsSystemFolderName(folder.name)) p.owners.insert(folder.name);
+      if (folder.isWorms && !IsSystemFolderName(folder.name)) p.worm.insert(folder.name);
     }
     for (const FilePlan& file : files_) {
       p.stick.File(file.name, file.attributes, file.bytes);

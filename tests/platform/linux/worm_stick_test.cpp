@@ -182,14 +182,24 @@ TEST_F(WormStickTest, NoChangesNothingAndYesRemovesOnlyTheWormRestorably) {
     std::set<std::string> keptNames;
     const std::string chosen = scratch / ("restored-" + stick.name);
     dw::testing::MakeFolder(chosen);
+    std::map<std::string, std::string> inside;  // the worm's files that went alone, by name
+    for (const std::string& path : stick.WormInside()) {
+      inside[path.substr(path.rfind('/') + 1)] = path;
+    }
     for (const KeptItem& item : kept.List()) {
       const std::string name = item.drivePath.substr(item.drivePath.rfind('/') + 1);
       keptNames.insert(name);
       EXPECT_EQ(kept.Restore(item.id, chosen), RestoreOutcome::kRestored) << name;
+      if (inside.count(name) != 0) {
+        EXPECT_EQ(TreeOf(chosen, false).at(name).bytes, before.at(inside[name]).bytes) << name;
+        continue;
+      }
       EXPECT_EQ(fakes::ContentAt(TreeOf(chosen, false), name), fakes::ContentAt(before, name))
           << name;
     }
-    EXPECT_EQ(keptNames, std::set<std::string>(worm.begin(), worm.end()));
+    std::set<std::string> expected(worm.begin(), worm.end());
+    for (const auto& [name, path] : inside) expected.insert(name);
+    EXPECT_EQ(keptNames, expected);
   }
 }
 
