@@ -23,7 +23,7 @@ void DriveScan::LookForWorms() {
     for (RootEntry& entry : survey_.entries) {
       if (entry.isFolder || !IsShortcutName(entry.name)) continue;
       try {
-        entry.shortcut = ReadShortcut(opened_->ReadHead(entry.name, kMaxShortcutBytes + 1));
+        entry.shortcut = ReadRootShortcut(entry.name);
       } catch (const std::exception& e) {
         entry.shortcut.emplace();
         entry.shortcut->problem = e.what();
@@ -124,6 +124,22 @@ std::optional<std::vector<InsideFile>> DriveScan::FolderFiles(const std::string&
     return std::nullopt;
   }
   return std::move(collect.files);
+}
+
+Shortcut DriveScan::ReadRootShortcut(const std::string& name) {
+  class Read : public platform::TreeVisitor {
+   public:
+    void Visit(const platform::TreeItem& item, platform::ContentReader* content) override {
+      if (item.kind == platform::TreeItem::Kind::kFile && content != nullptr) {
+        shortcut = ReadShortcut(*content);
+      } else if (item.relativePath.empty()) {
+        shortcut.problem = "it is not a file";
+      }
+    }
+    Shortcut shortcut;
+  } read;
+  opened_->Walk(name, read);
+  return std::move(read.shortcut);
 }
 
 std::optional<std::string> DriveScan::Digest(const std::string& name) {

@@ -149,7 +149,9 @@ WormStick VbsWorm() {
       .File("Photos/2023/kid.png", kArchive, Png("first steps"), kOwners)
       .File("Photos.lnk", kArchive, Lnk(kCmd, start + "explorer Photos&exit", kShell32, 3), kWorm)
       .File("notes.txt", kWormFileValue, "buy milk\r\n", kOwners)
-      .File("notes.txt.lnk", kArchive, Lnk(kCmd, start + "notes.txt&exit", kShell32, 70), kWorm)
+      // Padded past 2 MiB after its end, which Windows never reads.
+      .File("notes.txt.lnk", kArchive,
+            Lnk(kCmd, start + "notes.txt&exit", kShell32, 70) + std::string(2u << 20, '\0'), kWorm)
       .File("helper.vbe", kWormFileValue, "#@~^XQMAAA==@#@&d2 x,Z~xP\"Z~{@#@&^#~@", kWorm)
       .LeftBySystemsAndOwners()
       .Done();
