@@ -130,6 +130,8 @@ void WormSearch::Spread() {
       }
       waiting[Joined(std::to_string(n.entry), n.below)].push_back(k);
     }
+    // A shortcut named after what the worm starts is the worm's decoy: it saves nothing.
+    if (!c.worm && c.launches && c.twin != kNone) waiting[std::to_string(c.twin)].push_back(k);
   }
   for (std::size_t next = 0; next < spread.size(); ++next) {
     const Candidate& worm = candidates_[spread[next]];
