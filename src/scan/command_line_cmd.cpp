@@ -131,10 +131,6 @@ std::string HandedOn(std::string_view text) {
   return out;
 }
 
-struct Redirection {
-  std::string name;
-};
-
 // The files the statement's "<" hands in as input.
 std::vector<std::string> Inputs(std::string_view text) {
   std::vector<std::string> inputs;
@@ -153,13 +149,6 @@ std::vector<std::string> Inputs(std::string_view text) {
     }
   }
   return inputs;
-}
-
-bool IsAny(const std::string& word, std::initializer_list<std::string_view> names) {
-  for (const std::string_view name : names) {
-    if (word == name) return true;
-  }
-  return false;
 }
 
 bool IsQuiet(const std::string& verb) {
@@ -591,10 +580,17 @@ bool ReadCmdStatement(Reader& reader, CmdState& state) {
     }
     const std::optional<Word> first = CmdWord(text, pos, state.depth);
     if (!first) {
-      ++pos;  // a redirection with no command
+      // A redirection before the command (">nul start x"): its file is no command.
+      while (pos < text.size() && (text[pos] == '<' || text[pos] == '>' || text[pos] == '&')) ++pos;
+      if (const std::optional<Word> target = CmdWord(text, pos, state.depth)) pos = target->end;
       continue;
     }
     reader.Spend(first->end - first->begin);
+    if (first->text.size() == 1 && first->text[0] >= '0' && first->text[0] <= '9' &&
+        first->end < text.size() && (text[first->end] == '>' || text[first->end] == '<')) {
+      pos = first->end;  // "2>nul": a handle's redirection
+      continue;
+    }
     const std::string verb = ProgramName(first->text);
     if (verb == "if") {
       pos = AfterCondition(text, first->end);

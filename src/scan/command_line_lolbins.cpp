@@ -15,13 +15,6 @@ bool IsSwitch(const Word& word) {
   return !word.quoted && !word.text.empty() && (word.text[0] == '/' || word.text[0] == '-');
 }
 
-bool IsAny(const std::string& word, std::initializer_list<std::string_view> names) {
-  for (const std::string_view name : names) {
-    if (word == name) return true;
-  }
-  return false;
-}
-
 // The extensions of what Windows runs when it is opened.
 bool IsProgramName(std::string_view name) {
   static constexpr std::string_view kRunnable[] = {"exe", "com", "scr", "pif", "bat", "cmd", "vbs",

@@ -88,13 +88,6 @@ bool IsParameter(std::string_view word, std::string_view name, std::size_t short
          name.substr(0, word.size()) == word;
 }
 
-bool IsAny(const std::string& word, std::initializer_list<std::string_view> names) {
-  for (const std::string_view name : names) {
-    if (word == name) return true;
-  }
-  return false;
-}
-
 bool IsContentReader(const std::string& verb) {
   return IsAny(verb, {"gc", "get-content", "cat", "type", "[io.file]::readalltext",
                       "[system.io.file]::readalltext", "[io.file]::readalllines",

@@ -6,6 +6,7 @@
 
 #include <cstddef>
 #include <deque>
+#include <initializer_list>
 #include <memory>
 #include <optional>
 #include <string>
@@ -38,6 +39,13 @@ std::optional<Word> NextWindowsWord(std::string_view text, std::size_t pos);
 std::vector<Word> WindowsWords(std::string_view text);
 
 std::string Lower(std::string_view text);
+
+inline bool IsAny(const std::string& word, std::initializer_list<std::string_view> names) {
+  for (const std::string_view name : names) {
+    if (word == name) return true;
+  }
+  return false;
+}
 
 // What is known of a cmd text without reading it: nothing; that it holds no character special
 // to cmd outside quotes (so it is one statement); or none anywhere, so that it stays one

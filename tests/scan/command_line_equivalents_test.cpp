@@ -101,7 +101,7 @@ class Composer {
         const std::string first = command.substr(0, blank);
         // Run as the shortcut's own program, with no cmd to read carets, chains or variables.
         if (blank != std::string::npos && IsLaunchingProgram(first) && setup_.empty() &&
-            wraps == 0 && command.find('^') == std::string::npos) {
+            wraps == 0 && command.find_first_of("^<|&") == std::string::npos) {
           return {first, command.substr(blank + 1)};
         }
         return {"cmd", "/c " + command};

@@ -66,6 +66,7 @@ TEST(CommandLineLaunches, ReadsCmdsGrammar) {
        {{"helper.vbe", kStart}, {"Report .docx", kStart}}},
       {"cmd", "/c s^ta^rt a^&b.vbe || exit", {{"a&b.vbe", kStart}}},
       {"cmd", "/c x.vbs && y.bat 2>&1 >nul", {{"x.vbs", kRun}, {"y.bat", kRun}}},
+      {"cmd", "/c >nul 2>&1 start x.vbs", {{"x.vbs", kStart}}},
       // Switches glued or apart, a quoted command stripped of its first and last quote.
       {"cmd",
        R"(/q/d /C "start x.vbe & start "y z.docx"")",
