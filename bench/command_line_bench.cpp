@@ -47,6 +47,14 @@ const Shape kShapes[] = {
      [](std::size_t n) { return "/c " + Repeated("set a=%a%b&", n) + "cmd /c start %a%"; }},
     {"delayed", "cmd",
      [](std::size_t n) { return "/v:on /c " + Repeated("set a=!a!!a!&", n) + "start !a!"; }},
+    {"nested_for", "cmd",
+     [](std::size_t n) {
+       std::string out = "/c ";
+       for (char v = 'a'; out.size() + 20 < n; v = v == 'z' ? 'a' : static_cast<char>(v + 1)) {
+         out += std::string("for %") + v + " in (x y) do ";
+       }
+       return out + "start %a.vbs";
+     }},
     {"if_chain", "cmd",
      [](std::size_t n) { return "/c " + Repeated("if exist a ", n) + "start x.vbs"; }},
     {"long_argument", "cmd",

@@ -427,6 +427,125 @@ bool KeepsQuotes(std::string_view command, bool stripping) {
                            "ps1", "msi", "hta", "scr", "pif", "sct", "wsc", "cpl", "inf", "lnk"});
 }
 
+// Where the output of a command that ends at `end` goes: down a pipe after it (after the
+// groups it closes) to a cmd or a PowerShell that reads it as commands, or where its own cmd's
+// output goes.
+Feeds PipedTo(Reader& reader, std::string_view text, std::size_t end, int depth, Feeds inherited) {
+  std::size_t next = end;
+  while (next < text.size() && (text[next] == ')' || IsBlank(text[next]))) ++next;
+  if (next >= text.size() || text[next] != '|' ||
+      (next + 1 < text.size() && text[next + 1] == '|')) {
+    return inherited;
+  }
+  std::size_t at = next + 1;
+  while (at < text.size() && (IsBlank(text[at]) || text[at] == '@' || text[at] == '(')) ++at;
+  const std::optional<Word> receiver = CmdWord(text, at, depth);
+  if (!receiver) return Feeds::kNothing;
+  std::string name = ProgramName(receiver->text);
+  while (!name.empty() && name.back() == ')') name = ProgramName(name.substr(0, name.size() - 1));
+  const StatementEnd its = FindStatementEnd(text, receiver->end, depth);
+  reader.Spend(its.end - at);
+  const std::string_view arguments = text.substr(receiver->end, its.end - receiver->end);
+  if (name == "cmd" && CmdReadsInput(arguments)) return Feeds::kCmd;
+  if ((name == "powershell" || name == "pwsh") && PowerShellReadsInput(arguments)) {
+    return Feeds::kPowerShell;
+  }
+  return Feeds::kNothing;
+}
+
+// Where a group that opens at `pos` closes, just past its ")".
+std::size_t GroupEnd(std::string_view text, std::size_t pos) {
+  int depth = 0;
+  bool quoted = false;
+  for (; pos < text.size(); ++pos) {
+    const char c = text[pos];
+    if (c == '"') quoted = !quoted;
+    if (quoted) continue;
+    if (c == '^') {
+      ++pos;
+    } else if (c == '(') {
+      ++depth;
+    } else if (c == ')' && --depth == 0) {
+      return pos + 1;
+    }
+  }
+  return text.size();
+}
+
+constexpr std::size_t kLoopRead = static_cast<std::size_t>(-1);
+
+// "for %i in (set) do command": where the command begins, or kLoopRead when the loop was read
+// whole, its command once for each item of a plain set with the item in the variable's place.
+// What the loop runs over is no command.
+std::optional<std::size_t> ReadFor(Reader& reader, CmdState& state, std::size_t at) {
+  const std::string_view text = state.text;
+  std::string variable;
+  bool switched = false;
+  bool inSet = false;
+  bool plain = true;
+  std::vector<std::string_view> items;
+  std::optional<Word> word;
+  while ((word = CmdWord(text, at, 0)) && Lower(word->text) != "do") {
+    at = word->end;
+    reader.Spend(word->end - word->begin);
+    std::string_view raw = text.substr(word->begin, word->end - word->begin);
+    if (!inSet && raw.size() >= 2 && raw[0] == '%') {
+      variable = raw;
+    } else if (!inSet && raw[0] == '/') {
+      switched = true;  // /f, /l, /r, /d: no plain list of names
+    } else if (!inSet && Lower(raw) == "in") {
+      inSet = true;
+    } else if (inSet) {
+      while (!raw.empty() && raw.front() == '(') raw.remove_prefix(1);
+      while (!raw.empty() && raw.back() == ')') raw.remove_suffix(1);
+      if (raw.find_first_of("*?%!'`") != std::string_view::npos) plain = false;
+      if (!raw.empty()) items.push_back(raw);
+    }
+  }
+  if (!word) return std::nullopt;
+  std::size_t begin = word->end;
+  while (begin < text.size() && IsBlank(text[begin])) ++begin;
+  if (switched || !plain || variable.empty() || items.empty() || !reader.LoopWorkLeft()) {
+    return begin;
+  }
+  // Loops nested in the command: the innermost one's command decides where this one's ends.
+  std::size_t inner = begin;
+  while (const std::optional<Word> nested = CmdWord(text, inner, 0)) {
+    if (ProgramName(nested->text) != "for") break;
+    std::size_t next = nested->end;
+    std::optional<Word> word;
+    while ((word = CmdWord(text, next, 0)) && Lower(word->text) != "do") next = word->end;
+    if (!word || !reader.SpendOnLoops(word->end - inner)) return begin;
+    inner = word->end;
+    while (inner < text.size() && IsBlank(text[inner])) ++inner;
+  }
+  const std::size_t end = inner < text.size() && text[inner] == '('
+                              ? GroupEnd(text, inner)
+                              : FindStatementEnd(text, begin, state.depth).end;
+  const std::string_view command = text.substr(begin, end - begin);
+  if (!reader.SpendOnLoops(command.size()) || command.find(variable) == std::string_view::npos ||
+      !reader.SpendOnLoops(items.size() * command.size())) {
+    return begin;
+  }
+  const Feeds output = PipedTo(reader, text, end, state.depth, state.feeds);
+  for (const std::string_view item : items) {
+    std::string read;
+    for (std::size_t i = 0; i < command.size();) {
+      if (command.compare(i, variable.size(), variable) == 0) {
+        read += item;
+        i += variable.size();
+      } else {
+        read += command[i++];
+      }
+    }
+    if (!reader.Spend(read.size())) break;
+    reader.CmdText(reader.Keep(std::move(read)), state.folder, state.delayed, Known::kNothing,
+                   output, &state);
+  }
+  state.pos = end;
+  return kLoopRead;
+}
+
 }  // namespace
 
 Folder ChangedFolder(const Folder& folder, std::string_view path) {
@@ -601,15 +720,13 @@ bool ReadCmdStatement(Reader& reader, CmdState& state) {
       continue;
     }
     if (verb == "for") {
-      // The command after "do"; what it runs on is no command.
-      std::size_t at = first->end;
-      std::optional<Word> word;
-      while ((word = CmdWord(text, at, 0)) && Lower(word->text) != "do") at = word->end;
-      if (!word) {
+      const std::optional<std::size_t> body = ReadFor(reader, state, first->end);
+      if (!body) {
         state.pos = text.size();
         return true;
       }
-      pos = word->end;
+      if (*body == kLoopRead) return true;
+      pos = *body;
       continue;
     }
     if (verb == "rem" || first->text.starts_with("::")) {
@@ -623,30 +740,7 @@ bool ReadCmdStatement(Reader& reader, CmdState& state) {
       reader.Spend(end.end - first->begin);
     }
     std::size_t next = end.end;
-    Feeds output = state.feeds;
-    if (next < text.size() && text[next] == ')') {
-      // "(type x)|cmd": the group's output goes down the pipe after it.
-      std::size_t after = next;
-      while (after < text.size() && (text[after] == ')' || IsBlank(text[after]))) ++after;
-      if (after < text.size() && text[after] == '|') next = after;
-    }
-    if (next < text.size() && text[next] == '|' &&
-        !(next + 1 < text.size() && text[next + 1] == '|')) {
-      // A pipe: does the next command read what this one writes as commands?
-      output = Feeds::kNothing;
-      std::size_t at = next + 1;
-      while (at < text.size() && (IsBlank(text[at]) || text[at] == '@' || text[at] == '(')) ++at;
-      if (const std::optional<Word> receiver = CmdWord(text, at, state.depth)) {
-        const std::string name = ProgramName(receiver->text);
-        const StatementEnd its = FindStatementEnd(text, receiver->end, state.depth);
-        reader.Spend(its.end - at);
-        const std::string_view arguments = text.substr(receiver->end, its.end - receiver->end);
-        if (name == "cmd" && CmdReadsInput(arguments)) output = Feeds::kCmd;
-        if ((name == "powershell" || name == "pwsh") && PowerShellReadsInput(arguments)) {
-          output = Feeds::kPowerShell;
-        }
-      }
-    }
+    const Feeds output = PipedTo(reader, text, next, state.depth, state.feeds);
     if (next < text.size() && text[next] == ')' && state.depth > 0) --state.depth;
     if (next < text.size()) ++next;
     state.pos = next;

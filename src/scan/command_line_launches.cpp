@@ -66,7 +66,17 @@ bool IsRelative(std::string_view name) {
 
 }  // namespace
 
-Reader::Reader(std::size_t inputSize) : budget_((kLongestCmdLine + 1) * (inputSize + 8)) {}
+Reader::Reader(std::size_t inputSize)
+    : budget_((kLongestCmdLine + 1) * (inputSize + 8)), loopBudget_(16 * inputSize + 65536) {}
+
+bool Reader::SpendOnLoops(std::size_t bytes) {
+  if (bytes > loopBudget_) {
+    loopBudget_ = 0;
+    return false;
+  }
+  loopBudget_ -= bytes;
+  return true;
+}
 
 bool Reader::Spend(std::size_t bytes) {
   if (bytes > budget_) {
@@ -119,7 +129,7 @@ void Reader::CommandLine(std::string_view line, const Folder& folder, LaunchKind
 }
 
 void Reader::CmdText(std::string_view text, const Folder& folder, bool delayed, Known known,
-                     Feeds feeds) {
+                     Feeds feeds, CmdState* within) {
   auto frame = std::make_unique<Frame>();
   frame->kind = Frame::Kind::kCmd;
   frame->cmd.text = text;
@@ -127,6 +137,8 @@ void Reader::CmdText(std::string_view text, const Folder& folder, bool delayed, 
   frame->cmd.delayed = delayed;
   frame->cmd.known = known;
   frame->cmd.feeds = feeds;
+  frame->cmd.within = within;
+  if (within != nullptr) frame->cmd.pushed = within->pushed;
   batch_.push_back(std::move(frame));
 }
 
@@ -188,7 +200,12 @@ void Reader::Run() {
       if (ReadCmdStatement(*this, top.cmd)) {
         Flush();
       } else {
-        Undo(top.undoMark);
+        if (top.cmd.within != nullptr) {
+          top.cmd.within->folder = std::move(top.cmd.folder);
+          top.cmd.within->pushed = std::move(top.cmd.pushed);
+        } else {
+          Undo(top.undoMark);
+        }
         stack_.pop_back();
       }
       continue;

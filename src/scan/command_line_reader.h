@@ -62,6 +62,8 @@ struct Folder {
   bool known = true;
 };
 
+struct CmdState;
+
 class Reader {
  public:
   explicit Reader(std::size_t inputSize);
@@ -77,8 +79,10 @@ class Reader {
   // Queue a whole command line: its first word is the program.
   void CommandLine(std::string_view line, const Folder& folder, LaunchKind kind);
   // Queue cmd's commands.
+  // `within`: the cmd whose own commands these are (a loop's body), which keeps what they set
+  // and where they move.
   void CmdText(std::string_view text, const Folder& folder, bool delayed, Known known,
-               Feeds feeds = Feeds::kNothing);
+               Feeds feeds = Feeds::kNothing, CmdState* within = nullptr);
   void PowerShellText(std::string_view text, const Folder& folder);
 
   void Run();
@@ -96,6 +100,12 @@ class Reader {
 
   bool HasVariables() const { return !variables_.empty(); }
 
+  // Loops nested in loops multiply what they run; their copies of their commands have a share
+  // of the work of their own, a multiple of the line's size. Past it a loop's command is read
+  // once as written, and the rest of the line is read all the same.
+  bool SpendOnLoops(std::size_t bytes);
+  bool LoopWorkLeft() const { return loopBudget_ > 0; }
+
   // cmd's environment, shared by nested cmd frames; a frame's changes are undone when it ends.
   const std::string* Variable(std::string_view name) const;
   void SetVariable(std::string_view name, std::string value);
@@ -112,6 +122,7 @@ class Reader {
   std::vector<std::unique_ptr<Frame>> stack_;
   std::deque<std::string> kept_;
   std::size_t budget_;
+  std::size_t loopBudget_;
   std::unordered_map<std::string, std::string> variables_;
   std::vector<std::pair<std::string, std::optional<std::string>>> undo_;
 };
@@ -126,6 +137,7 @@ struct CmdState {
   Feeds feeds = Feeds::kNothing;  // where the output of its commands goes
   Folder folder;
   std::vector<Folder> pushed;
+  CmdState* within = nullptr;
 };
 
 struct Reader::Frame {

@@ -82,6 +82,10 @@ TEST(CommandLineLaunches, ReadsCmdsGrammar) {
        {{"a.vbs", kStart}, {"b.vbs", kStart}}},
       {"cmd", "/c if 1 EQU 1 call w.bat", {{"w.bat", kRun}}},
       {"cmd", "/c for /f \"delims=\" %i in ('dir /b') do start v.js", {{"v.js", kStart}}},
+      {"cmd",
+       "/c for %a in (x.vbs \"y z.js\") do (start %a & wscript %a) & exit",
+       {{"x.vbs", kStart}, {"x.vbs", kRun}, {"y z.js", kStart}, {"y z.js", kRun}}},
+      {"cmd", "/c for %a in (*.vbs) do start %a", {{"%a", kStart}}},
       {"cmd", "/c ((start a.vbs) & (start b.vbs))", {{"a.vbs", kStart}, {"b.vbs", kStart}}},
       {"cmd", "/c @echo off & rem start x.vbs", {}},
       // set, %var% (expanded when a cmd reads its line) and delayed !var!.
