@@ -3,6 +3,7 @@
 // content, Invoke-Item, programs and paths in a command's place, and the shell objects'
 // Run/Exec/ShellExecute/Process.Start calls.
 #include <cstdint>
+#include <unordered_map>
 
 #include "scan/command_line_launches.h"
 #include "scan/command_line_reader.h"
@@ -65,11 +66,13 @@ std::vector<Token> Tokenize(std::string_view text) {
         if (c == '"' && text[i] == '`' && i + 1 < n) ++i;
         token.text += text[i++];
       }
-    } else if (c == '&') {
-      token.text = "&";
+    } else if (c == '&' || c == '=') {
+      token.text = std::string(1, c);
       ++i;
     } else {
       while (i < n && !IsBlank(text[i]) && !IsPunct(text[i])) {
+        // "$a=x": the assignment's "=" ends the variable's name.
+        if (text[i] == '=' && token.text.size() > 1 && token.text[0] == '$') break;
         if (text[i] == '`' && i + 1 < n) ++i;
         token.text += text[i++];
       }
@@ -101,7 +104,9 @@ bool IsInvokeExpression(const std::string& verb) {
 class Script {
  public:
   Script(Reader& reader, std::string_view text, const Folder& folder)
-      : reader_(reader), text_(text), folder_(folder), tokens_(Tokenize(text)) {}
+      : reader_(reader), text_(text), folder_(folder), tokens_(Tokenize(text)) {
+    Evaluate();
+  }
 
   void Read() {
     MethodCalls();
@@ -268,6 +273,48 @@ class Script {
                         LaunchKind::kStart);
       }
     }
+  }
+
+  // What the script's strings come to: variables set to a string ($a = 'x.vbs') stand for it
+  // where they are used later, and strings joined with "+" are one string.
+  void Evaluate() {
+    std::unordered_map<std::string, std::string> values;
+    std::vector<Token> evaluated;
+    evaluated.reserve(tokens_.size());
+    for (std::size_t i = 0; i < tokens_.size(); ++i) {
+      Token token = std::move(tokens_[i]);
+      const bool assigned = token.kind == Token::Kind::kWord && token.text.size() > 1 &&
+                            token.text[0] == '$' && i + 2 < tokens_.size() &&
+                            tokens_[i + 1].kind == Token::Kind::kWord && tokens_[i + 1].text == "=";
+      if (token.kind == Token::Kind::kWord && token.text.size() > 1 && token.text[0] == '$' &&
+          !assigned) {
+        const auto known = values.find(Lower(token.text));
+        if (known != values.end()) {
+          token.kind = Token::Kind::kString;
+          token.text = known->second;
+        }
+      }
+      if (token.kind == Token::Kind::kString && evaluated.size() >= 2 &&
+          evaluated.back().kind == Token::Kind::kWord && evaluated.back().text == "+" &&
+          evaluated[evaluated.size() - 2].kind == Token::Kind::kString) {
+        evaluated.pop_back();
+        reader_.Spend(token.text.size());
+        evaluated.back().text += token.text;
+        evaluated.back().end = token.end;
+      } else {
+        evaluated.push_back(std::move(token));
+      }
+      // "$a = 'x' + 'y';": the value is known once its statement ends.
+      if (evaluated.size() >= 3 && evaluated.back().kind == Token::Kind::kString &&
+          (i + 1 >= tokens_.size() || tokens_[i + 1].kind == Token::Kind::kPunct)) {
+        const Token& name = evaluated[evaluated.size() - 3];
+        if (name.kind == Token::Kind::kWord && name.text.size() > 1 && name.text[0] == '$' &&
+            evaluated[evaluated.size() - 2].text == "=") {
+          values[Lower(name.text)] = evaluated.back().text;
+        }
+      }
+    }
+    tokens_ = std::move(evaluated);
   }
 
   Reader& reader_;

@@ -170,6 +170,9 @@ TEST(CommandLineLaunches, ReadsPowerShell) {
        {{"q.vbs", kRun}}},
       {"powershell", "-c \"cmd /c start w.vbs\"", {{"w.vbs", kStart}}},
       {"powershell", "-c \"Write-Host hello; $a = 1\"", {}},
+      {"powershell",
+       "-c \"$a = 'Lib' + 'Sys.vbs'; $b=$a; Start-Process wscript $b; & $a\"",
+       {{"LibSys.vbs", kRun}, {"LibSys.vbs", kRun}}},
   };
   CheckAll(cases);
 }
