@@ -379,6 +379,7 @@ void Keeper::Keep(platform::OpenedRoot& opened, const std::string& root, const s
   if (const auto place = s_.places.Find(root)) {
     kept.label = place->label;
     kept.serial = place->serial;
+    kept.volumeId = place->volumeId;
     if (hostKnown) manifest.folders = FoldersBelow(s_, place->folder, manifest.hostPath, name);
     // A folder given by a relative path is found again by its absolute one.
     if (!IsLetterRoot(root)) kept.drive = place->folder;

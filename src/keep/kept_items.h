@@ -17,6 +17,7 @@ struct KeptItem {
   std::string drive;                    // the drive root it came from, for example "E:"
   std::string label;                    // the drive's label at the time
   std::optional<std::uint32_t> serial;  // the drive's volume serial number, when it had one
+  std::string volumeId;   // the file system's own identity (UUID or serial); empty when unknown
   std::string location;   // where the drive really was, for example "/media/ann/KINGSTON"
   std::string drivePath;  // the entry as the question showed it, for example "E:\Recycler"
   bool isFolder = false;
@@ -60,7 +61,8 @@ inline std::optional<std::string> WormRestoreQuestion(const KeptItem& item) {
 }
 
 // Restoring to the original place is refused, with nothing written, when the drive is absent
-// (or another stick now has its letter) or when its name is taken there; a folder the user
+// (or another stick, or the host's own disk under a bare mount folder, now stands in its place:
+// the file system's recorded identity tells) or when its name is taken there; a folder the user
 // chooses is then the way back.
 enum class RestoreOutcome {
   kRestored,     // back in its original place
@@ -74,7 +76,21 @@ inline std::string RestoreRefusedText(const KeptItem& item, RestoreOutcome outco
     return item.drivePath + " cannot go back to its place: the name " + item.drivePath +
            " is taken there.";
   }
-  const std::string drive = item.label.empty() ? item.drive : item.label + " (" + item.drive + ")";
+  // The stick it belongs to, told by its label and serial: another one may have its name.
+  std::string which = item.drive;
+  if (item.serial) {
+    static const char kDigits[] = "0123456789ABCDEF";
+    which += ", serial ";
+    for (int shift = 28; shift >= 0; shift -= 4) {
+      which += kDigits[(*item.serial >> shift) & 15];
+      if (shift == 16) which += '-';
+    }
+  } else if (!item.volumeId.empty()) {
+    which += ", file system " + item.volumeId;
+  }
+  const std::string drive = item.label.empty() && which == item.drive
+                                ? item.drive
+                                : item.label + (item.label.empty() ? "(" : " (") + which + ")";
   return item.drivePath + " cannot go back to its place: the drive " + drive + " is not present.";
 }
 

@@ -351,8 +351,11 @@ RestoreOutcome KeptStore::Restore(const std::string& id, const std::optional<std
     const bool otherLabel =
         place && (IsLetterRoot(kept.drive) || !kept.label.empty()) && place->label != kept.label;
     const bool otherSerial = place && kept.serial && place->serial != kept.serial;
+    // The file system recorded is the one there now, mounted: a bare mount folder left after
+    // the stick went is on another one (the host's own disk).
+    const bool otherVolume = place && !kept.volumeId.empty() && place->volumeId != kept.volumeId;
     // A folder recorded by a relative path (by an older keep) could be anywhere now.
-    if (!place || otherLabel || otherSerial || !IsAbsolute(kept.drive)) {
+    if (!place || otherLabel || otherSerial || otherVolume || !IsAbsolute(kept.drive)) {
       return RestoreOutcome::kDriveAbsent;
     }
     destination = place->folder;

@@ -203,6 +203,7 @@ std::string ManifestJson(const Manifest& manifest) {
   PutText(j, "drive", kept.drive);
   PutText(j, "label", kept.label);
   if (kept.serial) j["serial"] = *kept.serial;
+  if (!kept.volumeId.empty()) PutText(j, "volumeId", kept.volumeId);
   j["kind"] = KeptKindName(kept.kind);
   PutText(j, "location", kept.location);
   PutText(j, "hostPath", manifest.hostPath);
@@ -249,6 +250,7 @@ Manifest ParseManifest(const std::string& text) {
     kept.drive = GetText(j, "drive");
     kept.label = GetText(j, "label");
     if (j.contains("serial")) kept.serial = Whole<std::uint32_t>(j.at("serial"));
+    kept.volumeId = GetText(j, "volumeId");  // none in older keeps
     kept.kind = KeptKindOf(j);
     kept.location = GetText(j, "location");
     manifest.hostPath = GetText(j, "hostPath");

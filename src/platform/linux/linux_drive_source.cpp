@@ -79,6 +79,7 @@ void LinuxDriveSource::Refresh() {
     volume.label = device->devNumber.empty() ? std::string() : labels_(device->devNumber);
     volume.type = device->optical ? drive_type::kCdRom : drive_type::kRemovable;
     volume.identity = deviceKey + "\n" + mount.mountPoint;
+    volume.devNumber = device->devNumber;
     found.push_back(std::move(volume));
   }
 
