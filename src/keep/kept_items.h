@@ -107,6 +107,9 @@ class KeptItems {
   // leaves nothing half-written and throws platform::WorkCancelled.
   virtual RestoreOutcome Restore(const std::string& id, const std::optional<std::string>& folder,
                                  platform::WorkProgress* progress = nullptr) = 0;
+  // What the last successful restore must tell besides its success: the names it changed for
+  // ones the folder it went into takes. Empty when it kept every name.
+  virtual std::string RestoreNote() const { return {}; }
   // Deletes the kept entry for good. A cancel is heard only before the deletion begins.
   virtual void Forget(const std::string& id, platform::WorkProgress* progress = nullptr) = 0;
 };
