@@ -77,20 +77,20 @@ inline std::string RestoreRefusedText(const KeptItem& item, RestoreOutcome outco
            " is taken there.";
   }
   // The stick it belongs to, told by its label and serial: another one may have its name.
-  std::string which = item.drive;
+  std::string identity;
   if (item.serial) {
     static const char kDigits[] = "0123456789ABCDEF";
-    which += ", serial ";
+    identity = "serial ";
     for (int shift = 28; shift >= 0; shift -= 4) {
-      which += kDigits[(*item.serial >> shift) & 15];
-      if (shift == 16) which += '-';
+      identity += kDigits[(*item.serial >> shift) & 15];
+      if (shift == 16) identity += '-';
     }
   } else if (!item.volumeId.empty()) {
-    which += ", file system " + item.volumeId;
+    identity = "file system " + item.volumeId;
   }
-  const std::string drive = item.label.empty() && which == item.drive
-                                ? item.drive
-                                : item.label + (item.label.empty() ? "(" : " (") + which + ")";
+  std::string drive = item.label.empty() ? item.drive : item.label + " (" + item.drive;
+  if (!identity.empty()) drive += (item.label.empty() ? " (" : ", ") + identity;
+  if (!item.label.empty() || !identity.empty()) drive += ")";
   return item.drivePath + " cannot go back to its place: the drive " + drive + " is not present.";
 }
 

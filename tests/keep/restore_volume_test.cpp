@@ -68,5 +68,31 @@ TEST_F(RestoreVolumeTest, GoesBackOnlyOntoTheSameStickWhileItIsMountedThere) {
   EXPECT_EQ(ReadBytes(media + "/Music.lnk"), "worm's shortcut");
 }
 
+// The refusal names the stick by what the keep recorded of it.
+TEST(RestoreRefusedTextTest, NamesTheStickByItsLabelAndIdentity) {
+  struct Case {
+    std::string label;
+    std::optional<std::uint32_t> serial;
+    std::string volumeId, drive;
+  } cases[] = {
+      {"STICK16", 0x55667788u, "1122334455667788", "STICK16 (E:, serial 5566-7788)"},
+      {"", 0x0000ABCDu, "0000-ABCD", "E: (serial 0000-ABCD)"},
+      {"KINGSTON", std::nullopt, "", "KINGSTON (E:)"},
+      {"", std::nullopt, "", "E:"},
+      {"", std::nullopt, "0d4b-uuid", "E: (file system 0d4b-uuid)"},
+  };
+  for (const Case& c : cases) {
+    KeptItem item;
+    item.drive = "E:";
+    item.drivePath = "E:\\Music.lnk";
+    item.label = c.label;
+    item.serial = c.serial;
+    item.volumeId = c.volumeId;
+    EXPECT_EQ(
+        RestoreRefusedText(item, RestoreOutcome::kDriveAbsent),
+        "E:\\Music.lnk cannot go back to its place: the drive " + c.drive + " is not present.");
+  }
+}
+
 }  // namespace
 }  // namespace dw::keep
