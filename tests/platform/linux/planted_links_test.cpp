@@ -8,6 +8,7 @@
 #include <string>
 
 #include "platform/linux/linux_file_system.h"
+#include "platform/linux/qt_settings_store.h"
 #include "platform/linux/scan_log_location.h"
 #include "platform/linux/scratch_folder.h"
 #include "platform/linux/unprivileged_child.h"
@@ -37,7 +38,8 @@ std::string Victim(const ScratchFolder& scratch) {
 }
 
 // The history appended, the older history merged through scan.log.moving, the logon entry
-// written through its .tmp: each with a link to the victim planted under its name.
+// written through its .tmp, the settings saved: each with a link to the victim planted under its
+// name.
 TEST(PlantedLinksTest, NoFileIsWrittenThroughALinkPlantedUnderItsName) {
   ScratchFolder scratch;
   const std::string victim = Victim(scratch);
@@ -79,6 +81,12 @@ TEST(PlantedLinksTest, NoFileIsWrittenThroughALinkPlantedUnderItsName) {
             reg::kSuccess);
   EXPECT_EQ(ReadFile(victim), kVictimText);
   EXPECT_NE(ReadFile(autostart + "/drivewarden.desktop").find("Exec="), std::string::npos);
+
+  MakeFolder(scratch / "config/Quillane");
+  MakeLink(victim, scratch / "config/Quillane/Options.ini");
+  QtSettingsStore settings(scratch / "config");
+  EXPECT_THROW(settings.Write("Quillane", "Options", "Check1", "1"), PlatformError);
+  EXPECT_EQ(ReadFile(victim), kVictimText);
 }
 
 // Whose folders the data and configuration folders are decides; asked in a child with the
