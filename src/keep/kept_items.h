@@ -70,28 +70,31 @@ enum class RestoreOutcome {
   kNameTaken,    // an entry of the same name is in its place
 };
 
+// The volume's own identity as a refusal names it, " with serial 5566-7788" (or its file
+// system's identity where it has no serial): another stick may have its label. Empty when the
+// keep recorded neither.
+inline std::string KeptVolumeText(const KeptItem& item) {
+  if (item.serial) {
+    static const char kDigits[] = "0123456789ABCDEF";
+    std::string text = " with serial ";
+    for (int shift = 28; shift >= 0; shift -= 4) {
+      text += kDigits[(*item.serial >> shift) & 15];
+      if (shift == 16) text += '-';
+    }
+    return text;
+  }
+  return item.volumeId.empty() ? std::string() : " with file system " + item.volumeId;
+}
+
 // Why the entry cannot go back to its own place, naming the taken name or the absent drive.
 inline std::string RestoreRefusedText(const KeptItem& item, RestoreOutcome outcome) {
   if (outcome == RestoreOutcome::kNameTaken) {
     return item.drivePath + " cannot go back to its place: the name " + item.drivePath +
            " is taken there.";
   }
-  // The stick it belongs to, told by its label and serial: another one may have its name.
-  std::string identity;
-  if (item.serial) {
-    static const char kDigits[] = "0123456789ABCDEF";
-    identity = "serial ";
-    for (int shift = 28; shift >= 0; shift -= 4) {
-      identity += kDigits[(*item.serial >> shift) & 15];
-      if (shift == 16) identity += '-';
-    }
-  } else if (!item.volumeId.empty()) {
-    identity = "file system " + item.volumeId;
-  }
-  std::string drive = item.label.empty() ? item.drive : item.label + " (" + item.drive;
-  if (!identity.empty()) drive += (item.label.empty() ? " (" : ", ") + identity;
-  if (!item.label.empty() || !identity.empty()) drive += ")";
-  return item.drivePath + " cannot go back to its place: the drive " + drive + " is not present.";
+  const std::string drive = item.label.empty() ? item.drive : item.label + " (" + item.drive + ")";
+  return item.drivePath + " cannot go back to its place: the drive " + drive +
+         KeptVolumeText(item) + " is not present.";
 }
 
 // The store of kept items: listing, restoring and forgetting. Every failure throws

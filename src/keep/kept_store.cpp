@@ -31,6 +31,12 @@ std::string Sentence(std::string text) {
   return text;
 }
 
+// The folder holding an item of a manifest, by its path in the entry ("" for the entry's own).
+std::string ParentPath(const std::string& path) {
+  const auto slash = path.rfind('/');
+  return slash == std::string::npos ? std::string() : path.substr(0, slash);
+}
+
 bool IsLetterRoot(const std::string& root) {
   return root.size() == 2 && root[1] == ':' &&
          ((root[0] >= 'A' && root[0] <= 'Z') || (root[0] >= 'a' && root[0] <= 'z'));
@@ -191,15 +197,6 @@ void KeptStore::Verify(const std::string& entryFolder, const Manifest& manifest,
     if (!Matches(item, read)) throw DamagedCopy{item.path};
   }
 }
-
-namespace {
-
-std::string ParentPath(const std::string& path) {
-  const auto slash = path.rfind('/');
-  return slash == std::string::npos ? std::string() : path.substr(0, slash);
-}
-
-}  // namespace
 
 // Makes the entry's tree under `building` (a name not yet taken in `place`), checking each file's
 // bytes again as they are written. Every item is made in its folder as held open, found from

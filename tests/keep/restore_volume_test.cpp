@@ -61,7 +61,7 @@ TEST_F(RestoreVolumeTest, GoesBackOnlyOntoTheSameStickWhileItIsMountedThere) {
   EXPECT_FALSE(dw::testing::Exists(media + "/Music.lnk"));
   EXPECT_EQ(RestoreRefusedText(item, RestoreOutcome::kDriveAbsent),
             media + "/Music.lnk cannot go back to its place: the drive STICK16 (" + media +
-                ", serial 5566-7788) is not present.");
+                ") with serial 5566-7788 is not present.");
 
   ASSERT_TRUE(mine.MountOn(media)) << mine.Error();
   EXPECT_EQ(kept.Restore(id, std::nullopt), RestoreOutcome::kRestored);
@@ -75,11 +75,11 @@ TEST(RestoreRefusedTextTest, NamesTheStickByItsLabelAndIdentity) {
     std::optional<std::uint32_t> serial;
     std::string volumeId, drive;
   } cases[] = {
-      {"STICK16", 0x55667788u, "1122334455667788", "STICK16 (E:, serial 5566-7788)"},
-      {"", 0x0000ABCDu, "0000-ABCD", "E: (serial 0000-ABCD)"},
+      {"STICK16", 0x55667788u, "1122334455667788", "STICK16 (E:) with serial 5566-7788"},
+      {"", 0x0000ABCDu, "0000-ABCD", "E: with serial 0000-ABCD"},
       {"KINGSTON", std::nullopt, "", "KINGSTON (E:)"},
       {"", std::nullopt, "", "E:"},
-      {"", std::nullopt, "0d4b-uuid", "E: (file system 0d4b-uuid)"},
+      {"", std::nullopt, "0d4b-uuid", "E: with file system 0d4b-uuid"},
   };
   for (const Case& c : cases) {
     KeptItem item;
