@@ -4,7 +4,6 @@
 #include <string>
 #include <vector>
 
-#include "app/cli/exit_status.h"
 #include "app/cli/linux_drive_watch.h"
 #include "app/cli/scan_command.h"
 #include "app/cli/systemd_journal_sink.h"
@@ -48,6 +47,11 @@ int main(int argc, char** argv) {
     }
     return 0;
   }
+  linux_backend::LinuxFileSystem fs(drives.PathMapper());
+  linux_backend::LinuxClock clock;
+  linux_backend::LinuxHostFiles hostFiles;
+  linux_backend::LinuxSha256 sha256;
+  linux_backend::LinuxDrivePlaces places(drives);
   // Root run with HOME in another user's folder would write through whatever links that user
   // planted there: refused before anything is written.
   const bool writesNothing = args.size() == 1 && (args[0] == "--help" || args[0] == "--version");
@@ -56,11 +60,6 @@ int main(int argc, char** argv) {
     stderrText << "drivewarden-scan: " << dw::app::cli::TerminalSafe(foreign) << "\n";
     return dw::app::cli::kExitCannotRun;
   }
-  linux_backend::LinuxFileSystem fs(drives.PathMapper());
-  linux_backend::LinuxClock clock;
-  linux_backend::LinuxHostFiles hostFiles;
-  linux_backend::LinuxSha256 sha256;
-  linux_backend::LinuxDrivePlaces places(drives);
   // What the store does of its own accord goes to the diagnostic stream only.
   const dw::keep::StoreServices store{
       hostFiles, sha256,
