@@ -51,6 +51,7 @@ int main(int argc, char** argv) {
   linux_backend::LinuxClock clock;
   linux_backend::LinuxHostFiles hostFiles;
   linux_backend::LinuxSha256 sha256;
+  linux_backend::LinuxSha256 scanDigest;
   linux_backend::LinuxDrivePlaces places(drives);
   // Root run with HOME in another user's folder would write through whatever links that user
   // planted there: refused before anything is written.
@@ -88,7 +89,8 @@ int main(int argc, char** argv) {
   const int status = dw::app::cli::RunScanCommand(
       args, stdinText, stdoutText, stderrText, fs, clock,
       [] { return linux_backend::ScanLogPath(linux_backend::ApplicationFolder()); }, echoAnswers,
-      {&keeper, &kept, ::isatty(STDERR_FILENO) != 0 ? &work : nullptr}, &drives, station);
+      {&keeper, &kept, ::isatty(STDERR_FILENO) != 0 ? &work : nullptr, &scanDigest}, &drives,
+      station);
   linux_backend::MarkScanPhase("done");
   return status;
 }
