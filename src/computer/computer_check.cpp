@@ -58,7 +58,7 @@ std::string RemoveEntry(platform::ComputerSystem& system, ComputerKept& kept,
   if (!bytes) throw platform::PlatformError(entry.file + " cannot be read, so no copy is kept.");
   const std::string id = kept.KeepFile(entry.file, *bytes, scan::KeptKind::kStartupEntry);
   try {
-    system.DeleteFile(entry.file);
+    system.RemoveFile(entry.file);
   } catch (const platform::PlatformError&) {
     kept.Forget(id);
     throw;
@@ -74,7 +74,7 @@ std::string DeleteWormFile(platform::ComputerSystem& system, ComputerKept& kept,
       finding.file, *bytes,
       finding.ranAsProgram ? scan::KeptKind::kComputerProgram : scan::KeptKind::kComputerFile);
   try {
-    system.DeleteFile(finding.file);
+    system.RemoveFile(finding.file);
   } catch (const platform::PlatformError&) {
     kept.Forget(id);
     throw;

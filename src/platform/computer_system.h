@@ -73,7 +73,7 @@ class ComputerSystem {
   // The value as it is now; nothing when it is not there.
   virtual std::optional<StartupValue> Value(std::uint32_t root, const std::string& key,
                                             const std::string& name) = 0;
-  virtual void DeleteFile(const std::string& path) = 0;
+  virtual void RemoveFile(const std::string& path) = 0;
   // A new file; fails when the path exists.
   virtual void WriteFile(const std::string& path, const std::string& bytes) = 0;
   virtual bool Exists(const std::string& path) = 0;

@@ -156,7 +156,7 @@ std::optional<platform::StartupValue> MemoryComputer::Value(std::uint32_t root,
   return std::nullopt;
 }
 
-void MemoryComputer::DeleteFile(const std::string& path) {
+void MemoryComputer::RemoveFile(const std::string& path) {
   if (failingDeletes.count(FoldedPath(path)) != 0) {
     throw platform::PlatformError("Access is denied.");
   }

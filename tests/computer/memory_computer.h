@@ -46,7 +46,7 @@ class MemoryComputer : public platform::ComputerSystem {
   void DeleteValue(const platform::StartupValue& value) override;
   std::optional<platform::StartupValue> Value(std::uint32_t root, const std::string& key,
                                               const std::string& name) override;
-  void DeleteFile(const std::string& path) override;
+  void RemoveFile(const std::string& path) override;
   void WriteFile(const std::string& path, const std::string& bytes) override;
   bool Exists(const std::string& path) override { return HasFile(path); }
   void EndProgram(std::uint32_t id) override;
