@@ -84,6 +84,52 @@ std::string DeleteWormFile(platform::ComputerSystem& system, ComputerKept& kept,
 
 }  // namespace
 
+CheckResult CheckThisComputer(platform::ComputerSystem& system, const RemovedPayloads& payloads) {
+  CheckResult result;
+  result.picture = ReadPicture(system);
+  std::vector<std::string> extra;
+  if (!payloads.empty()) {
+    for (const auto& [name, folder] : result.picture.folders.writable) {
+      for (std::string& file : system.Files(folder, false)) extra.push_back(std::move(file));
+    }
+  }
+  result.findings = FindWorm(
+      result.picture, payloads, [&](const std::string& path) { return system.Sha256Of(path); },
+      extra, [&](const std::string& path) { return system.MayDelete(path); });
+  return result;
+}
+
+std::string CleanOutcomeText(const std::vector<CleanStep>& steps,
+                             const std::vector<const ComputerFinding*>& adminOnly) {
+  std::size_t entries = 0, programs = 0, files = 0;
+  std::string failures;
+  for (const CleanStep& step : steps) {
+    if (!step.done) {
+      failures += "Left " + scan::EscapedText(step.finding->shown) + ": " + step.reason + "\n";
+      continue;
+    }
+    switch (step.finding->kind) {
+      case FindingKind::kEntry:
+        ++entries;
+        break;
+      case FindingKind::kProgram:
+        ++programs;
+        break;
+      case FindingKind::kFile:
+        ++files;
+        break;
+    }
+  }
+  std::string text = "Removed " + std::to_string(entries) + " start-up " +
+                     (entries == 1 ? "entry" : "entries") + ", ended " + std::to_string(programs) +
+                     " " + (programs == 1 ? "program" : "programs") + ", deleted " +
+                     std::to_string(files) + " " + (files == 1 ? "file" : "files") +
+                     ". A copy of each entry and file is kept in Kept Items.\n";
+  text += failures;
+  text += AdminOnlyNote(adminOnly);
+  return text;
+}
+
 ComputerReview PlanComputerReview(const std::vector<ComputerFinding>& findings) {
   ComputerReview review;
   review.request.title = kCheckTitle;

@@ -11,12 +11,23 @@
 namespace dw::computer {
 
 inline constexpr const char* kCheckTitle = "Check This Computer";
+inline constexpr const char* kCheckMenuEntry = "Check This Computer...";
 inline constexpr const char* kEntriesGroup = "Start-up entries to remove";
 inline constexpr const char* kProgramsGroup = "Worm programs to end";
 inline constexpr const char* kFilesGroup = "Worm files to delete";
 inline constexpr const char* kNothingFound =
     "Nothing of the worm was found on this computer: no start-up entry, running program or "
     "file.";
+
+// A look at the computer: what was read, and what of it is the worm's.
+struct CheckResult {
+  ComputerPicture picture;
+  std::vector<ComputerFinding> findings;
+};
+
+// Reads the computer and judges it. Copies of a removed payload are also looked for at the top
+// of the places every user may write. Throws PlatformError when the computer cannot be read.
+CheckResult CheckThisComputer(platform::ComputerSystem& system, const RemovedPayloads& payloads);
 
 // The review of the findings this user may act on, and for each row its finding; the ones only
 // an administrator may change stand apart, listed and left.
@@ -47,6 +58,11 @@ struct CleanStep {
 // files, keeping a copy of every value and file first; nothing is removed whose copy could not
 // be kept. A program is ended only once every chosen start-up entry that starts its files is
 // gone, so it cannot come back at the next logon unseen. `onStep` hears each step as it ends.
+// What cleaning did, for a message: the counts, then each step that failed with its reason,
+// then the administrator's note when anything was only theirs to change.
+std::string CleanOutcomeText(const std::vector<CleanStep>& steps,
+                             const std::vector<const ComputerFinding*>& adminOnly);
+
 std::vector<CleanStep> CleanComputer(platform::ComputerSystem& system, ComputerKept& kept,
                                      const ComputerPicture& picture,
                                      const std::vector<const ComputerFinding*>& chosen,

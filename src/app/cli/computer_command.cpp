@@ -164,28 +164,16 @@ int RunComputerCommand(const std::vector<std::string>& args, TerminalInput& in, 
     return kExitCannotRun;
   }
   TerminalOutput& people = parsed->json ? err : out;
-  computer::ComputerPicture picture;
-  std::vector<ComputerFinding> findings;
+  computer::CheckResult check;
   try {
-    picture = computer::ReadPicture(parts->system);
-    const computer::RemovedPayloads payloads =
-        computer::RemovedPayloadHashes(parts->files, parts->storeFolder);
-    std::vector<std::string> extra;
-    // Copies of a removed payload are looked for at the top of the places every user may write.
-    if (!payloads.empty()) {
-      for (const auto& [name, folder] : picture.folders.writable) {
-        for (std::string& file : parts->system.Files(folder, false))
-          extra.push_back(std::move(file));
-      }
-    }
-    findings = computer::FindWorm(
-        picture, payloads, [&](const std::string& path) { return parts->system.Sha256Of(path); },
-        extra, [&](const std::string& path) { return parts->system.MayDelete(path); });
+    check = computer::CheckThisComputer(
+        parts->system, computer::RemovedPayloadHashes(parts->files, parts->storeFolder));
   } catch (const platform::PlatformError& e) {
     err << "drivewarden-scan: the computer cannot be checked: " << TerminalSafe(e.what()) << "\n";
     return kExitCannotRun;
   }
 
+  const std::vector<ComputerFinding>& findings = check.findings;
   if (parsed->json) {
     for (const ComputerFinding& finding : findings) WriteLine(out, FindingJson(finding));
   }
@@ -234,7 +222,7 @@ int RunComputerCommand(const std::vector<std::string>& args, TerminalInput& in, 
     }
     if (!note.empty()) people << TerminalSafe(note) << flush;
     computer::CleanComputer(
-        parts->system, parts->kept, picture, chosen, [&](const computer::CleanStep& step) {
+        parts->system, parts->kept, check.picture, chosen, [&](const computer::CleanStep& step) {
           const ComputerFinding& finding = *step.finding;
           if (step.done) {
             ++removed;
