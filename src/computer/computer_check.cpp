@@ -21,7 +21,14 @@ std::string RemoveEntry(platform::ComputerSystem& system, ComputerKept& kept,
                         const StartupEntry& entry, const std::string& shown) {
   switch (entry.place) {
     case EntryPlace::kRunKey: {
-      const std::string id = kept.KeepValue(*entry.value, "", shown);
+      // What is kept is what goes: a value changed since the check is left.
+      const std::optional<platform::StartupValue> now =
+          system.Value(entry.value->root, entry.value->key, entry.value->name);
+      if (!now || now->type != entry.value->type || now->data != entry.value->data) {
+        throw platform::PlatformError("The value " + entry.value->name +
+                                      " changed since the check.");
+      }
+      const std::string id = kept.KeepValue(*now, "", shown);
       try {
         system.DeleteValue(*entry.value);
       } catch (const platform::PlatformError&) {
@@ -215,7 +222,7 @@ std::vector<CleanStep> CleanComputer(platform::ComputerSystem& system, ComputerK
             record(std::move(step));
             continue;
           }
-          system.EndProgram(picture.processes.at(finding->index).running.id);
+          system.EndProgram(picture.processes.at(finding->index).running);
         } else if (!system.Exists(finding->file)) {
           step.done = true;
           step.reason = "it was gone already";

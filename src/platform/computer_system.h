@@ -31,6 +31,9 @@ struct RunningProgram {
   std::string program;      // the full path of its program file; empty when it cannot be read
   std::string commandLine;  // as it was started; empty when it cannot be read
   bool mayEnd = false;      // it opens for ending
+  // When it started, in the system's own units: with the id, it tells this process from a
+  // later one that was given the same id.
+  std::uint64_t startTime = 0;
 };
 
 // Where things are on this computer, all full paths.
@@ -77,8 +80,9 @@ class ComputerSystem {
   // A new file; fails when the path exists.
   virtual void WriteFile(const std::string& path, const std::string& bytes) = 0;
   virtual bool Exists(const std::string& path) = 0;
-  // Ends the program and waits until it has ended.
-  virtual void EndProgram(std::uint32_t id) = 0;
+  // Ends the program and waits until it has ended. Refused, with nothing ended, when the
+  // process of that id is no longer the one given (another start time or program).
+  virtual void EndProgram(const RunningProgram& program) = 0;
 };
 
 }  // namespace dw::platform

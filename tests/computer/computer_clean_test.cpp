@@ -122,10 +122,13 @@ TEST_F(ComputerCleanTest, CleansInOrderKeepsCopiesAndRestoresEach) {
   EXPECT_EQ(all.List().size(), 4u);
 }
 
-// A program whose start-up entry stayed is left running, and a file whose deletion fails
-// leaves no copy behind.
-TEST_F(ComputerCleanTest, LeavesWhatWouldComeBack) {
+// What changed since the check is left alone: a value given other data, a process id that
+// now names another process. A program whose start-up entry stayed is left running, and what
+// cannot be removed leaves no copy behind.
+TEST_F(ComputerCleanTest, LeavesWhatChangedOrWouldComeBack) {
   const std::vector<ComputerFinding> findings = Check();
+  computer.PutValue(kHkeyCurrentUser, kRun, "Updater", "wscript //B C:\\Users\\ann\\own.vbs");
+  computer.programs[1].startTime = 42;  // the worm's program ended; its id was given again
   computer.failingDeletes.insert("c:\\windows\\system32\\tasks\\updater");
   computer.failingDeletes.insert("c:\\users\\ann\\appdata\\roaming\\winupdate.exe");
   const std::vector<CleanStep> steps = CleanAll(findings);
@@ -134,12 +137,18 @@ TEST_F(ComputerCleanTest, LeavesWhatWouldComeBack) {
     if (!step.done) left.push_back(step.finding->shown + ": " + step.reason);
   }
   EXPECT_EQ(left, (std::vector<std::string>{
+                      "HKCU\\Software\\Microsoft\\Windows\\CurrentVersion\\Run\\Updater: The value "
+                      "Updater changed since the check.",
                       "Task Updater: Access is denied.",
                       "wscript.exe (process 10): its start-up entry could not be removed, so it "
                       "is left running",
+                      "winupdate.exe (process 11): No such process.",
                       std::string(kWorm) + ": Access is denied."}));
-  EXPECT_EQ(kept.List().size(), 3u);  // two values and the script: nothing of the failures
+  EXPECT_EQ(kept.List().size(), 2u);  // the Winlogon value and the script: nothing else
+  EXPECT_EQ(computer.Value(kHkeyCurrentUser, kRun, "Updater")->data,
+            "wscript //B C:\\Users\\ann\\own.vbs");
   EXPECT_TRUE(computer.HasFile(kWorm));
+  EXPECT_EQ(computer.programs.size(), 2u);
 }
 
 TEST_F(ComputerCleanTest, ReadsTheRemovedPayloadsFromTheDriveStore) {

@@ -170,9 +170,12 @@ void MemoryComputer::WriteFile(const std::string& path, const std::string& bytes
   log.push_back("write " + path);
 }
 
-void MemoryComputer::EndProgram(std::uint32_t id) {
-  const auto it = std::find_if(programs.begin(), programs.end(),
-                               [&](const platform::RunningProgram& p) { return p.id == id; });
+void MemoryComputer::EndProgram(const platform::RunningProgram& program) {
+  const std::uint32_t id = program.id;
+  const auto it =
+      std::find_if(programs.begin(), programs.end(), [&](const platform::RunningProgram& p) {
+        return p.id == id && p.startTime == program.startTime;
+      });
   if (it == programs.end()) throw platform::PlatformError("No such process.");
   programs.erase(it);
   log.push_back("end " + std::to_string(id));

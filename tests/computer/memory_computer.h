@@ -49,7 +49,7 @@ class MemoryComputer : public platform::ComputerSystem {
   void RemoveFile(const std::string& path) override;
   void WriteFile(const std::string& path, const std::string& bytes) override;
   bool Exists(const std::string& path) override { return HasFile(path); }
-  void EndProgram(std::uint32_t id) override;
+  void EndProgram(const platform::RunningProgram& program) override;
 
  private:
   static std::string KeyName(std::uint32_t root, const std::string& key);

@@ -310,8 +310,8 @@ bool WindowsComputerSystem::Exists(const std::string& path) {
   return GetFileAttributesW(ToWin32Path(path).c_str()) != INVALID_FILE_ATTRIBUTES;
 }
 
-void WindowsComputerSystem::EndProgram(std::uint32_t id) {
-  EndProcess(id);
+void WindowsComputerSystem::EndProgram(const RunningProgram& program) {
+  EndProcess(program);
 }
 
 }  // namespace dw::platform::windows

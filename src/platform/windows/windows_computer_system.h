@@ -23,7 +23,7 @@ class WindowsComputerSystem : public ComputerSystem {
   void RemoveFile(const std::string& path) override;
   void WriteFile(const std::string& path, const std::string& bytes) override;
   bool Exists(const std::string& path) override;
-  void EndProgram(std::uint32_t id) override;
+  void EndProgram(const RunningProgram& program) override;
 };
 
 }  // namespace dw::platform::windows

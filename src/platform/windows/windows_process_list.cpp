@@ -71,6 +71,12 @@ std::string CommandLine(HANDLE process) {
   return WideToUtf8(text);
 }
 
+std::uint64_t StartTime(HANDLE process) {
+  FILETIME created{}, exited{}, kernel{}, user{};
+  if (!GetProcessTimes(process, &created, &exited, &kernel, &user)) return 0;
+  return (static_cast<std::uint64_t>(created.dwHighDateTime) << 32) | created.dwLowDateTime;
+}
+
 }  // namespace
 
 std::vector<RunningProgram> RunningPrograms() {
@@ -93,6 +99,7 @@ std::vector<RunningProgram> RunningPrograms() {
     if (process.h != nullptr) {
       program.program = ImagePath(process.h);
       program.commandLine = CommandLine(process.h);
+      program.startTime = StartTime(process.h);
     }
     Handle ending(OpenProcess(PROCESS_TERMINATE, FALSE, entry.th32ProcessID));
     program.mayEnd = ending.h != nullptr;
@@ -101,9 +108,16 @@ std::vector<RunningProgram> RunningPrograms() {
   return programs;
 }
 
-void EndProcess(std::uint32_t id) {
-  Handle process(OpenProcess(PROCESS_TERMINATE | SYNCHRONIZE, FALSE, id));
+void EndProcess(const RunningProgram& program) {
+  const std::uint32_t id = program.id;
+  Handle process(
+      OpenProcess(PROCESS_TERMINATE | SYNCHRONIZE | PROCESS_QUERY_LIMITED_INFORMATION, FALSE, id));
   if (process.h == nullptr) ThrowLastError();
+  // The review may have waited long: the id may belong to another process by now.
+  if (StartTime(process.h) != program.startTime || ImagePath(process.h) != program.program) {
+    throw PlatformError("Process " + std::to_string(id) +
+                        " is no longer the program that was found; it was not ended.");
+  }
   if (!TerminateProcess(process.h, 1)) ThrowLastError();
   if (WaitForSingleObject(process.h, 10000) != WAIT_OBJECT_0) {
     throw PlatformError("Process " + std::to_string(id) + " did not end in 10 seconds.");

@@ -12,7 +12,8 @@ namespace dw::platform::windows {
 // read them.
 std::vector<RunningProgram> RunningPrograms();
 
-// Ends a process and waits for it; throws PlatformError when it cannot.
-void EndProcess(std::uint32_t id);
+// Ends the process and waits for it, once it is sure the process of that id is still the one
+// listed; throws PlatformError when it cannot or it is another one.
+void EndProcess(const RunningProgram& program);
 
 }  // namespace dw::platform::windows
