@@ -16,8 +16,10 @@ constexpr const char* kRunKeys[] = {
 };
 constexpr const char* kRunKey32 = "Software\\WOW6432Node\\Microsoft\\Windows\\CurrentVersion\\Run";
 constexpr const char* kWinlogonKey = "Software\\Microsoft\\Windows NT\\CurrentVersion\\Winlogon";
-// Larger files in a Startup folder or the task folder are not read: neither kind is that big.
+// Larger files in the task folder are not read: no definition is that big.
 constexpr std::size_t kMaxDefinitionBytes = 1024 * 1024;
+// A shortcut padded beyond this is not read whole; no real one comes near it.
+constexpr std::size_t kMaxShortcutBytes = 64u * 1024 * 1024;
 
 std::string Trimmed(std::string text) {
   while (!text.empty() && (text.front() == ' ' || text.front() == '\t')) text.erase(0, 1);
@@ -106,7 +108,7 @@ void ReadStartupFolder(platform::ComputerSystem& system, const std::string& fold
     entry.file = path;
     entry.mayChange = system.MayDelete(path);
     if (EndsWithLnk(path)) {
-      const std::optional<std::string> bytes = system.ReadFile(path, scan::kMaxShortcutBytes);
+      const std::optional<std::string> bytes = system.ReadFile(path, kMaxShortcutBytes);
       if (!bytes) continue;
       const scan::Shortcut link = scan::ReadShortcut(*bytes);
       const std::vector<std::string> targets = link.Targets();

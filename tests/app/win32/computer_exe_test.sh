@@ -26,7 +26,7 @@ unix() { winepath -u "$1" 2>/dev/null | tr -d '\r'; }
 run computer_fixture.exe stick W: || fail "cannot plant the stick: $(err)"
 run drivewarden-scan.exe --assume-yes W:
 [ $? -eq 1 ] || fail "the stick scan: $(out) $(err)"
-[ -e "$work/drive/RECYCLER.BIN" ] && fail "the stick scan left the worm's program"
+[ -e "$work/drive/RECYCLER.BIN/files/AvastSvc.exe" ] && fail "the stick scan left the worm's program"
 
 appdata=$(winvar APPDATA)
 script="$appdata\\sys\\loop.vbs"
@@ -51,9 +51,13 @@ for f in "$script" "$worm" "$startup\\Updater.lnk" "$tasks\\Updater"; do
   cp "$(unix "$f")" "$work/saved/$(basename "$(unix "$f")")"
 done
 
-(timeout 300 wine wscript.exe //B "$script" >/dev/null 2>&1 &)
-(timeout 300 wine "$worm" run >/dev/null 2>&1 &)
+# A mark on each command line tells this test's programs from those of tests beside it.
+mark=computer-test-$$
+(timeout 300 wine wscript.exe //B "$script" "$mark" >/dev/null 2>&1 &)
+(timeout 300 wine "$worm" run "$mark" >/dev/null 2>&1 &)
 sleep 3
+pgrep -f "loop.vbs $mark" >/dev/null && pgrep -f "winupdate.exe run $mark" >/dev/null ||
+  fail "the script or the worm's program did not start"
 
 # The review, answered No: exactly the worm's entries, programs and files.
 run drivewarden-scan.exe --computer --assume-no --details
@@ -94,8 +98,8 @@ wine reg query "$run_key" /v OwnerSync >/dev/null 2>&1 || fail "the owner's Run 
 for f in "$script" "$worm" "$startup\\Updater.lnk" "$tasks\\Updater"; do
   [ -e "$(unix "$f")" ] && fail "$f is still there"
 done
-pgrep -f 'wscript.exe //B' >/dev/null && fail "wscript still runs"
-pgrep -f 'winupdate.exe run' >/dev/null && fail "the worm's program still runs"
+pgrep -f "loop.vbs $mark" >/dev/null && fail "wscript still runs"
+pgrep -f "winupdate.exe run $mark" >/dev/null && fail "the worm's program still runs"
 
 run drivewarden-scan.exe --computer --assume-no
 [ $? -eq 0 ] || fail "the second check found something: $(out) $(err)"

@@ -1,7 +1,7 @@
 // What the computer check's test under Wine needs that a shell cannot make: a program that
 // just runs until it is ended (the worm's program on the computer), a shortcut file, and a
 // stick the worm left whose program has this program's own bytes.
-//   computer_fixture run              runs until ended
+//   computer_fixture run [MARK]       runs until ended
 //   computer_fixture lnk OUT TARGET ARGS
 //   computer_fixture stick ROOT       plants the stick at ROOT ("W:")
 #include <windows.h>
@@ -84,7 +84,8 @@ int PlantStick(const std::string& root) {
 
 int main() {
   const std::vector<std::string> args = Arguments();
-  if (args.size() == 1 && args[0] == "run") {
+  // Any word after "run" only marks the process, so a test finds its own among others.
+  if (!args.empty() && args[0] == "run") {
     for (;;) Sleep(1000);
   }
   if (args.size() == 4 && args[0] == "lnk") {
@@ -95,6 +96,6 @@ int main() {
     return Write(args[1], dw::fakes::WriteShortcut(spec)) ? 0 : 1;
   }
   if (args.size() == 2 && args[0] == "stick") return PlantStick(args[1]);
-  std::fprintf(stderr, "usage: computer_fixture run | lnk OUT TARGET ARGS | stick ROOT\n");
+  std::fprintf(stderr, "usage: computer_fixture run [MARK] | lnk OUT TARGET ARGS | stick ROOT\n");
   return 2;
 }
