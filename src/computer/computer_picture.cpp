@@ -95,7 +95,23 @@ bool EndsWithLnk(const std::string& path) {
   return folded.size() > 4 && folded.ends_with(".lnk");
 }
 
+// The program Windows opens a script file with by default; empty for other files.
+std::string ScriptHostOf(const std::string& path, const std::string& windowsFolder) {
+  const std::string folded = FoldedPath(path);
+  const auto dot = folded.rfind('.');
+  if (dot == std::string::npos || windowsFolder.empty()) return {};
+  const std::string extension = folded.substr(dot);
+  const std::string system32 = windowsFolder + "\\System32\\";
+  for (const char* script : {".vbs", ".vbe", ".js", ".jse", ".wsf", ".wsh"}) {
+    if (extension == script) return system32 + "wscript.exe";
+  }
+  if (extension == ".hta") return system32 + "mshta.exe";
+  if (extension == ".bat" || extension == ".cmd") return system32 + "cmd.exe";
+  return {};
+}
+
 void ReadStartupFolder(platform::ComputerSystem& system, const std::string& folder,
+                       const platform::ComputerFolders& folders,
                        std::vector<StartupEntry>& entries) {
   if (folder.empty()) return;
   for (const std::string& path : system.Files(folder, false)) {
@@ -116,9 +132,16 @@ void ReadStartupFolder(platform::ComputerSystem& system, const std::string& fold
       entry.command = targets.front() + (link.arguments.empty() ? "" : " " + link.arguments);
       entry.runs.push_back({system.Expand(targets.front()), system.Expand(link.arguments)});
     } else {
-      // Anything else there is opened by what its type is registered with.
+      // Anything else there is opened by what its type is registered with: a script by its
+      // host, as Windows registers them out of the box.
       entry.command = path;
       entry.runs.push_back({path, ""});
+      const std::string host = ScriptHostOf(path, folders.windows);
+      if (!host.empty()) {
+        const bool batch = FoldedPath(host).ends_with("cmd.exe");
+        // cmd takes the outer quotes off a command: the inner ones keep a name with spaces.
+        entry.runs.push_back({host, batch ? "/c \"\"" + path + "\"\"" : "\"" + path + "\""});
+      }
     }
     entries.push_back(std::move(entry));
   }
@@ -216,8 +239,8 @@ ComputerPicture ReadPicture(platform::ComputerSystem& system) {
        {platform::reg::kHkeyCurrentUser, platform::reg::kHkeyLocalMachine}) {
     ReadWinlogon(system, root, picture.folders.windows, picture.entries);
   }
-  ReadStartupFolder(system, picture.folders.userStartup, picture.entries);
-  ReadStartupFolder(system, picture.folders.commonStartup, picture.entries);
+  ReadStartupFolder(system, picture.folders.userStartup, picture.folders, picture.entries);
+  ReadStartupFolder(system, picture.folders.commonStartup, picture.folders, picture.entries);
   ReadTasks(system, picture.folders.tasks, picture.entries);
   for (platform::RunningProgram& running : system.Programs()) {
     Process process;

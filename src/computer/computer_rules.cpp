@@ -218,6 +218,8 @@ std::vector<ComputerFinding> FindWorm(const ComputerPicture& picture,
     if (finding.adminOnly) finding.details += kAdminOnly;
     for (const WormFile& file : all.files) {
       finding.files.push_back(FoldedPath(file.path));
+      // A script in a Startup folder is the entry itself: removing the entry deletes it.
+      if (!entry.file.empty() && FoldedPath(entry.file) == FoldedPath(file.path)) continue;
       addFile(file, finding.shown);
     }
     entries.push_back(std::move(finding));

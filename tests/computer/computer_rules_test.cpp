@@ -4,6 +4,7 @@
 #include <vector>
 
 #include "computer/computer_check.h"
+#include "computer/computer_paths.h"
 #include "computer/computer_picture.h"
 #include "computer/computer_rules.h"
 #include "fakes/shortcut_writer.h"
@@ -103,6 +104,11 @@ TEST(ComputerRulesTest, FindsTheWormInEveryPlace) {
   link.arguments = "//B \"%APPDATA%\\sys\\loop.vbs\"";
   computer.PutFile(computer.folders.userStartup + "\\Updater.lnk", fakes::WriteShortcut(link));
   computer.PutFile(computer.folders.userStartup + "\\desktop.ini", "[.ShellClassInfo]");
+  // Scripts in the Startup folders run through their hosts; a document opens harmlessly.
+  computer.PutFile(computer.folders.userStartup + "\\update.vbs", "WScript.Echo 1");
+  computer.PutFile(computer.folders.userStartup + "\\notes.txt", "buy milk");
+  computer.PutFile(computer.folders.commonStartup + "\\run.bat", "@start loop.vbs");
+  computer.readOnlyFiles.insert(FoldedPath(computer.folders.commonStartup + "\\run.bat"));
   computer.PutFile(computer.folders.tasks + "\\Microsoft\\Windows\\Defrag\\ScheduledDefrag",
                    "<Task><Actions><Exec><Command>%windir%\\system32\\defrag.exe</Command>"
                    "<Arguments>-c</Arguments></Exec></Actions></Task>");
@@ -129,7 +135,9 @@ TEST(ComputerRulesTest, FindsTheWormInEveryPlace) {
                 "HKLM\\Software\\Microsoft\\Windows\\CurrentVersion\\Run\\Helper",
                 "HKCU\\Software\\Microsoft\\Windows NT\\CurrentVersion\\Winlogon\\Shell: wscript " +
                     script,
-                computer.folders.userStartup + "\\Updater.lnk", "Task Updater"}));
+                computer.folders.userStartup + "\\update.vbs",
+                computer.folders.userStartup + "\\Updater.lnk",
+                computer.folders.commonStartup + "\\run.bat", "Task Updater"}));
   EXPECT_EQ(Shown(findings, FindingKind::kProgram),
             (std::vector<std::string>{"wscript.exe (process 10)", "winupdate.exe (process 11)"}));
   EXPECT_EQ(Shown(findings, FindingKind::kFile),
@@ -137,12 +145,13 @@ TEST(ComputerRulesTest, FindsTheWormInEveryPlace) {
 
   const ComputerReview review = PlanComputerReview(findings);
   ASSERT_EQ(review.request.groups.size(), 3u);
-  EXPECT_EQ(review.request.groups[0].heading, "Start-up entries to remove (4)");
+  EXPECT_EQ(review.request.groups[0].heading, "Start-up entries to remove (5)");
   EXPECT_EQ(review.request.groups[1].heading, "Worm programs to end (2)");
   EXPECT_EQ(review.request.groups[2].heading, "Worm files to delete (3)");
-  ASSERT_EQ(review.adminOnly.size(), 1u);
+  ASSERT_EQ(review.adminOnly.size(), 2u);
   EXPECT_EQ(review.adminOnly[0]->shown,
             "HKLM\\Software\\Microsoft\\Windows\\CurrentVersion\\Run\\Helper");
+  EXPECT_EQ(review.adminOnly[1]->shown, computer.folders.commonStartup + "\\run.bat");
   EXPECT_NE(AdminOnlyNote(review.adminOnly).find("running as administrator"), std::string::npos);
 
   // The script's row names every entry and program that starts it; the program's its bytes.
