@@ -97,7 +97,9 @@ CheckResult CheckThisComputer(platform::ComputerSystem& system, const RemovedPay
   std::vector<std::string> extra;
   if (!payloads.empty()) {
     for (const auto& [name, folder] : result.picture.folders.writable) {
-      for (std::string& file : system.Files(folder, false)) extra.push_back(std::move(file));
+      std::optional<std::vector<std::string>> files = system.Files(folder, false);
+      if (!files) continue;  // the user's own places: listed unless something is amiss
+      for (std::string& file : *files) extra.push_back(std::move(file));
     }
   }
   result.findings = FindWorm(
@@ -181,6 +183,15 @@ std::string AdminOnlyNote(const std::vector<const ComputerFinding*>& adminOnly) 
   for (const ComputerFinding* finding : adminOnly) {
     note += "  " + scan::EscapedText(finding->shown) + "\n";
   }
+  return note;
+}
+
+std::string UnreadNote(const std::vector<std::string>& unread) {
+  if (unread.empty()) return {};
+  std::string note =
+      "Not checked, as only an administrator may read them; running as administrator checks "
+      "them too:\n";
+  for (const std::string& place : unread) note += "  " + scan::EscapedText(place) + "\n";
   return note;
 }
 

@@ -42,6 +42,9 @@ ComputerReview PlanComputerReview(const std::vector<ComputerFinding>& findings);
 // The note under the review about what only an administrator may change; empty when nothing.
 std::string AdminOnlyNote(const std::vector<const ComputerFinding*>& adminOnly);
 
+// The note about the start-up places this user may not read; empty when every one was read.
+std::string UnreadNote(const std::vector<std::string>& unread);
+
 // The ticked rows' findings, in the review's order.
 std::vector<const ComputerFinding*> Ticked(const ComputerReview& review,
                                            const std::vector<std::vector<bool>>& ticked);

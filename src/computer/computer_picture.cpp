@@ -111,10 +111,15 @@ std::string ScriptHostOf(const std::string& path, const std::string& windowsFold
 }
 
 void ReadStartupFolder(platform::ComputerSystem& system, const std::string& folder,
-                       const platform::ComputerFolders& folders,
-                       std::vector<StartupEntry>& entries) {
+                       const platform::ComputerFolders& folders, std::vector<StartupEntry>& entries,
+                       std::vector<std::string>& unread) {
   if (folder.empty()) return;
-  for (const std::string& path : system.Files(folder, false)) {
+  const std::optional<std::vector<std::string>> files = system.Files(folder, false);
+  if (!files) {
+    unread.push_back("the Startup folder " + folder);
+    return;
+  }
+  for (const std::string& path : *files) {
     const std::string name = NameIn(folder, path);
     if (FoldedPath(name) == "desktop.ini") continue;
     StartupEntry entry;
@@ -148,7 +153,7 @@ void ReadStartupFolder(platform::ComputerSystem& system, const std::string& fold
 }
 
 void ReadTasks(platform::ComputerSystem& system, const std::string& folder,
-               std::vector<StartupEntry>& entries);
+               std::vector<StartupEntry>& entries, std::vector<std::string>& unread);
 
 }  // namespace
 
@@ -198,9 +203,14 @@ std::string WithoutPart(const std::string& data, const std::string& part) {
 namespace {
 
 void ReadTasks(platform::ComputerSystem& system, const std::string& folder,
-               std::vector<StartupEntry>& entries) {
+               std::vector<StartupEntry>& entries, std::vector<std::string>& unread) {
   if (folder.empty()) return;
-  for (const std::string& path : system.Files(folder, true)) {
+  const std::optional<std::vector<std::string>> files = system.Files(folder, true);
+  if (!files) {
+    unread.push_back("the scheduled tasks in " + folder);
+    return;
+  }
+  for (const std::string& path : *files) {
     const std::optional<std::string> bytes = system.ReadFile(path, kMaxDefinitionBytes);
     if (!bytes) continue;
     const std::vector<TaskAction> actions = ReadTaskActions(*bytes);
@@ -239,9 +249,11 @@ ComputerPicture ReadPicture(platform::ComputerSystem& system) {
        {platform::reg::kHkeyCurrentUser, platform::reg::kHkeyLocalMachine}) {
     ReadWinlogon(system, root, picture.folders.windows, picture.entries);
   }
-  ReadStartupFolder(system, picture.folders.userStartup, picture.folders, picture.entries);
-  ReadStartupFolder(system, picture.folders.commonStartup, picture.folders, picture.entries);
-  ReadTasks(system, picture.folders.tasks, picture.entries);
+  ReadStartupFolder(system, picture.folders.userStartup, picture.folders, picture.entries,
+                    picture.unread);
+  ReadStartupFolder(system, picture.folders.commonStartup, picture.folders, picture.entries,
+                    picture.unread);
+  ReadTasks(system, picture.folders.tasks, picture.entries, picture.unread);
   for (platform::RunningProgram& running : system.Programs()) {
     Process process;
     process.run.program = running.program;

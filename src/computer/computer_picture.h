@@ -43,6 +43,8 @@ struct ComputerPicture {
   platform::ComputerFolders folders;
   std::vector<StartupEntry> entries;
   std::vector<Process> processes;
+  // Start-up places this user may not read, as people name them: not checked.
+  std::vector<std::string> unread;
 };
 
 // "HKCU", "HKLM": a root as people write it.

@@ -60,8 +60,10 @@ class ComputerSystem {
   // %NAME% parts replaced by the environment's values.
   virtual std::string Expand(const std::string& text) = 0;
   // The files of a folder (no folders), full paths; and, when `folders`, those of the folders
-  // in it as well, to the end. Empty when the folder cannot be listed.
-  virtual std::vector<std::string> Files(const std::string& folder, bool folders) = 0;
+  // in it as well, to the end. None when the folder is not there; nothing at all when it is
+  // there but this user may not list it.
+  virtual std::optional<std::vector<std::string>> Files(const std::string& folder,
+                                                        bool folders) = 0;
   // A file's bytes, at most `limit` of them; nothing when it cannot be read or is larger.
   virtual std::optional<std::string> ReadFile(const std::string& path, std::size_t limit) = 0;
   // Lower-case hex SHA-256 of a file's bytes; nothing when it cannot be read.

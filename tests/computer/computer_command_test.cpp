@@ -95,10 +95,16 @@ TEST_F(ComputerCommandTest, TheMenuCommandCleansWhatStaysTicked) {
   ASSERT_EQ(dialogs.Messages().size(), 2u);
   EXPECT_NE(dialogs.Messages()[1].text.find("Helper"), std::string::npos);
 
+  // A standard user may not list the task folder: said, not passed over.
   review.answer = {platform::ReviewChoice::kLeaveAll, {}};
   testing::MemoryComputer clean;
+  clean.unlistable.insert("c:\\windows\\system32\\tasks");
   RunCheckCommand(clean, kept, files, scratch.Path(), review, dialogs);
-  EXPECT_EQ(dialogs.Messages().back().text, kNothingFound);
+  EXPECT_EQ(dialogs.Messages().back().text,
+            std::string(kNothingFound) +
+                "\nNot checked, as only an administrator may read them; running as "
+                "administrator checks them too:\n  the scheduled tasks in "
+                "C:\\Windows\\System32\\Tasks\n");
 }
 
 TEST_F(ComputerCommandTest, TheTerminalReportsAsJsonAndExitsAsAScanDoes) {
@@ -119,6 +125,10 @@ TEST_F(ComputerCommandTest, TheTerminalReportsAsJsonAndExitsAsAScanDoes) {
   EXPECT_EQ(lines[4]["action"], "left");
   EXPECT_EQ(lines.back()["type"], "summary");
   EXPECT_EQ(lines.back()["exit_status"], 3);
+  EXPECT_NE(err.str().find("administrator can remove them:\n"
+                           "  HKLM\\Software\\Microsoft\\Windows\\CurrentVersion\\Run\\Helper\n"),
+            std::string::npos)
+      << err.str();
   EXPECT_TRUE(computer.HasValue(kHkeyCurrentUser, kRun, "Updater"));
 
   // One by one: the entry yes, the program no, the script yes.

@@ -96,7 +96,9 @@ std::string MemoryComputer::Expand(const std::string& text) {
   return out;
 }
 
-std::vector<std::string> MemoryComputer::Files(const std::string& folder, bool deep) {
+std::optional<std::vector<std::string>> MemoryComputer::Files(const std::string& folder,
+                                                              bool deep) {
+  if (unlistable.count(FoldedPath(folder)) != 0) return std::nullopt;
   std::vector<std::string> found;
   const std::string place = FoldedPath(folder) + "\\";
   for (const auto& [folded, file] : files_) {

@@ -37,7 +37,8 @@ class MemoryComputer : public platform::ComputerSystem {
   platform::ComputerFolders Folders() override { return folders; }
   platform::KeyValues Values(std::uint32_t root, const std::string& key) override;
   std::string Expand(const std::string& text) override;
-  std::vector<std::string> Files(const std::string& folder, bool folders) override;
+  std::optional<std::vector<std::string>> Files(const std::string& folder, bool folders) override;
+  std::set<std::string> unlistable;  // folded folders this user may not list
   std::optional<std::string> ReadFile(const std::string& path, std::size_t limit) override;
   std::optional<std::string> Sha256Of(const std::string& path) override;
   bool MayDelete(const std::string& path) override;

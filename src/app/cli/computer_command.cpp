@@ -141,6 +141,12 @@ std::string Question(const ComputerFinding& finding) {
   return {};
 }
 
+// A note of lines ending in "\n", each line made safe for the terminal.
+std::string NoteLines(std::string note) {
+  if (!note.empty() && note.back() == '\n') note.pop_back();
+  return TerminalLines(note) + "\n";
+}
+
 }  // namespace
 
 bool AsksAboutComputer(const std::vector<std::string>& args) {
@@ -220,7 +226,7 @@ int RunComputerCommand(const std::vector<std::string>& args, TerminalInput& in, 
         }
       }
     }
-    if (!note.empty()) people << TerminalSafe(note) << flush;
+    if (!note.empty()) people << NoteLines(note) << flush;
     computer::CleanComputer(
         parts->system, parts->kept, check.picture, chosen, [&](const computer::CleanStep& step) {
           const ComputerFinding& finding = *step.finding;
@@ -244,6 +250,8 @@ int RunComputerCommand(const std::vector<std::string>& args, TerminalInput& in, 
           }
         });
   }
+  const std::string unread = computer::UnreadNote(check.picture.unread);
+  if (!unread.empty()) people << NoteLines(unread) << flush;
   const int status = findings.empty()             ? kExitClean
                      : (failed == 0 && left == 0) ? kExitAllDealt
                                                   : kExitThreatsLeft;

@@ -76,11 +76,16 @@ std::string Joined(const std::string& folder, const std::string& name) {
   return folder + "\\" + name;
 }
 
-void ListFiles(const std::string& folder, bool deep, int depth, std::vector<std::string>& out) {
+// False when the folder, or one in it, is there but cannot be listed.
+bool ListFiles(const std::string& folder, bool deep, int depth, std::vector<std::string>& out) {
   WIN32_FIND_DATAW found{};
   HANDLE find = FindFirstFileExW(ToWin32Path(Joined(folder, "*")).c_str(), FindExInfoBasic, &found,
                                  FindExSearchNameMatch, nullptr, 0);
-  if (find == INVALID_HANDLE_VALUE) return;
+  if (find == INVALID_HANDLE_VALUE) {
+    const DWORD error = GetLastError();
+    return error == ERROR_FILE_NOT_FOUND || error == ERROR_PATH_NOT_FOUND;
+  }
+  bool all = true;
   do {
     const std::wstring name = found.cFileName;
     if (name == L"." || name == L"..") continue;
@@ -88,13 +93,14 @@ void ListFiles(const std::string& folder, bool deep, int depth, std::vector<std:
     if ((found.dwFileAttributes & FILE_ATTRIBUTE_DIRECTORY) != 0) {
       // A link to a folder is never entered; the task folder is a few levels deep at most.
       if (deep && depth < 8 && (found.dwFileAttributes & FILE_ATTRIBUTE_REPARSE_POINT) == 0) {
-        ListFiles(path, deep, depth + 1, out);
+        all = ListFiles(path, deep, depth + 1, out) && all;
       }
     } else {
       out.push_back(path);
     }
   } while (FindNextFileW(find, &found));
   FindClose(find);
+  return all;
 }
 
 File OpenForReading(const std::string& path) {
@@ -180,9 +186,10 @@ std::string WindowsComputerSystem::Expand(const std::string& text) {
   return WideToUtf8(expanded);
 }
 
-std::vector<std::string> WindowsComputerSystem::Files(const std::string& folder, bool folders) {
+std::optional<std::vector<std::string>> WindowsComputerSystem::Files(const std::string& folder,
+                                                                     bool folders) {
   std::vector<std::string> files;
-  ListFiles(folder, folders, 0, files);
+  if (!ListFiles(folder, folders, 0, files)) return std::nullopt;
   return files;
 }
 

@@ -11,7 +11,7 @@ class WindowsComputerSystem : public ComputerSystem {
   ComputerFolders Folders() override;
   KeyValues Values(std::uint32_t root, const std::string& key) override;
   std::string Expand(const std::string& text) override;
-  std::vector<std::string> Files(const std::string& folder, bool folders) override;
+  std::optional<std::vector<std::string>> Files(const std::string& folder, bool folders) override;
   std::optional<std::string> ReadFile(const std::string& path, std::size_t limit) override;
   std::optional<std::string> Sha256Of(const std::string& path) override;
   bool MayDelete(const std::string& path) override;
