@@ -23,6 +23,8 @@
 //   window_probe tray-menu PICK               right-clicks the tray icon and picks entry PICK
 //                                             (from 0) of the menu that comes up
 //   window_probe wait-kept SECONDS            prints the total of the shown Kept Items window
+//   window_probe review-clean SECONDS         prints the shown review's title and outcome line,
+//                                             then presses its Clean
 // Exit status 0 on success, 1 when the window or box did not come, 2 on bad usage.
 #include <windows.h>
 // After <windows.h>, whose types it uses.
@@ -39,6 +41,8 @@ namespace {
 const wchar_t* const kMainClass = L"DriveWardenForm1";
 const wchar_t* const kTrayClass = L"DriveWardenTray";
 const wchar_t* const kKeptClass = L"DriveWardenKeptItems";
+const wchar_t* const kReviewClass = L"DriveWardenReview";
+constexpr int kReviewOutcomeId = 204;
 // The tray icon's callback message and the Kept Items window's total.
 constexpr UINT kTrayCallback = WM_USER + 101;
 constexpr int kKeptTotalId = 102;
@@ -287,6 +291,17 @@ int main(int argc, char** argv) {
     // The menu's loop reads keys from any window of its thread.
     for (int i = 0; i <= std::atoi(argv[2]); ++i) PostMessageW(tray, WM_KEYDOWN, VK_DOWN, 0);
     PostMessageW(tray, WM_KEYDOWN, VK_RETURN, 0);
+    return 0;
+  }
+  if (command == "review-clean" && argc == 3) {
+    HWND review = WaitFor(std::atof(argv[2]), [] {
+      HWND w = FindWindowW(kReviewClass, nullptr);
+      return w != nullptr && IsWindowVisible(w) ? w : nullptr;
+    });
+    if (review == nullptr) return 1;
+    PrintUtf8(TextOf(review));
+    PrintUtf8(TextOf(GetDlgItem(review, kReviewOutcomeId)));
+    PostMessageW(review, WM_COMMAND, IDOK, 0);
     return 0;
   }
   if (command == "wait-kept" && argc == 3) {
