@@ -158,24 +158,23 @@ bool MountImage(const std::string& kind, const fs::path& image, const fs::path& 
   fs::create_directories(mountPoint);
   ::umount2(mountPoint.c_str(), MNT_DETACH);
   fs::remove(image);
-  const std::string make =
-      kind == "ext4" ? "truncate -s 512M " + Quoted(image) +
-                           " && PATH=$PATH:/usr/sbin:/sbin mkfs.ext4 -q -F " + Quoted(image)
-                     : "truncate -s 512M " + Quoted(image) +
-                           " && PATH=$PATH:/usr/sbin:/sbin mkntfs -F -Q -f " + Quoted(image) +
-                           " >/dev/null 2>&1";
+  const std::string make = kind == "ext4" ? "truncate -s 512M " + Quoted(image) +
+                                                " && PATH=$PATH:/usr/sbin:/sbin mkfs.ext4 -q -F " +
+                                                Quoted(image)
+                                          : "truncate -s 512M " + Quoted(image) +
+                                                " && PATH=$PATH:/usr/sbin:/sbin mkntfs -F -Q -f " +
+                                                Quoted(image) + " >/dev/null 2>&1";
   if (!Run(make)) return false;
-  const std::string mount = kind == "ext4"
-                                ? "mount -o loop,user_xattr " + Quoted(image) + " " +
-                                      Quoted(mountPoint) + " 2>/dev/null"
-                                : "ntfs-3g " + Quoted(image) + " " + Quoted(mountPoint);
+  const std::string mount = kind == "ext4" ? "mount -o loop,user_xattr " + Quoted(image) + " " +
+                                                 Quoted(mountPoint) + " 2>/dev/null"
+                                           : "ntfs-3g " + Quoted(image) + " " + Quoted(mountPoint);
   return Run(mount);
 }
 
 void Unmount(const Stick& stick) {
   if (stick.ntfs) {
-    Run("fusermount -u " + Quoted(stick.root) + " 2>/dev/null || umount -l " +
-        Quoted(stick.root) + " 2>/dev/null");
+    Run("fusermount -u " + Quoted(stick.root) + " 2>/dev/null || umount -l " + Quoted(stick.root) +
+        " 2>/dev/null");
   } else {
     ::umount2(stick.root.c_str(), MNT_DETACH);
   }

@@ -24,7 +24,8 @@ namespace {
 }
 
 bool EndsWith(const std::string& name, const std::string& tail) {
-  return name.size() >= tail.size() && name.compare(name.size() - tail.size(), tail.size(), tail) == 0;
+  return name.size() >= tail.size() &&
+         name.compare(name.size() - tail.size(), tail.size(), tail) == 0;
 }
 
 }  // namespace

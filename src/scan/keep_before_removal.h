@@ -48,7 +48,45 @@ class KeepBeforeRemoval {
   // forgotten. Throws PlatformError when it cannot be deleted.
   virtual void Unkeep() = 0;
   // The store's id of the entry the last successful Keep made; empty where ids are not known.
+  // Within a batch, until it is settled, a handle that Choose takes.
   virtual std::string LastKeptId() const { return {}; }
+
+  // A batch of keeps: the store is looked at once for all of them, and their copies reach the
+  // disk together in SettleKeeping, so nothing of the batch may be removed before it returned.
+  // A keeper that settles each copy as it is made needs none of these.
+  virtual void BeginKeeping() {}
+  // Brings every copy of the batch to the disk and gives each its id; a copy that could not be
+  // settled is gone from the store, and Choose tells why. Never throws.
+  virtual void SettleKeeping() {}
+  // Forgets every copy of the batch: none of its entries was touched. Never throws; what could
+  // not be deleted is noted in the store's log.
+  virtual void DropKeeping() {}
+  // Makes the settled copy of `handle` (as LastKeptId gave it after its Keep) the last kept
+  // entry, for RemoveKept, RemovalFailed, Unkeep and LastKeptId. Throws PlatformError with the
+  // reason when that copy could not be settled; its entry must then stay.
+  virtual void Choose(const std::string& /*handle*/) {}
+};
+
+// One batch of keeps for as long as it lives: dropped unless settled, whatever ends it.
+class KeepingBatch {
+ public:
+  explicit KeepingBatch(KeepBeforeRemoval* keeper) : keeper_(keeper) {
+    if (keeper_ != nullptr) keeper_->BeginKeeping();
+  }
+  ~KeepingBatch() { Drop(); }
+  KeepingBatch(const KeepingBatch&) = delete;
+  KeepingBatch& operator=(const KeepingBatch&) = delete;
+  void Settle() {
+    if (keeper_ != nullptr) keeper_->SettleKeeping();
+    keeper_ = nullptr;
+  }
+  void Drop() {
+    if (keeper_ != nullptr) keeper_->DropKeeping();
+    keeper_ = nullptr;
+  }
+
+ private:
+  KeepBeforeRemoval* keeper_;
 };
 
 }  // namespace dw::scan
