@@ -4,6 +4,7 @@
 #include <chrono>
 #include <cstdint>
 #include <exception>
+#include <functional>
 #include <map>
 #include <memory>
 #include <optional>
@@ -48,6 +49,14 @@ struct DriveReadError {
 struct StoreWriteError {
   std::string reason;
 };
+// The entry is not what was asked about, or changed while it was copied.
+struct ChangedError {
+  std::string reason;
+};
+// Refused before anything was copied, with a reason of its own (no room, say).
+struct RefusedError {
+  std::string reason;
+};
 
 template <class Write>
 void IntoStore(Write write) {
@@ -72,9 +81,12 @@ class CopyingVisitor : public platform::TreeVisitor {
 
   // Who each copied item is, for a removal of exactly these; unknown when the drive cannot tell.
   std::optional<platform::KeptIdentities> identities = platform::KeptIdentities{};
+  // Sees the entry itself before anything of it is copied; may throw to stop the copy.
+  std::function<void(const platform::TreeItem&, platform::ContentReader*)> onTop;
 
   void Visit(const platform::TreeItem& item, platform::ContentReader* content) override {
     if (progress_ != nullptr) progress_->ThrowIfCancelled();
+    if (item.relativePath.empty() && onTop) onTop(item, content);
     if (item.identity && identities) {
       (*identities)[item.relativePath] = {item.kind, *item.identity};
     } else {
@@ -135,6 +147,17 @@ class CopyingVisitor : public platform::TreeVisitor {
       noted.size = static_cast<std::int64_t>(CopyRun(content, *writer, UINT64_MAX, noted));
     }
     IntoStore([&] { writer->Finish(); });
+    bool changed = false;
+    try {
+      changed = content.ChangedSinceOpened();
+    } catch (const std::exception& e) {
+      throw DriveReadError{noted.path, e.what()};
+    }
+    if (changed) {
+      throw ChangedError{(noted.path.empty() ? std::string("It") : "\"" + noted.path + "\"") +
+                         " changed while its copy was made, so the copy would lack what was "
+                         "written."};
+    }
     noted.sha256 = HexDigest(s_.sha256.Finish());
   }
 
@@ -536,17 +559,20 @@ void Keeper::Keep(platform::OpenedRoot& opened, const std::string& root, const s
   }
   // A first look at the entry, so that a copy that would not fit is refused before anything
   // is written.
+  // A file is measured as its copy begins, with no walk of its own.
   SizingVisitor sizing(space.blockSize, progress);
-  try {
-    opened.Walk(name, sizing);
-  } catch (const WorkCancelled&) {
-    throw;  // nothing was written yet
-  } catch (const std::exception& e) {
-    if (!opened.SameVolume()) throw PlatformError(gone);
-    throw PlatformError("It could not be read for the copy: " + Sentence(e.what()));
+  if (isFolder) {
+    try {
+      opened.Walk(name, sizing);
+    } catch (const WorkCancelled&) {
+      throw;  // nothing was written yet
+    } catch (const std::exception& e) {
+      if (!opened.SameVolume()) throw PlatformError(gone);
+      throw PlatformError("It could not be read for the copy: " + Sentence(e.what()));
+    }
+    CheckRoomFor(sizing.DiskUse(), space);
+    if (progress != nullptr) progress->SetTotal(sizing.bytes, WorkProgress::Unit::kBytes);
   }
-  CheckRoomFor(sizing.DiskUse(), space);
-  if (progress != nullptr) progress->SetTotal(sizing.bytes, WorkProgress::Unit::kBytes);
   std::string incoming;
   std::string handle;
   try {
@@ -560,9 +586,29 @@ void Keeper::Keep(platform::OpenedRoot& opened, const std::string& root, const s
   std::optional<platform::KeptIdentities> identities;
   try {
     CopyingVisitor visitor(s_, incoming, manifest, progress);
+    // What was asked about is what goes: an entry of another kind now is not copied.
+    visitor.onTop = [&](const platform::TreeItem& top, platform::ContentReader* content) {
+      const bool folderNow = top.kind == platform::TreeItem::Kind::kFolder;
+      if (folderNow != isFolder) {
+        throw ChangedError{folderNow ? "It is a folder now, not the file it was when asked about."
+                                     : "It is no folder now, as it was when asked about."};
+      }
+      if (isFolder) return;
+      try {
+        sizing.Visit(top, sizing.WantsContent(top) ? content : nullptr);
+        CheckRoomFor(sizing.DiskUse(), space);
+      } catch (const std::exception& e) {
+        throw RefusedError{e.what()};
+      }
+      if (progress != nullptr) progress->SetTotal(sizing.bytes, WorkProgress::Unit::kBytes);
+    };
     try {
       opened.Walk(name, visitor);
     } catch (const WorkCancelled&) {
+      throw;
+    } catch (const ChangedError&) {
+      throw;
+    } catch (const RefusedError&) {
       throw;
     } catch (const std::exception& e) {
       // Whatever the walk itself throws comes from the drive.
@@ -601,6 +647,10 @@ void Keeper::Keep(platform::OpenedRoot& opened, const std::string& root, const s
     } catch (const WorkCancelled&) {
       // The partial copy is gone, or the note says where it is left.
       throw WorkCancelled(leftover);
+    } catch (const ChangedError& e) {
+      throw scan::EntryChanged(e.reason + leftover);
+    } catch (const RefusedError& e) {
+      throw PlatformError(e.reason + leftover);
     } catch (const StoreWriteError& e) {
       throw PlatformError("The copy could not be written to " + s_.folder + ": " +
                           Sentence(e.reason) + leftover);
@@ -640,7 +690,7 @@ void Keeper::RemoveKept(platform::OpenedRoot& opened, const std::string& name,
   }
   const std::vector<std::string> stayed = opened.RemoveKeptEntries(name, *lastKept_, beforeEach);
   if (stayed.empty()) return;
-  throw PlatformError(
+  throw scan::PartlyLeft(
       "What is not in its copy stays on the drive: " + StayedText(lastDrivePath_, stayed) + ".");
 }
 

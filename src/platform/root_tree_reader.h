@@ -38,6 +38,10 @@ class ContentReader {
   virtual void SeekTo(std::uint64_t /*offset*/) {
     throw PlatformError("This file can only be read front to back.");
   }
+  // Whether the file was written to, or its length changed, since it was opened for this read:
+  // a copy made meanwhile may lack what was written. False where the drive cannot tell.
+  // Throws PlatformError.
+  virtual bool ChangedSinceOpened() { return false; }
 };
 
 class TreeVisitor {

@@ -99,11 +99,11 @@ bool DriveScan::RemoveBatch(platform::WorkProgress& progress, std::vector<Job>& 
       for (Job& each : removals) each.started = false;
       return false;
     }
-    if (!job.kept.failure) job.keptId = s_.keeper->LastKeptId();
+    if (!job.kept.failure && !job.kept.changed) job.keptId = s_.keeper->LastKeptId();
   }
   batch.Settle();
   for (Job& job : removals) {
-    if (job.copy == Copy::kKept && !job.kept.failure) {
+    if (job.copy == Copy::kKept && !job.kept.failure && !job.kept.changed) {
       try {
         s_.keeper->Choose(job.keptId);
         job.keptId = s_.keeper->LastKeptId();
@@ -111,13 +111,13 @@ bool DriveScan::RemoveBatch(platform::WorkProgress& progress, std::vector<Job>& 
         job.kept.failure = e.what();
       }
     }
-    if (job.copy == Copy::kKept && job.kept.failure) continue;
+    if (job.copy == Copy::kKept && (job.kept.failure || job.kept.changed)) continue;
     ClearAndRemove(progress, *job.at.root, job.at.leaf, job.isFolder, job.copy == Copy::kKept,
                    job.removal);
     if (job.removal.ended || job.removal.cancelledDuring || job.removal.cancelledBefore) {
       // What follows was kept but stays on the drive: its copies go.
       for (Job* next = &job + 1; next != removals.data() + removals.size(); ++next) {
-        if (next->copy == Copy::kKept && !next->kept.failure) {
+        if (next->copy == Copy::kKept && !next->kept.failure && !next->kept.changed) {
           try {
             s_.keeper->Choose(next->keptId);
             s_.keeper->Unkeep();

@@ -61,6 +61,8 @@ class DriveScan {
 
   struct KeepOutcome {
     std::optional<std::string> failure;  // why no copy could be made
+    // The entry is not what was asked about, or changed while it was copied: it stays.
+    std::optional<std::string> changed;
     bool cancelled = false;
     std::string note;  // what a cancel left behind
   };
@@ -69,6 +71,7 @@ class DriveScan {
   struct RemovalOutcome {
     std::optional<std::string> clearFailure;
     std::optional<std::string> removeFailure;
+    std::optional<std::string> partlyLeft;   // what stayed as its copy does not hold it
     std::vector<std::string> storeMessages;  // the store's record could not be settled
     bool gone = false;
     bool cancelledBefore = false;  // cancelled before anything on the drive changed

@@ -5,6 +5,7 @@
 
 #include "platform/long_work.h"
 #include "platform/opened_root.h"
+#include "platform/platform_error.h"
 
 namespace dw::scan {
 
@@ -19,6 +20,21 @@ enum class KeptKind {
 // Runs after the user said Yes and before the entry's attributes are cleared: keeps a copy of
 // the entry so that a removal confirmed by mistake can be undone. Throws PlatformError with a
 // plain reason when no copy could be made; the entry is then left on the drive.
+// Thrown by Keep when the entry is not what was asked about (another kind now) or changed while
+// its copy was made: the copy would not hold what the removal takes, so the entry must stay,
+// with no offer to remove it without a copy. what() says what changed.
+class EntryChanged : public platform::PlatformError {
+ public:
+  using PlatformError::PlatformError;
+};
+
+// Thrown by RemoveKept when part of the entry stays because its copy does not hold it (it
+// appeared or changed since): an ordinary outcome told in plain words, not a failure.
+class PartlyLeft : public platform::PlatformError {
+ public:
+  using PlatformError::PlatformError;
+};
+
 class KeepBeforeRemoval {
  public:
   virtual ~KeepBeforeRemoval() = default;
