@@ -1,7 +1,7 @@
 // What was asked about and copied is what goes, on a real ext4 stick through a loop device and
 // on NTFS through ntfs-3g: an entry another program changes while the question waits or while
 // its copy is made stays on the drive, and the scan says so; hard links in a worm's folder go by
-// name, their data kept in the copy.
+// name, their data kept in the copy; what is restored has the attributes it had when kept.
 #include <fcntl.h>
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
@@ -227,6 +227,40 @@ TEST_P(ChangedEntryTest, WhatAppearsDuringTheRemovalStaysAndIsToldPlainly) {
   const auto kept = Kept();
   ASSERT_EQ(kept.size(), 1u);
   EXPECT_TRUE(kept[0].partlyRemoved);
+}
+
+// A hidden + system file and a hidden folder, kept and removed, come back hidden and system,
+// read through the same attribute channel the scan reads them by.
+TEST_P(ChangedEntryTest, ARestoreGivesBackTheAttributesItHadWhenKept) {
+  WriteFile(drive + "/notes.txt", "buy milk");
+  MakeFolder(drive + "/Photos");
+  WriteFile(drive + "/Photos/beach.jpg", "sand");
+  // Planted as each file system keeps them.
+  const auto plant = [&](const std::string& name, unsigned value) {
+    if (ntfs) {
+      dw::testing::SetNtfsAttributes(drive + "/" + name, value | (name == "Photos" ? 0x10 : 0));
+    } else {
+      ASSERT_TRUE(dw::testing::SetDosAttrib(drive + "/" + name, value));
+    }
+  };
+  plant("notes.txt", 0x27);
+  plant("Photos", 0x06);
+  const auto root = fs.OpenRoot(drive);
+  Keeper keeper(Services());
+  keeper.Keep(*root, drive, "notes.txt", "E:\\notes.txt", false, scan::KeptKind::kRuled);
+  const std::string notesId = keeper.LastId();
+  keeper.Keep(*root, drive, "Photos", "E:\\Photos", true, scan::KeptKind::kRuled);
+  const std::string photosId = keeper.LastId();
+  const std::string back = drive + "/back";
+  MakeFolder(back);
+
+  KeptStore restore(Services());
+  ASSERT_EQ(restore.Restore(notesId, back), RestoreOutcome::kRestored);
+  ASSERT_EQ(restore.Restore(photosId, back), RestoreOutcome::kRestored);
+  const auto restored = fs.OpenRoot(back);
+  EXPECT_EQ(restored->GetAttributes("notes.txt") & 0x27u, 0x27u);
+  EXPECT_EQ(restored->GetAttributes("Photos") & 0x17u, 0x16u);
+  EXPECT_EQ(ReadFile(back + "/Photos/beach.jpg"), "sand");
 }
 
 }  // namespace
