@@ -507,6 +507,7 @@ void Keeper::Choose(const std::string& handle) {
     lastId_ = copy->id;
     lastKept_ = copy->identities;
     lastDrivePath_ = copy->drivePath;
+    lastAttributes_ = copy->attributes;
     return;
   }
   throw PlatformError("No copy of it is kept, so it was left on the drive.");
@@ -584,6 +585,7 @@ void Keeper::Keep(platform::OpenedRoot& opened, const std::string& root, const s
                         " cannot be written: " + e.what());
   }
   std::optional<platform::KeptIdentities> identities;
+  std::optional<std::uint32_t> topAttributes;
   try {
     CopyingVisitor visitor(s_, incoming, manifest, progress);
     // What was asked about is what goes: an entry of another kind now is not copied.
@@ -616,6 +618,7 @@ void Keeper::Keep(platform::OpenedRoot& opened, const std::string& root, const s
     }
     if (manifest.items.empty()) throw DriveReadError{"", "nothing of it was found"};
     const ManifestItem& top = manifest.items.front();
+    topAttributes = top.attributes;
     if (top.attributes) {
       kept.attributes = *top.attributes;
     } else {
@@ -667,6 +670,7 @@ void Keeper::Keep(platform::OpenedRoot& opened, const std::string& root, const s
   copy->incoming = incoming;
   copy->identities = std::move(identities);
   copy->drivePath = drivePath;
+  copy->attributes = topAttributes;
   if (batching_) {
     lastHandle_ = handle;
     batch_.push_back(std::move(copy));
@@ -678,6 +682,7 @@ void Keeper::Keep(platform::OpenedRoot& opened, const std::string& root, const s
   lastId_ = copy->id;
   lastKept_ = std::move(copy->identities);
   lastDrivePath_ = drivePath;
+  lastAttributes_ = copy->attributes;
 }
 
 void Keeper::RemoveKept(platform::OpenedRoot& opened, const std::string& name,

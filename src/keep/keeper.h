@@ -33,6 +33,10 @@ class Keeper : public scan::KeepBeforeRemoval {
   // The id of the entry the last successful Keep made.
   const std::string& LastId() const { return lastId_; }
   std::string LastKeptId() const override { return lastHandle_.empty() ? lastId_ : lastHandle_; }
+  std::optional<std::uint32_t> LastKeptAttributes() const override {
+    if (lastId_.empty()) return std::nullopt;
+    return lastAttributes_;
+  }
 
   void BeginKeeping() override;
   void SettleKeeping() override;
@@ -46,6 +50,7 @@ class Keeper : public scan::KeepBeforeRemoval {
     std::string incoming;  // its path, then the path under its id
     std::optional<platform::KeptIdentities> identities;
     std::string drivePath;
+    std::optional<std::uint32_t> attributes;  // the entry's, as the walk read them
     std::string id;
     std::optional<std::string> failure;
   };
@@ -79,6 +84,7 @@ class Keeper : public scan::KeepBeforeRemoval {
   // not tell.
   std::optional<platform::KeptIdentities> lastKept_;
   std::string lastDrivePath_;
+  std::optional<std::uint32_t> lastAttributes_;
 };
 
 }  // namespace dw::keep

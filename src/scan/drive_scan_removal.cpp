@@ -6,12 +6,20 @@
 #include <string>
 #include <vector>
 
+#include "platform/attributes.h"
 #include "scan/escaped_text.h"
 #include "scan/paths.h"
 
 namespace dw::scan {
 
 using platform::Answer;
+
+namespace {
+
+constexpr std::uint32_t kClearedBeforeRemoval =
+    platform::attr::kReadOnly | platform::attr::kHidden | platform::attr::kSystem;
+
+}  // namespace
 
 bool DriveScan::KeepClearAndRemove(const std::string& title, RemovalSteps steps,
                                    const std::string& name, bool isFolder,
@@ -160,8 +168,12 @@ void DriveScan::ClearAndRemove(platform::WorkProgress& progress, platform::Opene
     out.cancelledBefore = true;
     return;
   }
+  // An entry its copy saw with none of read-only, hidden and system has nothing to clear: a
+  // removal that meets one set since clears it then.
+  const std::optional<std::uint32_t> seen =
+      kept ? s_.keeper->LastKeptAttributes() : std::optional<std::uint32_t>();
   try {
-    at.SetAttributes(name, 0);
+    if (!seen || (*seen & kClearedBeforeRemoval) != 0) at.SetAttributes(name, 0);
   } catch (const std::exception& e) {
     out.clearFailure = e.what();
     if (!at.SameVolume()) {

@@ -1,6 +1,8 @@
 #pragma once
 
+#include <cstdint>
 #include <functional>
+#include <optional>
 #include <string>
 
 #include "platform/long_work.h"
@@ -66,6 +68,8 @@ class KeepBeforeRemoval {
   // The store's id of the entry the last successful Keep made; empty where ids are not known.
   // Within a batch, until it is settled, a handle that Choose takes.
   virtual std::string LastKeptId() const { return {}; }
+  // The attribute word the last kept entry had when it was copied; empty where not known.
+  virtual std::optional<std::uint32_t> LastKeptAttributes() const { return std::nullopt; }
 
   // A batch of keeps: the store is looked at once for all of them, and their copies reach the
   // disk together in SettleKeeping, so nothing of the batch may be removed before it returned.

@@ -33,6 +33,9 @@ class CountedKeeper : public scan::KeepBeforeRemoval {
     if (kept_ > 0) --kept_;
   }
   std::string LastKeptId() const override { return keeper_.LastKeptId(); }
+  std::optional<std::uint32_t> LastKeptAttributes() const override {
+    return keeper_.LastKeptAttributes();
+  }
   void BeginKeeping() override {
     keeper_.BeginKeeping();
     batch_ = 0;
