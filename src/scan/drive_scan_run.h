@@ -24,6 +24,7 @@
 #include "scan/root_survey.h"
 #include "scan/scan_history.h"
 #include "scan/scan_services.h"
+#include "scan/shortcut_reader.h"
 #include "scan/threat_rules.h"
 #include "scan/worm_evidence.h"
 
@@ -193,6 +194,10 @@ class DriveScan {
   // Every file in a root folder with its first bytes, or nothing when it holds more than
   // `most`, anything but files and folders, or cannot be read whole.
   std::optional<std::vector<InsideFile>> FolderFiles(const std::string& name, std::size_t most);
+  // A root shortcut read front to back as far as Windows reads it. Throws PlatformError.
+  Shortcut ReadRootShortcut(const std::string& name);
+  // A digest of all of a root file, read as a stream; empty when it cannot be read.
+  std::optional<std::string> Digest(const std::string& name);
   bool Asked(const Finding& finding) const;
   // The worm rules' findings no older rule asked about: one review of all of them where the
   // window or terminal offers one, else a question each.
