@@ -227,6 +227,7 @@ class SizingVisitor : public platform::TreeVisitor {
   bool WantsContent(const platform::TreeItem& item) const override {
     return !item.allocated || *item.allocated < static_cast<std::uint64_t>(item.size);
   }
+  bool WantsAttributes() const override { return false; }
   std::uint64_t DiskUse() const {
     return diskUse_ + blockSize_ + BlocksFor((items_ + 2) * kManifestBytesPerItem, blockSize_);
   }

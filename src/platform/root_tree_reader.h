@@ -53,6 +53,8 @@ class TreeVisitor {
   // Whether Visit reads this file's content; a walk may then leave the file unopened and give
   // no content.
   virtual bool WantsContent(const TreeItem& /*item*/) const { return true; }
+  // Whether Visit reads the items' attributes; a walk may then leave them unread (empty).
+  virtual bool WantsAttributes() const { return true; }
 };
 
 // Reading one entry of a held root whole, for a copy of it or its size.
