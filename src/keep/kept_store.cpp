@@ -198,6 +198,25 @@ void KeptStore::Verify(const std::string& entryFolder, const Manifest& manifest,
   }
 }
 
+namespace {
+
+// The attributes each item had when it was kept, set last (a read-only one takes no new time)
+// and innermost first. Only read-only, hidden and system are given back: archive alone is how
+// any new file starts, and the rest (folder, sparse, link) is what the item is, not a choice.
+template <class ParentOf>
+void RestoreAttributes(const Manifest& manifest, ParentOf& parentOf) {
+  constexpr std::uint32_t kGivenBack = 0x07;
+  constexpr std::uint32_t kKept = 0x27;  // read-only, hidden, system, archive
+  for (auto it = manifest.items.rbegin(); it != manifest.items.rend(); ++it) {
+    if (!it->attributes || (*it->attributes & kGivenBack) == 0) continue;
+    if (it->kind != ManifestItem::Kind::kFile && it->kind != ManifestItem::Kind::kFolder) continue;
+    const auto [folder, name] = parentOf(it->path);
+    folder->SetAttributes(name, *it->attributes & kKept);
+  }
+}
+
+}  // namespace
+
 // Makes the entry's tree under `building` (a name not yet taken in `place`), checking each file's
 // bytes again as they are written. Every item is made in its folder as held open, found from
 // `place` by names alone, so nothing is written through a link, whoever made it and whenever.
@@ -274,6 +293,7 @@ void KeptStore::Build(const std::string& entryFolder, const Manifest& manifest,
     const auto [folder, name] = parentOf(it->first);
     folder->SetLastWrite(name, it->second);
   }
+  RestoreAttributes(manifest, parentOf);
 }
 
 namespace {

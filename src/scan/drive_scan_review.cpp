@@ -80,6 +80,59 @@ std::string DriveScan::SizeOf(const Finding& f) {
   }
 }
 
+bool DriveScan::RemoveBatch(platform::WorkProgress& progress, std::vector<Job>& removals) {
+  // Every copy first, then one flush for all of them, then the removals: nothing leaves the
+  // drive before its copy is on the disk, and the disk is waited for once.
+  KeepingBatch batch(s_.keeper);
+  for (Job& job : removals) {
+    if (progress.Cancelled()) {
+      batch.Drop();
+      for (Job& each : removals) each.started = false;
+      return false;
+    }
+    job.started = true;
+    if (job.copy != Copy::kKept) continue;
+    job.kept = KeepCopy(progress, *job.at.root, job.at.leaf, job.path, job.isFolder, job.kind);
+    if (job.kept.cancelled) {
+      // What was kept before it was never touched: it all stays, and so do its copies.
+      batch.Drop();
+      for (Job& each : removals) each.started = false;
+      return false;
+    }
+    if (!job.kept.failure && !job.kept.changed) job.keptId = s_.keeper->LastKeptId();
+  }
+  batch.Settle();
+  for (Job& job : removals) {
+    if (job.copy == Copy::kKept && !job.kept.failure && !job.kept.changed) {
+      try {
+        s_.keeper->Choose(job.keptId);
+        job.keptId = s_.keeper->LastKeptId();
+      } catch (const std::exception& e) {
+        job.kept.failure = e.what();
+      }
+    }
+    if (job.copy == Copy::kKept && (job.kept.failure || job.kept.changed)) continue;
+    ClearAndRemove(progress, *job.at.root, job.at.leaf, job.isFolder, job.copy == Copy::kKept,
+                   job.removal);
+    if (job.removal.ended || job.removal.cancelledDuring || job.removal.cancelledBefore) {
+      // What follows was kept but stays on the drive: its copies go.
+      for (Job* next = &job + 1; next != removals.data() + removals.size(); ++next) {
+        if (next->copy == Copy::kKept && !next->kept.failure && !next->kept.changed) {
+          try {
+            s_.keeper->Choose(next->keptId);
+            s_.keeper->Unkeep();
+          } catch (const std::exception& e) {
+            job.removal.storeMessages.push_back(e.what());
+          }
+        }
+        next->started = false;
+      }
+      return false;
+    }
+  }
+  return true;
+}
+
 void DriveScan::Clean(const std::vector<const Finding*>& ticked) {
   if (ticked.empty()) return;
   if (NoticedLoss()) {
@@ -102,16 +155,12 @@ void DriveScan::Clean(const std::vector<const Finding*>& ticked) {
   std::vector<bool> shown(reveals.size(), false);
   bool cancelled = false;
   RunWork("Cleaning", EscapedText(rootShown_), 186, [&](platform::WorkProgress& progress) {
-    for (Job& job : removals) {
-      if (progress.Cancelled()) {
-        cancelled = true;
-        return;
+    if (!RemoveBatch(progress, removals)) {
+      cancelled = !ended_ && !lost_;
+      for (const Job& job : removals) {
+        if (job.removal.ended) cancelled = false;
       }
-      DoJob(progress, job);
-      if (job.removal.ended || job.kept.cancelled || job.removal.cancelledDuring) {
-        cancelled = !job.removal.ended;
-        return;
-      }
+      return;
     }
     progress.SetWhat("Making visible");
     progress.SetTotal(reveals.size(), platform::WorkProgress::Unit::kFiles);

@@ -62,6 +62,8 @@ class DriveScan {
 
   struct KeepOutcome {
     std::optional<std::string> failure;  // why no copy could be made
+    // The entry is not what was asked about, or changed while it was copied: it stays.
+    std::optional<std::string> changed;
     bool cancelled = false;
     std::string note;  // what a cancel left behind
   };
@@ -70,6 +72,7 @@ class DriveScan {
   struct RemovalOutcome {
     std::optional<std::string> clearFailure;
     std::optional<std::string> removeFailure;
+    std::optional<std::string> partlyLeft;   // what stayed as its copy does not hold it
     std::vector<std::string> storeMessages;  // the store's record could not be settled
     bool gone = false;
     bool cancelledBefore = false;  // cancelled before anything on the drive changed
@@ -230,6 +233,10 @@ class DriveScan {
   // Runs on the worker: keeps a copy when asked to, clears the entry's attributes, then removes
   // it. A failed clear does not stop the removal, which the file system may still allow.
   void DoJob(platform::WorkProgress& progress, Job& job);
+  // The confirmed removals of a review as one batch: every copy, one settling of them all, then
+  // every removal. False when it stopped early (cancelled, or the drive went); what it did not
+  // reach is marked not started.
+  bool RemoveBatch(platform::WorkProgress& progress, std::vector<Job>& removals);
   // Back on the window's thread: the boxes for what the work did; after a copy that could not
   // be made, the offer to remove the entry all the same. True when the entry is gone. A removal
   // that finds the drive gone or replaced ends the scan: nothing more is asked about a drive

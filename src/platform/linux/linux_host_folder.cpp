@@ -10,8 +10,10 @@
 #include <cerrno>
 #include <vector>
 
+#include "platform/linux/dos_attributes.h"
 #include "platform/linux/errno_error.h"
 #include "platform/linux/fd_writer.h"
+#include "platform/linux/linux_root_entries.h"
 #include "platform/linux/scoped_fd.h"
 #include "platform/windows_names.h"
 
@@ -134,6 +136,27 @@ class LinuxHostFolder : public HostFolder {
     CheckInPlace();
     const timespec times[2] = {{0, UTIME_OMIT}, {static_cast<time_t>(seconds), 0}};
     if (::utimensat(held_->fd.Get(), name.c_str(), times, AT_SYMLINK_NOFOLLOW) != 0) ThrowErrno();
+  }
+
+  void SetAttributes(const std::string& name, std::uint32_t attributes) override {
+    CheckInPlace();
+    const int fd = held_->fd.Get();
+    struct stat st {};
+    if (::fstatat(fd, name.c_str(), &st, AT_SYMLINK_NOFOLLOW) != 0) ThrowErrno();
+    if (S_ISLNK(st.st_mode)) return;
+    // Through the same channels a scan reads them by, so that the drive shows them again.
+    const std::string path = root_entries::ProcPath(fd, name);
+    const EntryRef entry{fd, name.c_str(), path, name, S_ISDIR(st.st_mode), false, st.st_mode};
+    // A new entry has no word of its own yet: the first channel the file system takes is used.
+    for (AttributeChannel channel = ChannelForFd(fd);; channel = NextChannel(channel)) {
+      try {
+        return WriteDosAttributes(channel, entry, attributes);
+      } catch (const ErrnoError& e) {
+        const bool unsupported = e.Code() == ENOTSUP || e.Code() == EOPNOTSUPP;
+        if (!unsupported) throw;
+        if (channel == AttributeChannel::kPosix || channel == AttributeChannel::kNone) return;
+      }
+    }
   }
 
   void Rename(const std::string& from, const std::string& to) override {

@@ -191,6 +191,26 @@ class WindowsHostFolder : public HostFolder {
     if (!SetFileTime(entry.Get(), nullptr, nullptr, &time)) ThrowLastError();
   }
 
+  void SetAttributes(const std::string& name, std::uint32_t attributes) override {
+    CheckInPlace();
+    const Handle entry(MustOpenIn(Get(), CheckedName(name),
+                                  FILE_READ_ATTRIBUTES | FILE_WRITE_ATTRIBUTES, kShareAll,
+                                  FILE_OPEN, 0));
+    FILE_ATTRIBUTE_TAG_INFO now{};
+    if (!GetFileInformationByHandleEx(entry.Get(), FileAttributeTagInfo, &now, sizeof now)) {
+      ThrowLastError();
+    }
+    if ((now.FileAttributes & FILE_ATTRIBUTE_REPARSE_POINT) != 0) return;  // a link: left alone
+    constexpr DWORD kSettable = FILE_ATTRIBUTE_READONLY | FILE_ATTRIBUTE_HIDDEN |
+                                FILE_ATTRIBUTE_SYSTEM | FILE_ATTRIBUTE_ARCHIVE;
+    FILE_BASIC_INFO basic{};  // times of 0 stay as they are
+    basic.FileAttributes = (now.FileAttributes & ~kSettable) | (attributes & kSettable);
+    if (basic.FileAttributes == 0) basic.FileAttributes = FILE_ATTRIBUTE_NORMAL;
+    if (!SetFileInformationByHandle(entry.Get(), FileBasicInfo, &basic, sizeof basic)) {
+      ThrowLastError();
+    }
+  }
+
   void Rename(const std::string& from, const std::string& to) override {
     CheckInPlace();
     const Handle entry(MustOpenIn(Get(), CheckedName(from), DELETE, kShareAll, FILE_OPEN, 0));
