@@ -1,5 +1,5 @@
 #!/usr/bin/env python3
-"""Writes src/scan/name_upcase_table.h from the simple upper case of each code point of the Basic
+"""Writes src/platform/name_upcase_table.h from the simple upper case of each code point of the Basic
 Multilingual Plane, the case NTFS and FAT compare long names by.
 
 Run by hand when the table is to follow a newer Unicode: python3 scripts/make_upcase_table.py
@@ -60,7 +60,7 @@ def main():
         "",
         "#include <utility>",
         "",
-        "namespace dw::scan {",
+        "namespace dw::platform {",
         "",
         "inline constexpr std::pair<char16_t, char16_t> kFoldedCharacters[] = {",
     ]
@@ -72,8 +72,8 @@ def main():
             row = []
     if row:
         lines.append("    " + " ".join(row))
-    lines += ["};", "", "}  // namespace dw::scan", ""]
-    out = pathlib.Path(__file__).resolve().parent.parent / "src" / "scan" / "name_upcase_table.h"
+    lines += ["};", "", "}  // namespace dw::platform", ""]
+    out = pathlib.Path(__file__).resolve().parent.parent / "src" / "platform" / "name_upcase_table.h"
     out.write_text("\n".join(lines))
     print("%d code points written to %s" % (len(pairs), out), file=sys.stderr)
 

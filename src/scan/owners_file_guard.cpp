@@ -175,7 +175,9 @@ std::optional<std::string> OwnersFileGuard::VetoFile(const std::string& key,
     return std::nullopt;
   }
   const std::string head = head_(parts);
-  if (const char* kind = DocumentKind(head)) {
+  // An installer package is made like an Office file; handed to its program, it runs.
+  const bool runsAsPackage = run_.count(key) != 0 && HasProgramExtension(leaf);
+  if (const char* kind = DocumentKind(head); kind != nullptr && !runsAsPackage) {
     return std::string("Its content begins like a ") + kind + ": a document is yours";
   }
   if (!ProgramByContent(head, leaf) && run_.count(key) == 0) {

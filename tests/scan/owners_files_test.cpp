@@ -177,6 +177,64 @@ TEST(OwnersFiles, TheWormIsFoundWhateverItIsNamedAndHowManyNamesItWrites) {
   });
 }
 
+// Each line read as its program reads it: the payload is found, what is handed over as data or
+// opened is the owner's.
+TEST(OwnersFiles, CommandLinesAreReadAsTheirProgramsReadThem) {
+  struct Form {
+    const char* program;
+    const char* arguments;
+  };
+  const Form forms[] = {
+      {kCmd, "/c type rt.lo|c^Md"},
+      {kCmd, R"(/c start /d "SysData" svc.exe)"},
+      {kCmd, "/c cd SysData&start svc.exe&cd .."},
+      {kCmd, R"(/v:on /c "set w=x.js&&start wscript //B !w!")"},
+      {kCmd, R"(/c start "" "x.js" arg)"},
+      {kCmd, R"(/c start "T" /min x.js)"},
+      {kCmd, "/c if exist x.js start x.js"},
+      {kCmd, "/c cmd /c cmd /c cmd /c cmd /c cmd /c start x.js"},
+      {R"(C:\Windows\System32\msiexec.exe)", "/q/i x.msi"},
+      {R"(C:\Windows\System32\rundll32.exe)", "shell32.dll,ShellExec_RunDLL x.js"},
+      {R"(C:\Windows\System32\regsvr32.exe)", "/s /i:x.sct scrobj.dll"},
+      {R"(C:\Windows\System32\WindowsPowerShell\v1.0\powershell.exe)", "-c gc x.ps1|iex"},
+      {R"(C:\Windows\System32\forfiles.exe)", R"(/p . /m x.js /c "cmd /c start 0x220x22 @file")"},
+      {R"(C:\Windows\System32\mshta.exe)",
+       R"(vbscript:Execute("CreateObject(""WScript.Shell"").Run ""wscript //B x.js"",0:close"))"},
+  };
+  for (const Form& form : forms) {
+    SCOPED_TRACE(form.arguments);
+    Stick stick;
+    stick.File("x.js", kHiddenSystem, "var s = new ActiveXObject('WScript.Shell');")
+        .File("rt.lo", kHiddenSystem, "start x.js")
+        .File("x.msi", kHiddenSystem, "\xD0\xCF\x11\xE0\xA1\xB1\x1A\xE1")
+        .File("x.sct", kHiddenSystem, "<scriptlet>")
+        .File("x.ps1", kHiddenSystem, "Start-Process x.js")
+        .Folder("SysData", kWormFolder, {"svc.exe=" + kProgram})
+        .Link("USB.lnk", Lnk(form.program, form.arguments));
+    const WormEvidence evidence = stick.Evidence();
+    ASSERT_FALSE(evidence.Findings().empty());
+    EXPECT_EQ(evidence.Findings()[0].name, "USB.lnk");
+    EXPECT_EQ(evidence.Findings()[0].kind, FindingKind::kWormShortcut);
+    EXPECT_GE(evidence.Findings().size(), 2u);
+    EXPECT_EQ(evidence.Findings()[1].kind, FindingKind::kWormPayload);
+  }
+  ExpectFindings({
+      {"input handed to start is data",
+       [](Stick& s) {
+         s.File("helper.vbe", kHiddenSystem, kScript)
+             .File("Report.docx", kHiddenSystem, kDocx)
+             .Link("Report.lnk", Lnk(kCmd, "/c start helper.vbe <Report.docx"));
+       },
+       {"shortcut Report.lnk", "payload helper.vbe", "opened Report.docx"}},
+      {"names fold as the file systems fold them",
+       [](Stick& s) {
+         s.File("\xC3\x84.vbs", kHiddenSystem, kScript)           // Ä.vbs
+             .Link("x.lnk", Lnk(kCmd, "/c start \xC3\xA4.vbs"));  // ä.vbs
+       },
+       {"shortcut x.lnk", "payload \xC3\x84.vbs"}},
+  });
+}
+
 // After a partial clean, or a restore of the worm's script from the kept items, what is left
 // is still found: its code first, then the file it is named after, is a worm's pattern whether
 // or not anything is hidden.

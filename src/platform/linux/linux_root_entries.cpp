@@ -13,10 +13,6 @@ namespace {
 // request and give the one that a later mount may get again.
 constexpr unsigned kStatxMountIdUnique = 0x4000;
 
-char FoldAscii(char c) {
-  return c >= 'A' && c <= 'Z' ? static_cast<char>(c - 'A' + 'a') : c;
-}
-
 }  // namespace
 
 Entry StatAt(int dirFd, const char* name, int flags) {
@@ -74,14 +70,6 @@ const std::string& ProcNames::Of(std::string_view name) {
   path_.resize(prefix_);
   path_.append(name);
   return path_;
-}
-
-bool EqualIgnoringAsciiCase(std::string_view a, std::string_view b) {
-  if (a.size() != b.size()) return false;
-  for (std::size_t i = 0; i < a.size(); ++i) {
-    if (FoldAscii(a[i]) != FoldAscii(b[i])) return false;
-  }
-  return true;
 }
 
 std::vector<Listed> Snapshot(int folderFd) {

@@ -66,8 +66,6 @@ class ProcNames {
   std::size_t prefix_;
 };
 
-bool EqualIgnoringAsciiCase(std::string_view a, std::string_view b);
-
 struct Listed {
   std::string name;
   unsigned char type;

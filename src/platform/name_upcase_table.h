@@ -6,7 +6,7 @@
 
 #include <utility>
 
-namespace dw::scan {
+namespace dw::platform {
 
 inline constexpr std::pair<char16_t, char16_t> kFoldedCharacters[] = {
     {0x00B5, 0x039C}, {0x00E0, 0x00C0}, {0x00E1, 0x00C1}, {0x00E2, 0x00C2}, {0x00E3, 0x00C3},
@@ -244,4 +244,4 @@ inline constexpr std::pair<char16_t, char16_t> kFoldedCharacters[] = {
     {0xFF57, 0xFF37}, {0xFF58, 0xFF38}, {0xFF59, 0xFF39}, {0xFF5A, 0xFF3A},
 };
 
-}  // namespace dw::scan
+}  // namespace dw::platform
