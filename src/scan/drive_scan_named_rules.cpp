@@ -2,6 +2,7 @@
 
 #include <cstddef>
 #include <exception>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -35,6 +36,25 @@ bool DriveScan::OlderRule(int step, const std::string& title, const std::string&
       tick = TickForFile(opened_->ReadHead(name, kScriptHeadBytes), name);
     } catch (const std::exception& e) {
       tick = {false, "Not ticked: its content cannot be read (" + EscapedText(e.what()) + ").\n"};
+    }
+  }
+  // The second key, as for the worm rules' deletions: what the owner or the system made stays
+  // unticked, whatever its content.
+  if (tick.ticked) {
+    if (!guard_) {
+      guard_.emplace(
+          survey_,
+          [this](const std::vector<std::string>& parts) {
+            try {
+              return survey_.readHead ? survey_.readHead(parts, kScriptHeadBytes) : std::string();
+            } catch (const std::exception&) {
+              return std::string();  // unread: of no known kind
+            }
+          },
+          [this](const std::string& folder) { return FolderFiles(folder, kMostFilesTicked); });
+    }
+    if (const std::optional<std::string> veto = guard_->Veto(name, {}, isFolder)) {
+      tick = {false, "Not ticked: " + *veto + ".\n"};
     }
   }
   offer.ticked = tick.ticked;

@@ -22,9 +22,11 @@
 #include "scan/drive_scan.h"
 #include "scan/failure_report.h"
 #include "scan/keep_before_removal.h"
+#include "scan/owners_file_guard.h"
 #include "scan/root_survey.h"
 #include "scan/scan_history.h"
 #include "scan/scan_services.h"
+#include "scan/shortcut_reader.h"
 #include "scan/threat_rules.h"
 #include "scan/worm_evidence.h"
 
@@ -209,6 +211,10 @@ class DriveScan {
   // Every file in a root folder with its first bytes, or nothing when it holds more than
   // `most`, anything but files and folders, or cannot be read whole.
   std::optional<std::vector<InsideFile>> FolderFiles(const std::string& name, std::size_t most);
+  // A root shortcut read front to back as far as Windows reads it. Throws PlatformError.
+  Shortcut ReadRootShortcut(const std::string& name);
+  // A digest of all of a root file, read as a stream; empty when it cannot be read.
+  std::optional<std::string> Digest(const std::string& name);
   bool Asked(const Finding& finding) const;
   // The worm rules' findings no older rule asked about, a question each.
   void WormFindings();
@@ -294,7 +300,8 @@ class DriveScan {
   std::deque<OlderOffer> older_;  // what they found, in the order they would have asked
   std::unordered_map<const Finding*, const OlderOffer*> olderOf_;  // by the offer's finding
   std::set<std::string> olderNames_;                               // the root entries gathered
-  int revealed_ = 0;                                               // entries made visible again
+  std::optional<OwnersFileGuard> guard_;  // made when an older rule's row would start ticked
+  int revealed_ = 0;                      // entries made visible again
   int keptCopies_ = 0;                    // copies kept of entries that were then removed
   std::set<std::string> offered_;         // entries offered for removal, by path below the root
   std::set<std::string> offeredVisible_;  // entries offered to be made visible, likewise

@@ -2,18 +2,12 @@
 
 #include "scan/document_magic.h"
 #include "scan/escaped_text.h"
-#include "scan/file_name_kinds.h"
-#include "scan/script_text.h"
+#include "scan/program_content.h"
 
 namespace dw::scan {
 
-bool IsProgramOrScript(std::string_view head, std::string_view name) {
-  if (LooksLikeProgram(head)) return true;
-  return LooksLikeScript(head) && !HasDataExtension(name) && DocumentKind(head) == nullptr;
-}
-
 OlderRuleTick TickForFile(std::string_view head, std::string_view name) {
-  if (IsProgramOrScript(head, name))
+  if (ProgramByContent(head, name))
     return {true, "Ticked: it is a program or script by its content.\n"};
   if (const char* kind = DocumentKind(head)) {
     return {false, std::string("Not ticked: by its content it is a document (") + kind +
@@ -29,7 +23,7 @@ OlderRuleTick TickForFolder(const std::optional<std::vector<InsideFile>>& files)
   }
   if (files->empty()) return {false, "Not ticked: it holds no file that shows it is a worm's.\n"};
   for (const InsideFile& file : *files) {
-    if (file.parts.empty() || IsProgramOrScript(file.head, file.parts.back())) continue;
+    if (file.parts.empty() || ProgramByContent(file.head, file.parts.back())) continue;
     std::string path;
     for (const std::string& part : file.parts) path += (path.empty() ? "" : "\\") + part;
     return {false, "Not ticked: it holds " + EscapedText(path) +

@@ -19,10 +19,6 @@ struct OlderRuleTick {
   std::string reason;  // one line ending in "\n", drive names escaped
 };
 
-// True when a file's first bytes show a program, or a script with nothing marking it as the
-// owner's data (a data extension, a document's mark).
-bool IsProgramOrScript(std::string_view head, std::string_view name);
-
 // A file: ticked only when it is a program or script by its content.
 OlderRuleTick TickForFile(std::string_view head, std::string_view name);
 

@@ -2,25 +2,20 @@
 
 #include "scan/blank_names.h"
 #include "scan/escaped_text.h"
+#include "scan/finding_kinds.h"
 #include "scan/review_texts.h"
 
 namespace dw::scan {
 
 namespace {
 
+// What the older rules found goes between the worm's programs and what is made visible; the
+// finding kinds' own groups keep their order around it.
 constexpr std::size_t kOlderGroup = 2;
 
 std::size_t GroupOf(FindingKind kind) {
-  switch (kind) {
-    case FindingKind::kWormShortcut:
-      return 0;
-    case FindingKind::kWormPayload:
-      return 1;
-    case FindingKind::kBlankFolder:
-      return 4;
-    default:
-      return 3;
-  }
+  const std::size_t g = RowOf(kind).group;
+  return g < kOlderGroup ? g : g + 1;
 }
 
 }  // namespace
@@ -34,8 +29,8 @@ ReviewPlan PlanReview(const std::vector<const Finding*>& findings,
   constexpr ReviewAction kActions[] = {ReviewAction::kDelete, ReviewAction::kDelete,
                                        ReviewAction::kDelete, ReviewAction::kMakeVisible,
                                        ReviewAction::kRename};
-  std::vector<platform::ReviewGroup> groups(5);
-  std::vector<std::vector<const Finding*>> byGroup(5);
+  std::vector<platform::ReviewGroup> groups(kReviewGroups + 1);
+  std::vector<std::vector<const Finding*>> byGroup(kReviewGroups + 1);
   for (const Finding* finding : findings) {
     const std::size_t g = GroupOf(finding->kind);
     platform::ReviewRow row = rowOf(*finding);

@@ -5,6 +5,7 @@
 #include <vector>
 
 #include "scan/blank_names.h"
+#include "scan/finding_kinds.h"
 #include "scan/worm_search.h"
 
 namespace dw::scan {
@@ -23,8 +24,9 @@ WormEvidence WormSearch::Run() {
     if (!e.isFolder && e.shortcut && e.shortcut->readable) Examine(i);
   }
   for (Candidate& c : candidates_) Classify(c);
-  FindClones();
   Decide();
+  FindClones();
+  Spread();
   for (Candidate& c : candidates_) {
     if (c.worm) Mark(c);
   }
@@ -54,7 +56,7 @@ std::string FindingPath(const Finding& finding) {
 }
 
 bool IsRemoval(FindingKind kind) {
-  return kind == FindingKind::kWormShortcut || kind == FindingKind::kWormPayload;
+  return RowOf(kind).removes;
 }
 
 WormEvidence::WormEvidence(std::vector<Finding> findings) : findings_(std::move(findings)) {

@@ -8,22 +8,13 @@
 #include "scan/escaped_text.h"
 #include "scan/file_name_kinds.h"
 #include "scan/name_folding.h"
+#include "scan/program_content.h"
 #include "scan/script_text.h"
 #include "scan/system_made_names.h"
 
 namespace dw::scan::worm_search {
 
-namespace {
-
-// A folder holding more files than this is not judged file by file: it is not taken whole.
-constexpr std::size_t kMostFilesJudged = 1000;
-
-bool ProgramByContent(std::string_view head, std::string_view name) {
-  if (LooksLikeProgram(head)) return true;
-  return LooksLikeScript(head) && !HasDataExtension(name) && DocumentKind(head) == nullptr;
-}
-
-}  // namespace
+namespace {}  // namespace
 
 void WormSearch::Judge(std::size_t i) {
   EntryState& state = state_[i];
@@ -46,13 +37,16 @@ bool WormSearch::InsideIsProgram(const Named& n) {
 }
 
 void WormSearch::Classify(Candidate& c) {
+  c.twin = TwinOf(c.entry);
   for (Named& n : c.named) {
     const RootEntry& e = entries_[n.entry];
     if (n.below.empty() && !e.isFolder && IsShortcutName(e.name) && e.shortcut) {
       n.role = Role::kOtherShortcut;
       continue;
     }
-    if (n.below.empty() && e.isFolder) {
+    // Folders are opened, never run; Windows opens a shortcut's own target as its owner asked;
+    // and the entry a shortcut stands in for is what its owner meant to open, whatever it is.
+    if ((n.below.empty() && (e.isFolder || n.entry == c.twin)) || n.direct) {
       n.role = Role::kOwners;
       continue;
     }
@@ -67,13 +61,26 @@ void WormSearch::Classify(Candidate& c) {
   }
 }
 
+bool WormSearch::RunsCode(const Candidate& c, const Named& n) const {
+  if (!c.launches || n.direct || n.role == Role::kOtherShortcut) return false;
+  if (n.below.empty() && (entries_[n.entry].isFolder || n.entry == c.twin)) return false;
+  if (n.role == Role::kPayload) return true;
+  // Windows runs what "start" is handed by its extension, whatever its first bytes say.
+  const std::string& name = n.below.empty() ? entries_[n.entry].name : n.below.back();
+  return n.kind == LaunchKind::kStart && HasProgramExtension(name) && !IsShortcutName(name);
+}
+
 void WormSearch::Decide() {
   for (Candidate& c : candidates_) {
+    if (!c.launches) continue;  // only a program that runs what it is given starts a worm
+    bool runs = !c.runsMissing.empty();
+    bool opensTwin = false;
     for (const Named& n : c.named) {
       const RootEntry& e = entries_[n.entry];
-      // What it runs or starts, the owner's or not: worms hide what they start.
-      if (n.role == Role::kOtherShortcut) continue;
-      if (n.role != Role::kPayload && n.kind == LaunchKind::kOpen) continue;
+      if (n.below.empty() && n.entry == c.twin) opensTwin = true;
+      if (!RunsCode(c, n)) continue;
+      runs = true;
+      // Worms hide what they start.
       if (HiddenOrSystem(e) || (e.isFolder && IsBlankLookingName(e.name))) {
         c.worm = true;
         const std::string what = n.below.empty() ? "a hidden entry" : "a file in a hidden folder";
@@ -82,37 +89,73 @@ void WormSearch::Decide() {
         break;
       }
     }
-    if (c.worm) continue;
-    const std::size_t twin = TwinOf(c.entry);
-    if (twin != kNone && HiddenOrSystem(entries_[twin])) {
+    if (c.worm || !runs) continue;
+    const std::string started = !c.runsMissing.empty()
+                                    ? EscapedText(c.runsMissing) + " (no longer on this drive)"
+                                    : "a program or script of this drive";
+    if (c.twin != kNone && HiddenOrSystem(entries_[c.twin])) {
       c.worm = true;
-      c.evidence = "Evidence: stands in for a hidden entry: " + Name(twin) + "\n";
+      c.evidence = "Evidence: starts " + started +
+                   " and stands in for a hidden entry: " + Name(c.twin) + "\n";
+    } else if (opensTwin) {
+      // The worm's pattern whether or not anything is hidden: its code first, then the file
+      // the owner clicked for.
+      c.worm = true;
+      c.evidence = "Evidence: starts " + started +
+                   ", then opens the entry it is named after: " + Name(c.twin) + "\n";
+    } else if (NamedAfterDrive(c.entry)) {
+      c.worm = true;
+      c.evidence = "Evidence: starts " + started + " and is named after the drive\n";
     }
   }
-  // Starting what another worm shortcut starts, or a copy of the worm's program.
-  for (bool changed = true; changed;) {
-    changed = false;
-    std::unordered_set<std::string> found;
-    for (const Candidate& c : candidates_) {
-      if (!c.worm) continue;
-      for (const Named& n : c.named) {
-        if (n.role == Role::kPayload) found.insert(Joined(std::to_string(n.entry), n.below));
-      }
+  Spread();
+}
+
+void WormSearch::Spread() {
+  std::unordered_map<std::string, std::vector<std::size_t>> waiting;  // payload: shortcuts
+  std::vector<std::size_t> spread;
+  for (std::size_t k = 0; k < candidates_.size(); ++k) {
+    Candidate& c = candidates_[k];
+    if (c.worm) {
+      spread.push_back(k);
+      continue;
     }
-    for (Candidate& c : candidates_) {
-      if (c.worm) continue;
-      for (const Named& n : c.named) {
-        if (n.role != Role::kPayload) continue;
-        const bool clone = n.below.empty() && state_[n.entry].clone;
-        if (clone || found.count(Joined(std::to_string(n.entry), n.below)) != 0) {
-          c.worm = changed = true;
-          c.evidence = "Evidence: starts what the worm left: " +
-                       EscapedText(Joined(entries_[n.entry].name, n.below)) + "\n";
-          break;
-        }
+    for (const Named& n : c.named) {
+      if (n.role != Role::kPayload || !RunsCode(c, n)) continue;
+      if (n.below.empty() && state_[n.entry].clone) {
+        c.worm = true;
+        c.evidence = "Evidence: starts a copy of the worm's program: " + Name(n.entry) + "\n";
+        spread.push_back(k);
+        break;
       }
+      waiting[Joined(std::to_string(n.entry), n.below)].push_back(k);
+    }
+    // A shortcut named after what the worm starts is the worm's decoy: it saves nothing.
+    if (!c.worm && c.launches && c.twin != kNone) waiting[std::to_string(c.twin)].push_back(k);
+  }
+  for (std::size_t next = 0; next < spread.size(); ++next) {
+    const Candidate& worm = candidates_[spread[next]];
+    for (const Named& n : worm.named) {
+      if (n.role != Role::kPayload) continue;
+      const auto it = waiting.find(Joined(std::to_string(n.entry), n.below));
+      if (it == waiting.end()) continue;
+      for (const std::size_t k : it->second) {
+        Candidate& c = candidates_[k];
+        if (c.worm) continue;
+        c.worm = true;
+        c.evidence = "Evidence: starts what the worm left: " +
+                     EscapedText(Joined(entries_[n.entry].name, n.below)) + "\n";
+        spread.push_back(k);
+      }
+      waiting.erase(it);
     }
   }
+}
+
+bool WormSearch::NamedAfterDrive(std::size_t shortcut) const {
+  const std::string_view name = entries_[shortcut].name;
+  return !survey_.label.empty() && IsShortcutName(name) &&
+         SameNameIgnoringCase(name.substr(0, name.size() - 4), survey_.label);
 }
 
 std::size_t WormSearch::TwinOf(std::size_t shortcut) const {
@@ -140,7 +183,6 @@ void WormSearch::Mark(Candidate& c) {
       inside[n.below].push_back(c.entry);
     }
   }
-  c.twin = TwinOf(c.entry);
   if (c.twin != kNone && !state_[c.twin].payload) {
     EntryState& state = state_[c.twin];
     state.twin = true;
@@ -171,7 +213,7 @@ void WormSearch::JudgeFolders() {
     const RootEntry& e = entries_[folder];
     EntryState& state = state_[folder];
     const bool owners = state.twin || state.opened || IsBlankLookingName(e.name) ||
-                        !HiddenOrSystem(e) || state.payload;
+                        !HiddenOrSystem(e) || state.payload || IsSystemFolderName(e.name);
     if (!owners && WhollyTheWorms(e.name, started)) {
       for (const auto& [below, shortcuts] : started) {
         for (const std::size_t shortcut : shortcuts) {
@@ -192,12 +234,9 @@ void WormSearch::JudgeFolders() {
 bool WormSearch::WhollyTheWorms(
     const std::string& folder,
     const std::map<std::vector<std::string>, std::vector<std::size_t>>& started) {
-  if (!survey_.folderFiles) return false;
-  const std::optional<std::vector<InsideFile>> files =
-      survey_.folderFiles(folder, kMostFilesJudged);
+  const std::optional<std::vector<InsideFile>>& files = FilesIn(folder);
   if (!files) return false;
   std::set<std::vector<std::string>> startedFolded;
-  std::set<std::vector<std::string>> startedParents;
   const auto folded = [](const std::vector<std::string>& parts) {
     std::vector<std::string> out;
     for (const std::string& part : parts) {
@@ -207,23 +246,14 @@ bool WormSearch::WhollyTheWorms(
     return out;
   };
   for (const auto& [below, shortcuts] : started) {
-    std::vector<std::string> key = folded(below);
-    startedFolded.insert(key);
-    key.pop_back();
-    startedParents.insert(std::move(key));
+    startedFolded.insert(folded(below));
   }
   for (const InsideFile& file : *files) {
     if (file.parts.empty()) return false;
-    std::vector<std::string> key = folded(file.parts);
-    if (startedFolded.count(key) != 0) continue;
+    if (startedFolded.count(folded(file.parts)) != 0) continue;
+    // Each file must be the worm's on evidence: a file of unknown kind keeps its folder.
     const std::string& name = file.parts.back();
-    if (ProgramByContent(file.head, name) || IsSystemMadeName(name)) continue;
-    key.pop_back();
-    const bool besideStarted = startedParents.count(key) != 0;
-    if (besideStarted && DocumentKind(file.head) == nullptr && !HasDataExtension(name) &&
-        !IsShortcutName(name)) {
-      continue;
-    }
+    if (ProgramByContent(file.head, name) || IsSystemMadeFileName(name)) continue;
     return false;
   }
   return true;

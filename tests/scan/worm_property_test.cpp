@@ -10,6 +10,7 @@
 #include <string>
 #include <vector>
 
+#include "scan/system_made_names.h"
 #include "scan/threat_rules.h"
 #include "scan/worm_evidence.h"
 #include "worm_stick_survey.h"
@@ -58,8 +59,9 @@ class StickMaker {
         p.worm.insert(folder.name + "\\" + path);
       }
       p.stick.Folder(folder.name, folder.attributes, inside);
-      if (!folder.isWorms) p.owners.insert(folder.name);
-      if (folder.isWorms) p.worm.insert(folder.name);
+      // The system's folders stay whatever a worm put in them; only its files go.
+      if (!folder.isWorms || IsSystemFolderName(folder.name)) p.owners.insert(folder.name);
+      if (folder.isWorms && !IsSystemFolderName(folder.name)) p.worm.insert(folder.name);
     }
     for (const FilePlan& file : files_) {
       p.stick.File(file.name, file.attributes, file.bytes);
@@ -219,10 +221,11 @@ class StickMaker {
     folders_.push_back(std::move(plan));
   }
 
-  // Every owner's folder hidden, a copy of the worm's program named after each.
+  // Every owner's folder hidden, a copy of the worm's program named after each: two at least,
+  // as one program named after one hidden folder is no evidence.
   void Clones(Planted&) {
     const std::string bytes = Program("clone");
-    bool any = false;
+    int copies = 0;
     for (FolderPlan& folder : folders_) {
       if (folder.isWorms || folder.name.empty() || folder.name[0] == '\xC2' ||
           folder.name[0] == '\xE2' || used_.count(Folded(folder.name + ".exe")) != 0) {
@@ -232,9 +235,9 @@ class StickMaker {
       used_.insert(Folded(folder.name + ".exe"));
       files_.push_back({folder.name + ".exe", 0x20, bytes, true});
       toShow_.insert(folder.name);
-      any = true;
+      ++copies;
     }
-    if (!any) {  // a stick without folders gets one to copy the worm beside
+    for (; copies < 2; ++copies) {  // folders for the worm to copy itself beside
       FolderPlan plan{FreshName(""), 0x16, Inside()};
       files_.push_back({plan.name + ".exe", 0x20, bytes, true});
       used_.insert(Folded(plan.name + ".exe"));

@@ -202,7 +202,6 @@ TEST_F(WormReviewScanTest, TheOlderRulesFindingsAreRowsOfTheOneReview) {
   fs.AddFile("E:\\Recycler\\x.exe", 0x20, "MZ worm");
   fs.AddFolder("E:\\System", 0x10);
   fs.AddFile("E:\\System\\run.exe", 0x20, "MZ worm");
-  fs.AddFile("E:\\System\\notes.pdf", 0x20, "%PDF-1.7");
   review.answer = [](const ReviewRequest& r) {
     return ReviewAnswer{ReviewChoice::kClean, platform::DefaultTicks(r)};
   };
@@ -229,8 +228,11 @@ TEST_F(WormReviewScanTest, TheOlderRulesFindingsAreRowsOfTheOneReview) {
     const char* reason;
   };
   const Tick ticks[] = {
+      // The system's own recycle bin of that name never goes whole, whatever it holds.
+      {false,
+       "Not ticked: One of the system's own folders: it stays, and only the worm's files "
+       "in it may go.\n"},
       {true, "Ticked: every file in it is a program or script by its content.\n"},
-      {false, "Not ticked: it holds notes.pdf, which is not known to be a program or script.\n"},
       {false, "Not ticked: its content is not known to be a program or script.\n"},
   };
   for (std::size_t i = 0; i < std::size(ticks); ++i) {
@@ -242,11 +244,12 @@ TEST_F(WormReviewScanTest, TheOlderRulesFindingsAreRowsOfTheOneReview) {
   EXPECT_NE(older.rows[2].details.find("Starts: open=helper.vbe"), std::string::npos);
   EXPECT_EQ(ReviewOutcomeText(r, platform::DefaultTicks(r)),
             "4 items will be deleted, 2 made visible, 1 renamed");
-  // Clean as shown: the worm and the folder of programs go, what may be the owner's stays.
+  // Clean as shown: the worm and the folder of programs go, what may be the owner's or the
+  // system's stays.
   EXPECT_FALSE(fs.Exists("E:\\helper.vbe"));
-  EXPECT_FALSE(fs.Exists("E:\\Recycler"));
-  EXPECT_TRUE(fs.Exists("E:\\System\\notes.pdf"));
-  EXPECT_EQ(*fs.AttributesOf("E:\\System"), 0x10u);
+  EXPECT_FALSE(fs.Exists("E:\\System"));
+  EXPECT_TRUE(fs.Exists("E:\\Recycler\\x.exe"));
+  EXPECT_EQ(*fs.AttributesOf("E:\\Recycler"), 0x16u);
   EXPECT_TRUE(fs.Exists("E:\\Autorun.inf"));
   EXPECT_EQ(caption.text, "Threats Left on E: (6 threats found, 4 removed)");
 }
@@ -330,11 +333,32 @@ TEST_F(WormReviewScanTest, AMarkedFileIsTickedOnlyWhenItIsTheWormsOrAProgram) {
   }
 }
 
+// A program the owner hid and opens through a shortcut of their own is theirs: its row of the
+// attribute rule starts unticked, the guard's reason in its details.
+TEST_F(WormReviewScanTest, AnOwnersHiddenProgramTheirShortcutOpensStartsUnticked) {
+  fs.AddFile("E:\\KeePass.exe", 0x26, "MZ\x90 owner's program");
+  fakes::ShortcutSpec spec;
+  spec.idListPath = spec.linkInfoPath = "E:\\KeePass.exe";
+  fs.AddFile("E:\\KeePass.lnk", 0x20, fakes::WriteShortcut(spec));
+  review.answer = [](const ReviewRequest& r) {
+    return ReviewAnswer{ReviewChoice::kClean, platform::DefaultTicks(r)};
+  };
+  Scan();
+  ASSERT_EQ(review.shown.size(), 1u);
+  ASSERT_EQ(review.shown[0].groups.size(), 1u);
+  const platform::ReviewRow& row = review.shown[0].groups[0].rows.at(0);
+  EXPECT_EQ(row.name, "Malicious file E:\\KeePass.exe found delete it  ?");
+  EXPECT_FALSE(row.ticked);
+  EXPECT_NE(row.details.find("Not ticked: What your shortcut KeePass.lnk opens"), std::string::npos)
+      << row.details;
+  EXPECT_TRUE(fs.Exists("E:\\KeePass.exe"));
+}
+
 // An older rule's row that cannot be removed is reported under that rule's own steps.
 TEST_F(WormReviewScanTest, AnOlderRowsFailedRemovalIsReportedUnderItsRulesSteps) {
   fs.AddFile("E:\\setup.exe", 0x26, "MZ");
-  fs.AddFolder("E:\\Recycler", 0x16);
-  fs.AddFile("E:\\Recycler\\x.exe", 0x20, "MZ");
+  fs.AddFolder("E:\\System", 0x16);
+  fs.AddFile("E:\\System\\x.exe", 0x20, "MZ");
   fs.SetWriteProtected("E:", true);
   review.answer = [](const ReviewRequest& r) {
     return ReviewAnswer{ReviewChoice::kClean, platform::DefaultTicks(r)};
@@ -343,13 +367,13 @@ TEST_F(WormReviewScanTest, AnOlderRowsFailedRemovalIsReportedUnderItsRulesSteps)
   std::vector<std::string> reports;
   for (const auto& report : dialogs.Reports()) reports.push_back(report.text);
   EXPECT_EQ(reports, (std::vector<std::string>{
-                         FailureReportText("The media is write protected.", "StartScanning", 116),
-                         FailureReportText("The media is write protected.", "StartScanning", 118),
+                         FailureReportText("The media is write protected.", "StartScanning", 124),
+                         FailureReportText("The media is write protected.", "StartScanning", 126),
                          FailureReportText("The media is write protected.", "StartScanning", 230),
                          FailureReportText("The media is write protected.", "StartScanning", 232),
                      }));
   EXPECT_TRUE(fs.Exists("E:\\setup.exe"));
-  EXPECT_TRUE(fs.Exists("E:\\Recycler\\x.exe"));
+  EXPECT_TRUE(fs.Exists("E:\\System\\x.exe"));
 }
 
 // One by one keeps the older rules' boxes as they always were: asked first, and what they asked

@@ -111,11 +111,24 @@ class Stick {
       }
       return files;
     };
+    survey.fileSize = [this](const std::string& name) -> std::optional<std::uint64_t> {
+      const auto it = heads_.find(name);
+      if (it == heads_.end()) return std::nullopt;
+      return it->second.size();
+    };
+    // The bytes stand for their digest: equal exactly when the bytes are.
+    survey.digest = [this](const std::string& name) -> std::optional<std::string> {
+      ++digests;
+      const auto it = heads_.find(name);
+      if (it == heads_.end()) return std::nullopt;
+      return it->second;
+    };
     return FindWormEvidence(survey);
   }
 
   int lookups = 0;
   int headReads = 0;
+  int digests = 0;
 
  private:
   std::vector<RootEntry> entries_;

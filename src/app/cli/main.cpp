@@ -50,6 +50,7 @@ int main(int argc, char** argv) {
   linux_backend::LinuxClock clock;
   linux_backend::LinuxHostFiles hostFiles;
   linux_backend::LinuxSha256 sha256;
+  linux_backend::LinuxSha256 scanDigest;
   linux_backend::LinuxDrivePlaces places(drives);
   // What the store does of its own accord goes to the diagnostic stream only.
   const dw::keep::StoreServices store{
@@ -79,7 +80,8 @@ int main(int argc, char** argv) {
   const int status = dw::app::cli::RunScanCommand(
       args, stdinText, stdoutText, stderrText, fs, clock,
       [] { return linux_backend::ScanLogPath(linux_backend::ApplicationFolder()); }, echoAnswers,
-      {&keeper, &kept, ::isatty(STDERR_FILENO) != 0 ? &work : nullptr}, &drives, station);
+      {&keeper, &kept, ::isatty(STDERR_FILENO) != 0 ? &work : nullptr, &scanDigest}, &drives,
+      station);
   linux_backend::MarkScanPhase("done");
   return status;
 }

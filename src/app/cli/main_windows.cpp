@@ -68,6 +68,7 @@ int main() {
   win::WindowsClock clock;
   win::WindowsHostFiles hostFiles;
   win::WindowsSha256 sha256;
+  win::WindowsSha256 scanDigest;
   win::WindowsDrivePlaces places;
   const dw::keep::StoreServices store{hostFiles, sha256, places, win::KeptStoreFolder(), {}};
   dw::keep::Keeper keeper(store);
@@ -79,7 +80,7 @@ int main() {
   return dw::app::cli::RunScanCommand(
       args, stdinText, stdoutText, stderrText, fs, clock,
       [] { return dw::scan::JoinPath(win::ApplicationFolder(), "scan.log"); }, echoAnswers,
-      {&keeper, &kept, IsConsole(STD_ERROR_HANDLE) ? &work : nullptr}, nullptr,
+      {&keeper, &kept, IsConsole(STD_ERROR_HANDLE) ? &work : nullptr, &scanDigest}, nullptr,
       // No watch and no journal here: --watch and --journal are refused with a reason.
       {nullptr, nullptr, [&drives](const std::string& root) {
          if (root.size() != 2 || root[1] != ':') return std::string();

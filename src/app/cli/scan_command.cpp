@@ -49,6 +49,7 @@ struct ScanRun {
     scan::ScanServices services{fs, dialogs, clock, scanLogPath()};
     services.keeper = keep.keeper;
     services.work = keep.work;
+    services.digest = keep.digest;
     services.drives = drives;
     services.observer = report;
     // Without a review the worm's traces are asked about one by one, as the other traces are.

@@ -53,6 +53,7 @@ int main(int argc, char** argv) {
   const std::string folder = app.Folder();
   linux_backend::LinuxHostFiles hostFiles;
   linux_backend::LinuxSha256 sha256;
+  linux_backend::LinuxSha256 scanDigest;
   linux_backend::LinuxDrivePlaces places(drives);
   const dw::keep::StoreServices keptStore{
       hostFiles, sha256,
@@ -64,7 +65,7 @@ int main(int argc, char** argv) {
   dw::app::qt::DesktopWindow window(dw::app::qt::DesktopParts{
       fs, clock, settings, drives, registry, app, random, urlOpener, folder,
       linux_backend::ScanLogPath(folder), dw::config::kSiteUrl, dw::app::qt::EndProcessNow,
-      std::nullopt, &kept, std::nullopt, &keeper});
+      std::nullopt, &kept, std::nullopt, &keeper, &scanDigest});
   // Watching starts before start-up lists the drives, so no mount falls between the two.
   linux_backend::MountMonitor monitor(drives);
   dw::app::qt::DriveEventWatch watch(monitor, window.Form());

@@ -79,6 +79,7 @@ int Run(HINSTANCE instance) {
   const std::string folder = win::ApplicationFolder();
   win::WindowsHostFiles hostFiles;
   win::WindowsSha256 sha256;
+  win::WindowsSha256 scanDigest;
   win::WindowsDrivePlaces places;
   const dw::keep::StoreServices keptStore{hostFiles, sha256, places, win::KeptStoreFolder(), {}};
   dw::keep::KeptStore kept(keptStore);
@@ -110,7 +111,8 @@ int Run(HINSTANCE instance) {
                                            false,
                                            &keeper,
                                            &longWork,
-                                           &review});
+                                           &review,
+                                           &scanDigest});
   window.Attach(form);
 
   app::KeptItemsWindow keptItems(instance);

@@ -98,7 +98,9 @@ TEST_F(JsonCliTest, EveryFamilyParsesBackWithEachFindingAndAction) {
     EXPECT_NE(summary.at("history").get<std::string>().find("USB was scanned on "),
               std::string::npos);
 
-    for (const std::string& name : stick.RootNames(StickRole::kWorm)) {
+    std::vector<std::string> worm = stick.RootNames(StickRole::kWorm);
+    for (const std::string& inside : stick.WormInside()) worm.push_back(inside);
+    for (const std::string& name : worm) {
       const std::string path = root + "/" + name;
       const auto found = About(objects, "finding", path);
       ASSERT_EQ(found.size(), 1u) << path << "\n" << run.out;
