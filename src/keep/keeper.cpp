@@ -379,6 +379,7 @@ void Keeper::Keep(platform::OpenedRoot& opened, const std::string& root, const s
   if (const auto place = s_.places.Find(root)) {
     kept.label = place->label;
     kept.serial = place->serial;
+    kept.volumeId = place->volumeId;
     if (hostKnown) manifest.folders = FoldersBelow(s_, place->folder, manifest.hostPath, name);
     // A folder given by a relative path is found again by its absolute one.
     if (!IsLetterRoot(root)) kept.drive = place->folder;
@@ -439,6 +440,10 @@ void Keeper::Keep(platform::OpenedRoot& opened, const std::string& root, const s
       }
     }
     const std::string text = ManifestJson(manifest);
+    // A copy that no restore could bring back is no copy: the entry stays on the drive.
+    if (const auto why = WhyNotRestorable(ParseManifest(text))) {
+      throw PlatformError("It could not be restored from its copy: " + *why);
+    }
     IntoStore([&] {
       const auto writer = s_.files.CreateFile(s_.files.Join(incoming, kManifestName), true);
       writer->Write(text.data(), text.size());

@@ -17,6 +17,7 @@ struct KeptItem {
   std::string drive;                    // the drive root it came from, for example "E:"
   std::string label;                    // the drive's label at the time
   std::optional<std::uint32_t> serial;  // the drive's volume serial number, when it had one
+  std::string volumeId;   // the file system's own identity (UUID or serial); empty when unknown
   std::string location;   // where the drive really was, for example "/media/ann/KINGSTON"
   std::string drivePath;  // the entry as the question showed it, for example "E:\Recycler"
   bool isFolder = false;
@@ -60,13 +61,30 @@ inline std::optional<std::string> WormRestoreQuestion(const KeptItem& item) {
 }
 
 // Restoring to the original place is refused, with nothing written, when the drive is absent
-// (or another stick now has its letter) or when its name is taken there; a folder the user
+// (or another stick, or the host's own disk under a bare mount folder, now stands in its place:
+// the file system's recorded identity tells) or when its name is taken there; a folder the user
 // chooses is then the way back.
 enum class RestoreOutcome {
   kRestored,     // back in its original place
   kDriveAbsent,  // its drive is not present
   kNameTaken,    // an entry of the same name is in its place
 };
+
+// The volume's own identity as a refusal names it, " with serial 5566-7788" (or its file
+// system's identity where it has no serial): another stick may have its label. Empty when the
+// keep recorded neither.
+inline std::string KeptVolumeText(const KeptItem& item) {
+  if (item.serial) {
+    static const char kDigits[] = "0123456789ABCDEF";
+    std::string text = " with serial ";
+    for (int shift = 28; shift >= 0; shift -= 4) {
+      text += kDigits[(*item.serial >> shift) & 15];
+      if (shift == 16) text += '-';
+    }
+    return text;
+  }
+  return item.volumeId.empty() ? std::string() : " with file system " + item.volumeId;
+}
 
 // Why the entry cannot go back to its own place, naming the taken name or the absent drive.
 inline std::string RestoreRefusedText(const KeptItem& item, RestoreOutcome outcome) {
@@ -75,7 +93,8 @@ inline std::string RestoreRefusedText(const KeptItem& item, RestoreOutcome outco
            " is taken there.";
   }
   const std::string drive = item.label.empty() ? item.drive : item.label + " (" + item.drive + ")";
-  return item.drivePath + " cannot go back to its place: the drive " + drive + " is not present.";
+  return item.drivePath + " cannot go back to its place: the drive " + drive +
+         KeptVolumeText(item) + " is not present.";
 }
 
 // The store of kept items: listing, restoring and forgetting. Every failure throws
@@ -91,6 +110,9 @@ class KeptItems {
   // leaves nothing half-written and throws platform::WorkCancelled.
   virtual RestoreOutcome Restore(const std::string& id, const std::optional<std::string>& folder,
                                  platform::WorkProgress* progress = nullptr) = 0;
+  // What the last successful restore must tell besides its success: the names it changed for
+  // ones the folder it went into takes. Empty when it kept every name.
+  virtual std::string RestoreNote() const { return {}; }
   // Deletes the kept entry for good. A cancel is heard only before the deletion begins.
   virtual void Forget(const std::string& id, platform::WorkProgress* progress = nullptr) = 0;
 };

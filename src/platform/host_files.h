@@ -71,6 +71,9 @@ class HostFolder {
   virtual void RemoveTree(const std::string& name) = 0;
   // Returns once everything written so far in the folder is on the disk itself.
   virtual void Flush() = 0;
+  // `name` as this folder's file system takes it for a new entry: itself where it can hold the
+  // name, else made valid (a FAT or Windows folder refuses ":" and "\\", among others).
+  virtual std::string ValidName(const std::string& name) { return name; }
 };
 
 // Plain file operations on the host's own paths (UTF-8), for the store of kept items and for

@@ -228,8 +228,8 @@ DriveScan::Copy DriveScan::AfterKeepFailed(const std::string& title, const std::
     // otherwise stay on the stick for good.
     if (!reason.empty() && reason.back() == '.') reason.pop_back();
     asked = true;
-    return s_.dialogs.AskNoByDefault(title, "No copy of " + shown + " can be kept (" + reason +
-                                                "). Remove it anyway, for good?");
+    return s_.dialogs.AskForGood(title, "No copy of " + shown + " can be kept (" + reason +
+                                            "). Remove it anyway, for good?");
   });
   if (answer != Answer::kYes) {
     if (lost_ || !asked) TellLost();

@@ -6,6 +6,7 @@
 #include "scan/command_line_names.h"
 #include "scan/document_magic.h"
 #include "scan/escaped_text.h"
+#include "scan/file_name_kinds.h"
 #include "scan/name_folding.h"
 #include "scan/program_content.h"
 #include "scan/system_made_names.h"
@@ -85,12 +86,24 @@ void OwnersFileGuard::Learn() {
     if (IsShortcutName(e.name))
       AppendFolded(twin, std::string_view(e.name).substr(0, e.name.size() - 4));
     bool opensTwin = false;
-    for (const Launch& launch : LaunchesOf(*program, s.arguments)) {
+    const std::vector<Launch> launches = LaunchesOf(*program, s.arguments);
+    for (std::size_t k = 0; k < launches.size(); ++k) {
+      const Launch& launch = launches[k];
       const std::string key = FoldedPath(launch.name);
       if (key.empty()) continue;
       if (launch.kind == LaunchKind::kRun) run_.insert(key);
-      if (launch.kind != LaunchKind::kOpen) startedBy_[key].insert(i);
+      // What a line opens last is what its owner clicked for, not what it starts first.
+      if (launch.kind != LaunchKind::kOpen && k + 1 < launches.size()) startedBy_[key].insert(i);
       if (!twin.empty() && key == twin && launch.kind != LaunchKind::kRun) opensTwin = true;
+    }
+    // What a line opens last, after starting a program or script, is what its owner clicked.
+    bool codeBefore = false;
+    for (std::size_t k = 0; k + 1 < launches.size(); ++k) {
+      codeBefore |= launches[k].kind == LaunchKind::kRun || HasProgramExtension(launches[k].name);
+    }
+    if (codeBefore && launches.back().kind != LaunchKind::kRun) {
+      const std::string key = FoldedPath(launches.back().name);
+      if (!key.empty()) opensLast_.try_emplace(key, i);
     }
     if (opensTwin) standsIn_.try_emplace(twin, i);
   }
@@ -120,23 +133,35 @@ std::optional<std::string> OwnersFileGuard::Veto(const std::string& name,
   if (below.empty()) {
     const auto standing = standsIn_.find(key);
     if (standing != standsIn_.end()) {
-      const auto starters = startedBy_.find(key);
-      bool startedByOthers = false;
-      if (starters != startedBy_.end()) {
-        for (const std::size_t s : starters->second) startedByOthers |= s != standing->second;
-      }
       // The worm's own script stays the worm's even when a shortcut is named after it: the
       // other shortcuts start it too.
-      if (!startedByOthers) {
+      if (!StartedByOthers(key, standing->second)) {
         return "The shortcut " + EscapedText(survey_.entries[standing->second].name) +
                " stands in for it: it is yours, whatever it holds";
       }
     }
   }
+  const auto last = opensLast_.find(key);
+  const std::size_t root = index_.Find(name);
+  const bool inSight = root != NameIndex::kNotFound && survey_.entries[root].attributes &&
+                       (*survey_.entries[root].attributes & 0x06u) == 0;
+  if (last != opensLast_.end() && inSight && !StartedByOthers(key, last->second)) {
+    return "The shortcut " + EscapedText(survey_.entries[last->second].name) +
+           " opens it last, after what it starts: it is what you clicked for, whatever it holds";
+  }
   if (isFolder) return below.empty() ? VetoFolder(name) : std::nullopt;
   std::vector<std::string> parts{name};
   parts.insert(parts.end(), below.begin(), below.end());
   return VetoFile(key, parts);
+}
+
+bool OwnersFileGuard::StartedByOthers(const std::string& key, std::size_t shortcut) const {
+  const auto starters = startedBy_.find(key);
+  if (starters == startedBy_.end()) return false;
+  for (const std::size_t s : starters->second) {
+    if (s != shortcut) return true;
+  }
+  return false;
 }
 
 std::optional<std::string> OwnersFileGuard::VetoFile(const std::string& key,

@@ -39,6 +39,8 @@ class OwnersFileGuard {
   std::optional<std::string> VetoFile(const std::string& key,
                                       const std::vector<std::string>& parts);
   std::optional<std::string> VetoFolder(const std::string& name);
+  // Whether a shortcut other than `shortcut` starts the entry before something else.
+  bool StartedByOthers(const std::string& key, std::size_t shortcut) const;
 
   const RootSurvey& survey_;
   HeadOf head_;
@@ -50,7 +52,8 @@ class OwnersFileGuard {
   std::unordered_map<std::string, std::size_t> directRoots_;    // their root entries
   std::unordered_map<std::string, std::size_t> standsIn_;       // root entry: its shortcut
   std::unordered_map<std::string, std::unordered_set<std::size_t>> startedBy_;
-  std::unordered_set<std::string> run_;        // handed to an interpreter to run as it is
+  std::unordered_set<std::string> run_;  // handed to an interpreter to run as it is
+  std::unordered_map<std::string, std::size_t> opensLast_;  // after starting code: the shortcut
   std::unordered_set<std::size_t> launching_;  // shortcuts whose target runs what it is given
 };
 

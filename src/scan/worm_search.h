@@ -52,6 +52,9 @@ struct Candidate {
   // It names a program or script to run that is not on the drive (any more): the pattern of a
   // worm shortcut whose script was removed, or not yet written.
   std::string runsMissing;
+  std::size_t missingIn = kNone;         // the root folder that lacks it, when one does
+  std::size_t namedBeforeMissing = 0;    // how many entries it named before the missing one
+  std::vector<std::string> missingKeys;  // every such name, folded
   bool worm = false;
   std::string evidence;  // why it is a worm's, for its details
 };

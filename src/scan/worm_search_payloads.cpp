@@ -59,6 +59,17 @@ void WormSearch::Classify(Candidate& c) {
     }
     n.role = payload ? Role::kPayload : Role::kOwners;
   }
+  // A line that starts code, then one more entry in plain sight, opens that entry for the owner:
+  // the file they clicked for, whatever it holds. Worms hide what they start.
+  if (c.named.empty()) return;
+  Named& last = c.named.back();
+  if (last.kind == LaunchKind::kRun || last.role == Role::kOtherShortcut) return;
+  if (HiddenOrSystem(entries_[last.entry])) return;
+  bool codeBefore = !c.runsMissing.empty() && c.namedBeforeMissing < c.named.size();
+  for (std::size_t k = 0; k + 1 < c.named.size() && !codeBefore; ++k) {
+    codeBefore = RunsCode(c, c.named[k]);
+  }
+  if (codeBefore) last.role = Role::kOwners;
 }
 
 bool WormSearch::RunsCode(const Candidate& c, const Named& n) const {
@@ -75,9 +86,14 @@ void WormSearch::Decide() {
     if (!c.launches) continue;  // only a program that runs what it is given starts a worm
     bool runs = !c.runsMissing.empty();
     bool opensTwin = false;
-    for (const Named& n : c.named) {
+    bool opensAfterMissing = false;  // an entry of the drive, opened after what is missing
+    for (std::size_t k = 0; k < c.named.size(); ++k) {
+      const Named& n = c.named[k];
       const RootEntry& e = entries_[n.entry];
       if (n.below.empty() && n.entry == c.twin) opensTwin = true;
+      if (!c.runsMissing.empty() && k >= c.namedBeforeMissing && n.role == Role::kOwners) {
+        opensAfterMissing = true;
+      }
       if (!RunsCode(c, n)) continue;
       runs = true;
       // Worms hide what they start.
@@ -93,16 +109,22 @@ void WormSearch::Decide() {
     const std::string started = !c.runsMissing.empty()
                                     ? EscapedText(c.runsMissing) + " (no longer on this drive)"
                                     : "a program or script of this drive";
-    if (c.twin != kNone && HiddenOrSystem(entries_[c.twin])) {
+    if (c.missingIn != kNone && HiddenOrSystem(entries_[c.missingIn])) {
+      c.worm = true;
+      c.evidence = "Evidence: starts " + started +
+                   " in a hidden folder of this drive: " + Name(c.missingIn) + "\n";
+    } else if (c.twin != kNone && HiddenOrSystem(entries_[c.twin])) {
       c.worm = true;
       c.evidence = "Evidence: starts " + started +
                    " and stands in for a hidden entry: " + Name(c.twin) + "\n";
-    } else if (opensTwin) {
+    } else if (opensTwin || opensAfterMissing) {
       // The worm's pattern whether or not anything is hidden: its code first, then the file
       // the owner clicked for.
       c.worm = true;
-      c.evidence = "Evidence: starts " + started +
-                   ", then opens the entry it is named after: " + Name(c.twin) + "\n";
+      c.evidence = "Evidence: starts " + started + ", then opens " +
+                   (opensTwin ? "the entry it is named after: " + Name(c.twin)
+                              : std::string("an entry of this drive")) +
+                   "\n";
     } else if (NamedAfterDrive(c.entry)) {
       c.worm = true;
       c.evidence = "Evidence: starts " + started + " and is named after the drive\n";
@@ -130,25 +152,31 @@ void WormSearch::Spread() {
       }
       waiting[Joined(std::to_string(n.entry), n.below)].push_back(k);
     }
+    // Starting the same missing file as a worm shortcut.
+    for (const std::string& key : c.missingKeys) waiting["missing:" + key].push_back(k);
     // A shortcut named after what the worm starts is the worm's decoy: it saves nothing.
     if (!c.worm && c.launches && c.twin != kNone) waiting[std::to_string(c.twin)].push_back(k);
   }
+  const auto wake = [&](const std::string& key, const std::string& what) {
+    const auto it = waiting.find(key);
+    if (it == waiting.end()) return;
+    for (const std::size_t k : it->second) {
+      Candidate& c = candidates_[k];
+      if (c.worm) continue;
+      c.worm = true;
+      c.evidence = "Evidence: starts what the worm left: " + EscapedText(what) + "\n";
+      spread.push_back(k);
+    }
+    waiting.erase(it);
+  };
   for (std::size_t next = 0; next < spread.size(); ++next) {
     const Candidate& worm = candidates_[spread[next]];
     for (const Named& n : worm.named) {
-      if (n.role != Role::kPayload) continue;
-      const auto it = waiting.find(Joined(std::to_string(n.entry), n.below));
-      if (it == waiting.end()) continue;
-      for (const std::size_t k : it->second) {
-        Candidate& c = candidates_[k];
-        if (c.worm) continue;
-        c.worm = true;
-        c.evidence = "Evidence: starts what the worm left: " +
-                     EscapedText(Joined(entries_[n.entry].name, n.below)) + "\n";
-        spread.push_back(k);
+      if (n.role == Role::kPayload) {
+        wake(Joined(std::to_string(n.entry), n.below), Joined(entries_[n.entry].name, n.below));
       }
-      waiting.erase(it);
     }
+    for (const std::string& key : worm.missingKeys) wake("missing:" + key, key);
   }
 }
 

@@ -87,12 +87,28 @@ void WormSearch::AddNamed(Candidate& c, std::string_view text, LaunchKind kind, 
     if (trimmed.empty()) return;
     parts.emplace_back(trimmed);
   }
-  // What an interpreter is told to run but the drive lacks still tells what the shortcut is.
+  // What an interpreter is told to run but the drive lacks still tells what the shortcut is:
+  // a script or library of the drive's, not a document, and not a program the system finds
+  // on its own path ("notepad.exe").
   const auto missing = [&] {
-    if (!direct && c.runsMissing.empty() && kind != LaunchKind::kOpen &&
-        HasProgramExtension(parts.back()) && !IsShortcutName(parts.back())) {
-      c.runsMissing = std::string(text);
+    const std::string_view leaf = parts.back();
+    const std::string_view extension = Extension(leaf);
+    const bool systemProgram = parts.size() == 1 && (SameNameIgnoringCase(extension, "exe") ||
+                                                     SameNameIgnoringCase(extension, "com"));
+    if (direct || kind == LaunchKind::kOpen || extension.empty() || HasDataExtension(leaf) ||
+        IsShortcutName(leaf) || systemProgram) {
+      return;
     }
+    if (c.runsMissing.empty()) {
+      c.runsMissing = std::string(text);
+      c.namedBeforeMissing = c.named.size();
+    }
+    std::string key;
+    for (const std::string& part : parts) {
+      if (!key.empty()) key += '\\';
+      AppendFolded(key, part);
+    }
+    c.missingKeys.push_back(std::move(key));
   };
   const std::size_t root = RootEntryNamed(parts[0]);
   if (root == kNone) return missing();
@@ -105,7 +121,11 @@ void WormSearch::AddNamed(Candidate& c, std::string_view text, LaunchKind kind, 
     if (!entries_[root].isFolder) return;
     parts[0] = entries_[root].name;
     std::optional<std::vector<std::string>> stored = Resolve(parts);
-    if (!stored) return missing();
+    if (!stored) {
+      missing();
+      if (!c.runsMissing.empty() && c.missingIn == kNone) c.missingIn = root;
+      return;
+    }
     named.below.assign(stored->begin() + 1, stored->end());
   }
   std::string key = Joined(std::to_string(root), named.below);

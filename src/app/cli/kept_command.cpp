@@ -146,6 +146,7 @@ int RunKeptCommand(const KeptArguments& args, keep::KeptItems& kept, platform::C
         }
         out << "Restored " << Shown(drivePath)
             << (args.to ? " into " + Shown(*args.to) : std::string(" to its place")) << ".\n";
+        if (const std::string note = kept.RestoreNote(); !note.empty()) out << Shown(note) << "\n";
         return kDone;
       }
       case KeptAction::kForget:

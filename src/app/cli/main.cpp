@@ -22,6 +22,7 @@
 #include "platform/linux/linux_sha256.h"
 #include "platform/linux/scan_log_location.h"
 #include "platform/linux/scan_phase_times.h"
+#include "platform/linux/user_folders.h"
 
 int main(int argc, char** argv) {
   dw::platform::linux_backend::MarkScanPhase("started");
@@ -52,6 +53,14 @@ int main(int argc, char** argv) {
   linux_backend::LinuxSha256 sha256;
   linux_backend::LinuxSha256 scanDigest;
   linux_backend::LinuxDrivePlaces places(drives);
+  // Root run with HOME in another user's folder would write through whatever links that user
+  // planted there: refused before anything is written.
+  const bool writesNothing = args.size() == 1 && (args[0] == "--help" || args[0] == "--version");
+  if (const std::string foreign = linux_backend::ForeignUserFolder();
+      !foreign.empty() && !writesNothing) {
+    stderrText << "drivewarden-scan: " << dw::app::cli::TerminalSafe(foreign) << "\n";
+    return dw::app::cli::kExitCannotRun;
+  }
   // What the store does of its own accord goes to the diagnostic stream only.
   const dw::keep::StoreServices store{
       hostFiles, sha256,

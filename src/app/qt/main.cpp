@@ -20,6 +20,7 @@
 #include "platform/linux/mount_monitor.h"
 #include "platform/linux/qt_settings_store.h"
 #include "platform/linux/scan_log_location.h"
+#include "platform/linux/user_folders.h"
 #include "platform/linux/xdg_autostart_registry.h"
 #include "scan/product.h"
 
@@ -39,6 +40,13 @@ int main(int argc, char** argv) {
   if (role == dw::app::qt::SingleInstance::Role::kLater) {
     if (instance.HandOver()) return 0;
     std::fputs("drivewarden: another copy is running but does not answer.\n", stderr);
+    return 1;
+  }
+
+  // Root run with HOME in another user's folder would write through whatever links that user
+  // planted there: refused before anything is written.
+  if (const std::string foreign = linux_backend::ForeignUserFolder(); !foreign.empty()) {
+    std::fprintf(stderr, "drivewarden: %s\n", foreign.c_str());
     return 1;
   }
 

@@ -257,7 +257,9 @@ std::string LinuxFileSystem::ReadWholeText(const std::string& path) {
 }
 
 void LinuxFileSystem::AppendText(const std::string& path, const std::string& text) {
-  ScopedFd fd(::open(HostPath(path).c_str(), O_WRONLY | O_APPEND | O_CREAT | O_CLOEXEC, 0644));
+  // Never through a link: one planted where the file goes would take the lines elsewhere.
+  ScopedFd fd(
+      ::open(HostPath(path).c_str(), O_WRONLY | O_APPEND | O_CREAT | O_NOFOLLOW | O_CLOEXEC, 0644));
   if (!fd.Valid()) ThrowErrno();
   std::size_t done = 0;
   while (done < text.size()) {
@@ -272,7 +274,8 @@ void LinuxFileSystem::AppendText(const std::string& path, const std::string& tex
 }
 
 void LinuxFileSystem::AppendLine(const std::string& path, const std::string& line) {
-  ScopedFd fd(::open(HostPath(path).c_str(), O_RDWR | O_APPEND | O_CREAT | O_CLOEXEC, 0644));
+  ScopedFd fd(
+      ::open(HostPath(path).c_str(), O_RDWR | O_APPEND | O_CREAT | O_NOFOLLOW | O_CLOEXEC, 0644));
   if (!fd.Valid()) ThrowErrno();
   LockForAppend(fd.Get());
   struct stat st {};

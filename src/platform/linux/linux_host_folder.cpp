@@ -4,6 +4,7 @@
 #include <fcntl.h>
 #include <stdio.h>
 #include <sys/stat.h>
+#include <sys/vfs.h>
 #include <unistd.h>
 
 #include <cerrno>
@@ -12,6 +13,7 @@
 #include "platform/linux/errno_error.h"
 #include "platform/linux/fd_writer.h"
 #include "platform/linux/scoped_fd.h"
+#include "platform/windows_names.h"
 
 namespace dw::platform::linux_backend {
 
@@ -151,6 +153,15 @@ class LinuxHostFolder : public HostFolder {
   }
 
   void RemoveTree(const std::string& name) override { RemoveIn(held_->fd.Get(), name); }
+
+  // FAT and exFAT take what Windows takes; every other file system here takes any name.
+  std::string ValidName(const std::string& name) override {
+    constexpr long kFat = 0x4d44, kExfat = 0x2011BAB0;
+    struct statfs fs {};
+    if (::fstatfs(held_->fd.Get(), &fs) != 0) ThrowErrno();
+    const long type = static_cast<long>(fs.f_type);
+    return type == kFat || type == kExfat ? WindowsValidName(name) : name;
+  }
 
   void Flush() override {
     // One call for a whole tree: its file system writes back everything and reports any write

@@ -14,6 +14,7 @@
 #include "platform/windows/long_path.h"
 #include "platform/windows/text_encoding.h"
 #include "platform/windows/win32_error.h"
+#include "platform/windows_names.h"
 
 #ifndef SYMBOLIC_LINK_FLAG_ALLOW_UNPRIVILEGED_CREATE
 #define SYMBOLIC_LINK_FLAG_ALLOW_UNPRIVILEGED_CREATE 0x2
@@ -158,6 +159,8 @@ class WindowsHostFolder : public HostFolder {
     CheckInPlace();
     return std::make_unique<HandleWriter>(file.Release());
   }
+
+  std::string ValidName(const std::string& name) override { return WindowsValidName(name); }
 
   void MakeLink(const std::string& name, const std::string& target) override {
     // Links are made by path alone: the path is the held folder's own, checked again after.
