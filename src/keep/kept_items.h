@@ -45,6 +45,12 @@ inline std::string KeptKindText(scan::KeptKind kind) {
       return "A worm's shortcut";
     case scan::KeptKind::kWormPayload:
       return "A worm's program";
+    case scan::KeptKind::kStartupEntry:
+      return "A start-up entry";
+    case scan::KeptKind::kComputerProgram:
+      return "A program on this computer";
+    case scan::KeptKind::kComputerFile:
+      return "A file on this computer";
     case scan::KeptKind::kRuled:
       break;
   }
@@ -55,6 +61,12 @@ inline std::string KeptKindText(scan::KeptKind kind) {
 // nothing to ask for anything else.
 inline std::optional<std::string> WormRestoreQuestion(const KeptItem& item) {
   if (item.kind == scan::KeptKind::kRuled) return std::nullopt;
+  if (item.kind == scan::KeptKind::kStartupEntry || item.kind == scan::KeptKind::kComputerProgram ||
+      item.kind == scan::KeptKind::kComputerFile) {
+    return item.drivePath +
+           " was removed as the worm's; restoring it lets the worm start again on this "
+           "computer. Restore it anyway?";
+  }
   const char* what = item.kind == scan::KeptKind::kWormShortcut ? "shortcut" : "program";
   return item.drivePath + " was removed as a worm's " + what +
          "; restoring it lets the worm start again from this drive. Restore it anyway?";

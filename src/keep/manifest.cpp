@@ -135,6 +135,10 @@ const char* KeptKindName(scan::KeptKind kind) {
     case scan::KeptKind::kWormPayload:
       return "wormPayload";
     case scan::KeptKind::kRuled:
+    // The computer's kept items have a record of their own, never a drive manifest.
+    case scan::KeptKind::kStartupEntry:
+    case scan::KeptKind::kComputerProgram:
+    case scan::KeptKind::kComputerFile:
       break;
   }
   return "ruled";

@@ -14,6 +14,10 @@ enum class KeptKind {
   kRuled,         // removed by the rules for autorun files, worm folders and named files
   kWormShortcut,  // a shortcut that started a worm
   kWormPayload,   // the program such a shortcut started, or the hidden folder holding it
+  // What the computer check removed from the computer itself.
+  kStartupEntry,     // a value of a start-up key, a Startup shortcut, a task definition
+  kComputerProgram,  // a worm's program that was running
+  kComputerFile,     // a worm's script or other file
 };
 
 // Runs after the user said Yes and before the entry's attributes are cleared: keeps a copy of

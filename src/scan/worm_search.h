@@ -68,13 +68,18 @@ struct EntryState {
   std::optional<FindingKind> reveal;
   std::size_t firstStarter = kNone;  // payloads: the first worm shortcut that starts it
   std::size_t starters = 0;
-  std::string inside;           // payload folders: the first path in it that is started
   std::size_t related = kNone;  // twins and opened entries: the worm shortcut or copy
-  std::string holds;            // folders keeping the worm's file among the owner's
   bool judged = false;          // the head was read
   const char* documentKind = nullptr;
   bool program = false;  // a program or script by its content
-  std::string head;
+};
+
+// What few entries need beside their state, kept apart so that an entry of a long root costs
+// only its state.
+struct EntryText {
+  std::string head;    // its first bytes, once read
+  std::string inside;  // payload folders: the first path in it that is started
+  std::string holds;   // folders keeping the worm's file among the owner's
 };
 
 // The entry's path below the root, parts joined with "\\".
@@ -180,6 +185,12 @@ class WormSearch {
   const std::vector<RootEntry>& entries_;
   NameIndex index_;
   std::vector<EntryState> state_;
+  std::unordered_map<std::size_t, EntryText> texts_;
+  const EntryText& TextOf(std::size_t i) const {
+    static const EntryText kNoText;
+    const auto it = texts_.find(i);
+    return it == texts_.end() ? kNoText : it->second;
+  }
   std::vector<Candidate> candidates_;  // in listing order
   bool wormFound_ = false;
   std::unordered_set<std::string> seen_;  // what the current shortcut named

@@ -40,7 +40,7 @@ void WormSearch::FindClones() {
     if (hidden == kNone || hidden == i || !HiddenOrSystem(entries_[hidden])) continue;
     if (IsSystemMadeName(entries_[hidden].name)) continue;
     Judge(i);
-    if (LooksLikeProgram(state_[i].head)) named.push_back({i, hidden});
+    if (LooksLikeProgram(TextOf(i).head)) named.push_back({i, hidden});
   }
   if (named.empty()) return;
   // What worm shortcuts run from the root, found on other evidence.

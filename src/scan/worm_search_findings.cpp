@@ -106,7 +106,7 @@ std::string WormSearch::HeadOf(const std::vector<std::string>& parts) {
     const std::size_t i = index_.Find(parts[0]);
     if (i != kNone && entries_[i].name == parts[0]) {
       Judge(i);
-      return state_[i].head;
+      return TextOf(i).head;
     }
   }
   try {
@@ -176,8 +176,8 @@ std::string WormSearch::PayloadDetails(std::size_t i) const {
         " and " + std::to_string(state.starters - 1) + (state.starters == 2 ? " other" : " others");
   }
   text += "\n";
-  if (!state.inside.empty()) {
-    text += "Holds what it starts: " + EscapedText(state.inside) + "\n";
+  if (const std::string& inside = TextOf(i).inside; !inside.empty()) {
+    text += "Holds what it starts: " + EscapedText(inside) + "\n";
     text += "Holds nothing of yours: only the worm's programs and scripts\n";
   }
   if (state.program) text += "Content: begins like a program or script\n";
@@ -200,8 +200,8 @@ std::string WormSearch::RevealDetails(std::size_t i) const {
       text = "Opened by the worm shortcut: " + Name(state.related) + "\n";
       break;
     case FindingKind::kHiddenSystemFolder:
-      if (!state.holds.empty()) {
-        text = "Holds the worm's " + EscapedText(state.holds) +
+      if (const std::string& holds = TextOf(i).holds; !holds.empty()) {
+        text = "Holds the worm's " + EscapedText(holds) +
                " beside files not known to be the worm's; that file is offered on its own\n";
       } else if (entries_[i].isFolder) {
         text = "Hidden and system, on a drive where a worm was found\n";

@@ -21,12 +21,13 @@ void WormSearch::Judge(std::size_t i) {
   if (state.judged) return;
   state.judged = true;
   try {
-    state.head = survey_.readHead({entries_[i].name}, kScriptHeadBytes);
+    texts_[i].head = survey_.readHead({entries_[i].name}, kScriptHeadBytes);
   } catch (const std::exception&) {
-    state.head.clear();  // unread, so of no known kind: nothing speaks for the worm
+    texts_[i].head.clear();  // unread, so of no known kind: nothing speaks for the worm
   }
-  state.documentKind = DocumentKind(state.head);
-  state.program = ProgramByContent(state.head, entries_[i].name);
+  const std::string& head = texts_[i].head;
+  state.documentKind = DocumentKind(head);
+  state.program = ProgramByContent(head, entries_[i].name);
 }
 
 bool WormSearch::InsideIsProgram(const Named& n) {
@@ -224,7 +225,7 @@ void WormSearch::Started(std::size_t entry, std::size_t shortcut, const std::str
   state.payload = true;
   if (state.firstStarter == kNone) {
     state.firstStarter = shortcut;
-    state.inside = inside;
+    texts_[entry].inside = inside;
   }
   ++state.starters;
 }
@@ -252,7 +253,7 @@ void WormSearch::JudgeFolders() {
     }
     keptInside_.insert(folder);
     if (!state.twin && !state.opened && HiddenOrSystem(e) && !state.payload) {
-      state.holds = Joined(e.name, started.begin()->first);
+      texts_[folder].holds = Joined(e.name, started.begin()->first);
       if (state.related == kNone) state.related = started.begin()->second.front();
       Offer(folder, FindingKind::kHiddenSystemFolder);
     }

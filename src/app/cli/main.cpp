@@ -4,6 +4,7 @@
 #include <string>
 #include <vector>
 
+#include "app/cli/computer_command.h"
 #include "app/cli/linux_drive_watch.h"
 #include "app/cli/scan_command.h"
 #include "app/cli/systemd_journal_sink.h"
@@ -46,6 +47,11 @@ int main(int argc, char** argv) {
       }
     }
     return 0;
+  }
+  if (dw::app::cli::AsksAboutComputer(args)) {
+    // Windows worms do not run here: there is no computer side to check.
+    return dw::app::cli::RunComputerCommand(args, stdinText, stdoutText, stderrText, false,
+                                            nullptr);
   }
   linux_backend::LinuxFileSystem fs(drives.PathMapper());
   linux_backend::LinuxClock clock;

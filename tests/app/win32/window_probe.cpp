@@ -26,6 +26,8 @@
 //   window_probe wait-review SECONDS          prints the review's title and its current row's
 //                                             evidence
 //   window_probe review-keys KEY...           presses space, enter or escape in the review's list
+//   window_probe review-clean SECONDS         prints the shown review's title and outcome line,
+//                                             then presses its Clean
 // Exit status 0 on success, 1 when the window or box did not come, 2 on bad usage.
 #include <windows.h>
 // After <windows.h>, whose types it uses.
@@ -42,6 +44,8 @@ namespace {
 const wchar_t* const kMainClass = L"DriveWardenForm1";
 const wchar_t* const kTrayClass = L"DriveWardenTray";
 const wchar_t* const kKeptClass = L"DriveWardenKeptItems";
+const wchar_t* const kReviewClass = L"DriveWardenReview";
+constexpr int kReviewOutcomeId = 204;
 // The tray icon's callback message and the Kept Items window's total.
 constexpr UINT kTrayCallback = WM_USER + 101;
 constexpr int kKeptTotalId = 102;
@@ -86,8 +90,7 @@ HWND Box(const std::wstring& title) {
   return FindWindowW(L"#32770", title.c_str());
 }
 
-// The review window and its list and evidence pane, as the program makes them.
-constexpr const wchar_t* kReviewClass = L"DriveWardenReview";
+// The review window's list and evidence pane, as the program makes them.
 constexpr int kReviewList = 202, kReviewDetails = 203;
 
 HWND Review() {
@@ -324,6 +327,17 @@ int main(int argc, char** argv) {
     // The menu's loop reads keys from any window of its thread.
     for (int i = 0; i <= std::atoi(argv[2]); ++i) PostMessageW(tray, WM_KEYDOWN, VK_DOWN, 0);
     PostMessageW(tray, WM_KEYDOWN, VK_RETURN, 0);
+    return 0;
+  }
+  if (command == "review-clean" && argc == 3) {
+    HWND review = WaitFor(std::atof(argv[2]), [] {
+      HWND w = FindWindowW(kReviewClass, nullptr);
+      return w != nullptr && IsWindowVisible(w) ? w : nullptr;
+    });
+    if (review == nullptr) return 1;
+    PrintUtf8(TextOf(review));
+    PrintUtf8(TextOf(GetDlgItem(review, kReviewOutcomeId)));
+    PostMessageW(review, WM_COMMAND, IDOK, 0);
     return 0;
   }
   if (command == "wait-kept" && argc == 3) {
