@@ -19,6 +19,7 @@
 
 #include "fakes/shortcut_writer.h"
 #include "platform/linux/linux_file_system.h"
+#include "platform/worm_review.h"
 #include "scan/drive_scan.h"
 
 namespace {
@@ -108,6 +109,33 @@ std::string WormRootOf(int count) {
   return root;
 }
 
+// A root of `count` files with the worms' attribute value (hidden and system), half of them
+// programs by their content and half the owner's text, on a drive with no worm.
+std::string MarkedRootOf(int count) {
+  const std::string root = std::string(DW_BENCH_DIR) + "/marked-root-" + std::to_string(count);
+  if (std::filesystem::exists(root + "/done")) return root;
+  std::filesystem::remove_all(root);
+  std::filesystem::create_directories(root);
+  for (int i = 0; i < count; ++i) {
+    const std::string path = root + "/file" + std::to_string(i) + (i % 2 ? ".exe" : ".txt");
+    WriteWhole(path, i % 2 ? "MZ\x90 program" : "the owner's notes");
+    if (::lsetxattr(path.c_str(), "user.DOSATTRIB", "0x26", 4, 0) != 0) std::perror(path.c_str());
+  }
+  WriteWhole(root + "/done", "");
+  return root;
+}
+
+// Shows nothing and leaves all, as Escape does.
+class LeaveAllReview : public platform::WormReview {
+ public:
+  platform::ReviewAnswer Show(const platform::ReviewRequest& request) override {
+    rows = 0;
+    for (const auto& group : request.groups) rows += group.rows.size();
+    return {};
+  }
+  std::size_t rows = 0;
+};
+
 void BM_ScanAnsweringNo(benchmark::State& state) {
   const std::string root = RootOf(static_cast<int>(state.range(0)));
   platform::linux_backend::LinuxFileSystem fs;
@@ -131,6 +159,36 @@ void BM_WormScanAnsweringNo(benchmark::State& state) {
   NullHistory history;
   const scan::ScanServices services{fs, dialogs, clock, "/dev/null"};
   for (auto _ : state) scan::StartScanning(services, caption, history, root);
+  state.SetItemsProcessed(state.iterations() * state.range(0));
+}
+
+// Marked files asked about one by one, each answered No.
+void BM_MarkedScanOneByOne(benchmark::State& state) {
+  const std::string root = MarkedRootOf(static_cast<int>(state.range(0)));
+  platform::linux_backend::LinuxFileSystem fs;
+  NoDialogs dialogs;
+  StillClock clock;
+  NullCaption caption;
+  NullHistory history;
+  const scan::ScanServices services{fs, dialogs, clock, "/dev/null"};
+  for (auto _ : state) scan::StartScanning(services, caption, history, root);
+  state.SetItemsProcessed(state.iterations() * state.range(0));
+}
+
+// The same files put into one review, each row's tick judged from its content and by the
+// owner's-file guard, and left as they are.
+void BM_MarkedScanReviewed(benchmark::State& state) {
+  const std::string root = MarkedRootOf(static_cast<int>(state.range(0)));
+  platform::linux_backend::LinuxFileSystem fs;
+  NoDialogs dialogs;
+  StillClock clock;
+  NullCaption caption;
+  NullHistory history;
+  LeaveAllReview review;
+  scan::ScanServices services{fs, dialogs, clock, "/dev/null"};
+  services.review = &review;
+  for (auto _ : state) scan::StartScanning(services, caption, history, root);
+  if (review.rows != static_cast<std::size_t>(state.range(0))) state.SkipWithError("rows missing");
   state.SetItemsProcessed(state.iterations() * state.range(0));
 }
 
@@ -206,6 +264,8 @@ BENCHMARK(BM_Floor)->Arg(10000)->Arg(60000)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_FloorWithXattr)->Arg(10000)->Arg(60000)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_WormScanAnsweringNo)->Arg(10000)->Arg(100000)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_WormFloor)->Arg(10000)->Arg(100000)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_MarkedScanOneByOne)->Arg(10000)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_MarkedScanReviewed)->Arg(10000)->Unit(benchmark::kMillisecond);
 
 // Prints the usual table, then each scan's ratio to its floors, in wall time and in CPU time:
 // on a machine shared with other work the wall times of two runs can differ by half, while the

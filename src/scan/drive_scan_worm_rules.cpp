@@ -172,15 +172,8 @@ bool DriveScan::Asked(const Finding& finding) const {
 }
 
 void DriveScan::WormFindings() {
-  std::vector<const Finding*> pending;
-  for (const Finding& finding : evidence_.Findings()) {
-    if (!Asked(finding)) pending.push_back(&finding);
-  }
-  if (pending.empty()) return;
-  if (s_.review == nullptr || !Review(pending)) {
-    WormRemovals();
-    if (!ended_) Reveals();
-  }
+  WormRemovals();
+  if (!ended_) Reveals();
 }
 
 void DriveScan::WormRemovals() {

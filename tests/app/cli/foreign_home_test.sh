@@ -37,6 +37,7 @@ grep -qF "drivewarden-scan: The data folder $home/.local/share is not yours ($ho
 # The same HOME when it is root's own: the scan runs.
 chown -R -h root: "$home"
 rm "$history/scan.log" "$history/scan.log.moving" "$history/Kept"
-out=$(env -u XDG_DATA_HOME -u XDG_CONFIG_HOME HOME=$home "$program" --assume-yes "$work/stick" 2>&1 </dev/null)
+# One by one, so the Yes reaches the autorun file, which the review would leave unticked.
+out=$(env -u XDG_DATA_HOME -u XDG_CONFIG_HOME HOME=$home "$program" --each --assume-yes "$work/stick" 2>&1 </dev/null)
 [ -e "$work/stick/autorun.inf" ] && fail "the scan in root's own HOME did not remove autorun.inf"
 echo "PASSED"

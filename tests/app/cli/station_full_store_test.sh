@@ -30,7 +30,8 @@ mount -t tmpfs -o size=256k tmpfs "$work/data" || skip "cannot mount a tmpfs"
 store=1
 dd if=/dev/zero of="$work/data/filler" bs=4k 2>/dev/null  # till the tmpfs is full
 
-out=$(HOME=$work XDG_DATA_HOME=$work/data "$program" --assume-yes "$work/mnt" </dev/null 2>&1)
+# One by one, so the Yes reaches the autorun file, which the review would leave unticked.
+out=$(HOME=$work XDG_DATA_HOME=$work/data "$program" --each --assume-yes "$work/mnt" </dev/null 2>&1)
 status=$?
 grep -qF "Remove it anyway, for good? [y/N] n (only a person at the terminal removes it for good; it stays on the drive)" <<<"$out" ||
   fail "the question for good was not put, or was answered"
@@ -39,6 +40,6 @@ grep -qF "It was not removed." <<<"$out" || fail "the scan does not say the entr
 [ "$status" -ne 0 ] || fail "exit status 0 with a threat left on the drive"
 
 # A person answers: the first question Yes, the one for good Yes.
-out=$(printf 'y\ny\n' | HOME=$work XDG_DATA_HOME=$work/data "$program" "$work/mnt" 2>&1)
+out=$(printf 'y\ny\n' | HOME=$work XDG_DATA_HOME=$work/data "$program" --each "$work/mnt" 2>&1)
 [ -e "$work/mnt/autorun.inf" ] && fail "a person's y did not remove it"
 echo "PASSED"

@@ -39,7 +39,8 @@ mkdir -p "$work/bind"
 mount --bind "$work/mnt/Work" "$work/bind" || skip "cannot bind-mount a folder of the stick"
 bound=1
 
-HOME=$work XDG_DATA_HOME=$work/data "$program" --watch --assume-yes </dev/null \
+# One by one, so the Yes reaches the autorun file, which the review would leave unticked.
+HOME=$work XDG_DATA_HOME=$work/data "$program" --watch --each --assume-yes </dev/null \
   >"$work/out" 2>"$work/err" &
 pid=$!
 wait_watching_drives "$pid" || fail "the program does not watch the mount table"
