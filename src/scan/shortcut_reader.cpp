@@ -309,27 +309,38 @@ class Cursor {
     return true;
   }
   void Skip(std::uint64_t count, const char* what) {
-    char buffer[64 * 1024];
     while (count > 0) {
+      if (next_ == end_ && !Refill()) throw Unreadable{std::string("the file ends ") + what};
       const std::size_t step =
-          static_cast<std::size_t>(std::min<std::uint64_t>(count, sizeof buffer));
-      if (Fill(buffer, step) != step) throw Unreadable{std::string("the file ends ") + what};
+          static_cast<std::size_t>(std::min<std::uint64_t>(count, end_ - next_));
+      next_ += step;
       count -= step;
     }
   }
 
  private:
+  // The file is read a buffer at a time: a shortcut's many small parts cost one read.
+  bool Refill() {
+    next_ = 0;
+    end_ = in_.Read(buffer_.data(), buffer_.size());
+    return end_ != 0;
+  }
   std::size_t Fill(char* into, std::size_t count) {
     std::size_t got = 0;
     while (got < count) {
-      const std::size_t n = in_.Read(into + got, count - got);
-      if (n == 0) break;
-      got += n;
+      if (next_ == end_ && !Refill()) break;
+      const std::size_t step = std::min(count - got, end_ - next_);
+      std::copy_n(buffer_.data() + next_, step, into + got);
+      next_ += step;
+      got += step;
     }
     return got;
   }
 
   platform::ContentReader& in_;
+  std::string buffer_ = std::string(64 * 1024, '\0');
+  std::size_t next_ = 0;
+  std::size_t end_ = 0;
 };
 
 void ReadExtraData(Cursor& in, Shortcut& shortcut) {
