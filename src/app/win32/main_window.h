@@ -1,5 +1,7 @@
 #pragma once
 
+#include <cstdint>
+
 #include <windows.h>
 
 #include <functional>
@@ -48,6 +50,7 @@ class MainWindow {
   void OnMouseMove(HWND over);
   HBRUSH OnColor(HDC dc, HWND control);
   void OnDeviceChange(WPARAM event, LPARAM data);
+  void OnVolumeChange(WPARAM event, std::int32_t mask);
   void Close();
 
   HINSTANCE instance_;
