@@ -56,11 +56,16 @@ void DriveList::SetComboText(const std::string& text) {
   }
 }
 
+void DriveList::SelectDrive(const std::string& text) {
+  SetComboText(text);
+  if (combo_.ListIndex() == -1 && combo_.ListCount() == 1) combo_.SetListIndex(0);
+}
+
 void DriveList::PushButton3_Click() {
   scan::StepRunner steps(dialogs_, "PushButton3_Click");
   steps.Run(100, [&] { FillDriveList(); });
   steps.Run(102, [&] {
-    SetComboText(settings_.Read(kSettingsApplication, kSettingsSection, kKeyFlashDrive, ""));
+    SelectDrive(settings_.Read(kSettingsApplication, kSettingsSection, kKeyFlashDrive, ""));
   });
 }
 

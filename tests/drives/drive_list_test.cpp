@@ -128,6 +128,11 @@ TEST_F(DriveListTest, RefreshReselectsStoredDriveOrNothing) {
   drives.Add("G", fakes::FakeDriveSource::Stick("DATA"));
   list.PushButton3_Click();
   EXPECT_EQ(combo.listIndex, -1);
+
+  // With one stick left, the stick still there is taken.
+  drives.drives.erase("G");
+  list.PushButton3_Click();
+  EXPECT_EQ(combo.Text(), "Removable Disk (E:)");
   EXPECT_TRUE(dialogs.boxes.empty());
   EXPECT_TRUE(settings.writes.empty());
 }
