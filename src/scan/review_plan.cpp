@@ -1,7 +1,11 @@
 #include "scan/review_plan.h"
 
+#include <algorithm>
+#include <numeric>
+
 #include "scan/blank_names.h"
 #include "scan/escaped_text.h"
+#include "scan/name_order.h"
 #include "scan/review_texts.h"
 
 namespace dw::scan {
@@ -19,6 +23,25 @@ std::size_t GroupOf(FindingKind kind) {
     default:
       return 2;
   }
+}
+
+// Puts a group's rows, and the findings beside them, in the order of their names as shown.
+void SortByName(std::vector<platform::ReviewRow>& rows, std::vector<const Finding*>& findings) {
+  std::vector<std::size_t> order(rows.size());
+  std::iota(order.begin(), order.end(), std::size_t{0});
+  std::stable_sort(order.begin(), order.end(), [&](std::size_t a, std::size_t b) {
+    return NameBefore(rows[a].name, rows[b].name);
+  });
+  std::vector<platform::ReviewRow> sortedRows;
+  std::vector<const Finding*> sortedFindings;
+  sortedRows.reserve(rows.size());
+  sortedFindings.reserve(rows.size());
+  for (const std::size_t i : order) {
+    sortedRows.push_back(std::move(rows[i]));
+    sortedFindings.push_back(findings[i]);
+  }
+  rows = std::move(sortedRows);
+  findings = std::move(sortedFindings);
 }
 
 }  // namespace
@@ -50,6 +73,7 @@ ReviewPlan PlanReview(const std::vector<const Finding*>& findings, const std::st
   plan.request.keepsCopies = keepsCopies;
   for (std::size_t g = 0; g < groups.size(); ++g) {
     if (groups[g].rows.empty()) continue;
+    SortByName(groups[g].rows, byGroup[g]);
     groups[g].action = kActions[g];
     groups[g].heading = ReviewGroupHeading(kActions[g], g == 1, groups[g].rows.size());
     plan.request.groups.push_back(std::move(groups[g]));
