@@ -52,6 +52,9 @@ ReviewDialog::ReviewDialog(QWidget* parent, const platform::ReviewRequest& reque
   tree_->expandAll();
   tree_->header()->setStretchLastSection(true);
   tree_->header()->setSectionsMovable(false);
+  // The rows come in the order of their names; a heading's click lists them by its column.
+  tree_->header()->setSortIndicator(ReviewModel::kName, Qt::AscendingOrder);
+  tree_->setSortingEnabled(true);
 
   details_ = new QPlainTextEdit(splitter);
   details_->setReadOnly(true);
@@ -93,7 +96,7 @@ ReviewDialog::ReviewDialog(QWidget* parent, const platform::ReviewRequest& reque
   UpdateOutcome();
 
   // The first finding is current, so its evidence shows and Space ticks it at once.
-  const QModelIndex first = model_->RowIndex(0, 0);
+  const QModelIndex first = model_->index(0, 0, model_->GroupIndex(0));
   tree_->setCurrentIndex(first);
   tree_->setFocus();
 
