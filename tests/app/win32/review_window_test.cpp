@@ -173,6 +173,48 @@ TEST(Win32ReviewTest, CleanAnswersExactlyTheRowsLeftTicked) {
   EXPECT_EQ(answer.ticked, expected);
 }
 
+// A click on a column's heading lists every group's rows by it, a second click the other way;
+// ticks stay with their rows, and Space acts on the row where it is listed now.
+TEST(Win32ReviewTest, AHeadingsClickSortsTheRowsAndTheTicksFollowThem) {
+  platform::ReviewRequest request = Stick(3);
+  request.groups[0].rows[1].size = "2 MB";  // rows 0, 1, 2: 1 KB, 2 MB, 3 KB
+  std::vector<std::wstring> bySize, bySizeDown;
+  const auto names = [](HWND review) {
+    return std::vector<std::wstring>{ItemText(review, 1), ItemText(review, 2), ItemText(review, 3)};
+  };
+  const platform::ReviewAnswer answer = Review(request, [&](HWND review) {
+    HWND header = reinterpret_cast<HWND>(SendMessageW(List(review), LVM_GETHEADER, 0, 0));
+    const auto click = [&](int column) {
+      RECT r{};
+      SendMessageW(header, HDM_GETITEMRECT, column, reinterpret_cast<LPARAM>(&r));
+      const LPARAM at = MAKELPARAM((r.left + r.right) / 2, (r.top + r.bottom) / 2);
+      SendMessageW(header, WM_LBUTTONDOWN, MK_LBUTTON, at);
+      SendMessageW(header, WM_LBUTTONUP, 0, at);
+    };
+    click(1);
+    WaitFor([&] { return ItemText(review, 2) == L"Thesis & notes 2.lnk"; });
+    bySize = names(review);
+    click(1);
+    WaitFor([&] { return ItemText(review, 1) == L"Thesis & notes 1.lnk"; });
+    bySizeDown = names(review);
+    // The 2 MB row, listed first now, is cleared from where it is listed.
+    SetFocus(List(review));
+    LVITEMW focus{};
+    focus.state = focus.stateMask = LVIS_SELECTED | LVIS_FOCUSED;
+    SendMessageW(List(review), LVM_SETITEMSTATE, 1, reinterpret_cast<LPARAM>(&focus));
+    Press(review, VK_SPACE);
+    WaitFor([&] { return TickPicture(review, 1) == 1; });
+    test::PressEnter(review);
+  });
+  EXPECT_EQ(bySize, (std::vector<std::wstring>{L"Thesis & notes 0.lnk", L"Thesis & notes 2.lnk",
+                                                L"Thesis & notes 1.lnk"}));
+  EXPECT_EQ(bySizeDown, (std::vector<std::wstring>{L"Thesis & notes 1.lnk",
+                                                    L"Thesis & notes 2.lnk",
+                                                    L"Thesis & notes 0.lnk"}));
+  ASSERT_EQ(answer.choice, ReviewChoice::kClean);
+  EXPECT_EQ(answer.ticked[0], (std::vector<bool>{true, false, true}));
+}
+
 // Every way out of the review, and what each answers.
 TEST(Win32ReviewTest, EveryWayOutGivesTheRightAnswer) {
   struct Case {
