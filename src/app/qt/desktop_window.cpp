@@ -66,7 +66,10 @@ DesktopWindow::DesktopWindow(DesktopParts parts)
                            parts_.scanLogPath,
                            parts_.siteUrl,
                            notificationArea_,
-                           tray_.ServedOverDBus(),
+                           // The balloon says a click brings the window back: D-Bus panels report
+                           // nothing else, and in a classic tray the double-click's first click
+                           // does it.
+                           true,
                            parts_.keeper,
                            &longWork_,
                            &review_});
