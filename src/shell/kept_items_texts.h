@@ -23,10 +23,10 @@ inline constexpr const char* kPathColumn = "Path";
 inline constexpr const char* kWasColumn = "Was";
 inline constexpr const char* kSizeColumn = "Size";
 
-// The drive as the drive list names it: "KINGSTON (E:)", or the root alone without a label.
+// The drive as the drive list names it: "KINGSTON (E:)", "KINGSTON (/media/ann/KINGSTON)", or
+// the place alone without a label.
 inline std::string KeptDriveText(const keep::KeptItem& item) {
-  if (item.label.empty()) return item.drive;
-  return item.label + " (" + item.drive + ")";
+  return keep::KeptDriveName(item);
 }
 
 inline std::string KeptTotalText(std::size_t count, const std::string& totalSize) {
@@ -38,12 +38,12 @@ inline std::string KeptTotalText(std::size_t count, const std::string& totalSize
 // Names from a drive are shown escaped, so that none can break a line of a message or forge
 // one.
 inline std::string ForgetQuestion(const keep::KeptItem& item) {
-  return "Forget " + scan::EscapedText(item.drivePath) +
+  return "Forget " + scan::EscapedText(keep::KeptEntryText(item)) +
          "?\n\nThe kept copy is deleted for good and can no longer be restored.";
 }
 
 inline std::string FolderPromptCaption(const keep::KeptItem& item) {
-  return "Choose a folder to restore " + scan::EscapedText(item.drivePath) + " into";
+  return "Choose a folder to restore " + scan::EscapedText(keep::KeptEntryText(item)) + " into";
 }
 
 // Said before the folder chooser opens, so that the user knows why it does.
@@ -54,7 +54,7 @@ inline std::string RestoreRefusedMessage(const keep::KeptItem& item, keep::Resto
 
 inline std::string RestoredText(const keep::KeptItem& item,
                                 const std::optional<std::string>& folder) {
-  const std::string path = scan::EscapedText(item.drivePath);
+  const std::string path = scan::EscapedText(keep::KeptEntryText(item));
   if (folder) return path + " was restored into " + scan::EscapedText(*folder) + ".";
   return path + " was restored to its original place.";
 }

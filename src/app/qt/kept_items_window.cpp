@@ -164,7 +164,7 @@ void KeptItemsWindow::Refresh() {
     auto* row = new QTreeWidgetItem(
         list_, {when, Shown(shell::KeptDriveText(item)), Shown(keep::KeptPathText(item)),
                 Q(keep::KeptKindText(item.kind)), Q(scan::SizeWithBytesText(Bytes(item.size)))});
-    QString tip = Shown(item.drivePath);
+    QString tip = Shown(keep::KeptEntryText(item));
     if (!item.location.empty()) tip += "\n" + Shown(item.location);
     if (!item.leftNote.empty()) tip += "\n" + Shown(item.leftNote);
     row->setToolTip(kPath, tip);
@@ -229,7 +229,7 @@ void KeptItemsWindow::RestoreSelected() {
 
 void KeptItemsWindow::RunWork(const std::string& what, const keep::KeptItem& item,
                               const std::function<void(platform::WorkProgress&)>& action) {
-  platform::RunLongWork(work_, what, item.drivePath, action);
+  platform::RunLongWork(work_, what, keep::KeptEntryText(item), action);
 }
 
 void KeptItemsWindow::OfferToForget(const keep::KeptItem& item,

@@ -49,7 +49,7 @@ void KeptItemsWindow::RestoreSelected() {
 
 void KeptItemsWindow::RunWork(const std::string& what, const keep::KeptItem& item,
                               const std::function<void(platform::WorkProgress&)>& action) {
-  platform::RunLongWork(work_, what, item.drivePath, action);
+  platform::RunLongWork(work_, what, keep::KeptEntryText(item), action);
 }
 
 void KeptItemsWindow::OfferToForget(const keep::KeptItem& item,

@@ -41,7 +41,7 @@ class KeptItemsWindowTest : public ::testing::Test {
  protected:
   KeptItemsWindowTest() {
     store.items = {Store::Item("2", 1'800'000'000, "F:", "F:\\report.doc", 5000),
-                   Store::Item("1", 1'700'000'000, "E:", "E:\\Recycler", 3 * 1024 * 1024, true)};
+                   Store::Item("1", 1'700'000'000, "E:", "/media/ann/KINGSTON/Recycler", 3 * 1024 * 1024, true)};
     store.items[1].label = "KINGSTON";
     store.items[1].location = "/media/ann/KINGSTON";
     window.SetFolderPrompt([this](QWidget*, const QString& caption) {
@@ -76,7 +76,7 @@ TEST_F(KeptItemsWindowTest, ListsWhatIsKeptWithTheTotal) {
   // One date form in local time, one size form with the exact count, as the terminal lists.
   EXPECT_THAT(Row(list, 0), ElementsAre("1/15/2027 8:00:00 AM", "F:", "F:\\report.doc",
                                         "A worm's shortcut", "4.9 KB (5000 bytes)"));
-  EXPECT_THAT(Row(list, 1), ElementsAre("11/14/2023 10:13:20 PM", "KINGSTON (E:)", "E:\\Recycler",
+  EXPECT_THAT(Row(list, 1), ElementsAre("11/14/2023 10:13:20 PM", "KINGSTON (/media/ann/KINGSTON)", "/media/ann/KINGSTON/Recycler",
                                         "Removed by the rules", "3.0 MB (3145728 bytes)"));
   // Every column but the path is as wide as its widest text.
   for (const int column : {0, 1, 3, 4}) {
@@ -115,7 +115,7 @@ TEST_F(KeptItemsWindowTest, RestoresToTheOriginalPlaceAndOffersToForgetTheCopy) 
   EXPECT_THAT(prompts, IsEmpty());
   ASSERT_EQ(seen.size(), 1u);
   EXPECT_EQ(seen[0].text,
-            "E:\\Recycler was restored to its original place.\n\nForget the kept copy now? It is "
+            "/media/ann/KINGSTON/Recycler was restored to its original place.\n\nForget the kept copy now? It is "
             "deleted for good and can no longer be restored.");
   EXPECT_EQ(seen[0].defaultButton, "&No");
   EXPECT_THAT(store.forgets, IsEmpty());
@@ -176,7 +176,7 @@ TEST_F(KeptItemsWindowTest, SaysWhichNameIsTakenOrWhichDriveIsAbsentBeforeAsking
       {keep::RestoreOutcome::kNameTaken, 0,
        "F:\\report.doc cannot go back to its place: the name F:\\report.doc is taken there."},
       {keep::RestoreOutcome::kDriveAbsent, 1,
-       "E:\\Recycler cannot go back to its place: the drive KINGSTON (E:) is not present."},
+       "/media/ann/KINGSTON/Recycler cannot go back to its place: the drive KINGSTON (/media/ann/KINGSTON) is not present."},
   };
   for (const auto& c : cases) {
     store.originalPlace = c.outcome;
@@ -207,8 +207,8 @@ TEST_F(KeptItemsWindowTest, SaysWhichNameIsTakenOrWhichDriveIsAbsentBeforeAsking
     EXPECT_EQ(seen.size(), 3u);
     EXPECT_EQ(QApplication::activeModalWidget(), nullptr);
   }
-  EXPECT_THAT(prompts, ElementsAre("Choose a folder to restore E:\\Recycler into",
-                                   "Choose a folder to restore E:\\Recycler into"));
+  EXPECT_THAT(prompts, ElementsAre("Choose a folder to restore /media/ann/KINGSTON/Recycler into",
+                                   "Choose a folder to restore /media/ann/KINGSTON/Recycler into"));
 }
 
 // Names from a drive cannot break a line or forge one, in the list or in a message.
@@ -251,7 +251,7 @@ TEST_F(KeptItemsWindowTest, ForgetsOnlyAfterAYes) {
   ASSERT_EQ(seen.size(), 1u);
   EXPECT_EQ(seen[0].title, "Kept Items");
   EXPECT_EQ(seen[0].text,
-            "Forget E:\\Recycler?\n\nThe kept copy is deleted for good and can no longer be "
+            "Forget /media/ann/KINGSTON/Recycler?\n\nThe kept copy is deleted for good and can no longer be "
             "restored.");
   EXPECT_EQ(seen[0].defaultButton, "&No") << "a hasty Enter keeps the entry";
 
