@@ -155,6 +155,8 @@ QVariant ReviewModel::headerData(int section, Qt::Orientation orientation, int r
 
 void ReviewModel::sort(int column, Qt::SortOrder order) {
   if (column < 0 || column >= columnCount()) return;
+  if (asGiven_ && column == kName && order == Qt::AscendingOrder) return;
+  asGiven_ = false;
   emit layoutAboutToBeChanged({}, QAbstractItemModel::VerticalSortHint);
   const QModelIndexList before = persistentIndexList();
   std::vector<Place> places;

@@ -36,7 +36,8 @@ class ReviewModel : public QAbstractItemModel {
   bool setData(const QModelIndex& index, const QVariant& value, int role) override;
   Qt::ItemFlags flags(const QModelIndex& index) const override;
   QVariant headerData(int section, Qt::Orientation orientation, int role) const override;
-  // Lists each group's rows in the column's order; the groups keep theirs.
+  // Lists each group's rows in the column's order; the groups keep theirs. The request lists
+  // them by name already, so that order costs nothing while the rows are as given.
   void sort(int column, Qt::SortOrder order) override;
 
  private:
@@ -48,6 +49,7 @@ class ReviewModel : public QAbstractItemModel {
   std::vector<std::size_t> tickedCount_;  // per group, kept beside `ticked_`
   std::vector<std::vector<std::size_t>> order_;     // per group: listed position -> request row
   std::vector<std::vector<std::size_t>> position_;  // per group: request row -> listed position
+  bool asGiven_ = true;                              // the rows are listed in the request's order
 };
 
 }  // namespace dw::app::qt
