@@ -1,4 +1,5 @@
 #include "scan/drive_scan_run.h"
+#include "scan/finding_kinds.h"
 
 #include <exception>
 #include <functional>
@@ -54,10 +55,10 @@ std::optional<DriveScan::Job> DriveScan::Prepare(const std::string& title, Remov
   // A worm's own part, whichever rule asked about it, is told apart in the store; a file
   // taken from inside a folder is always the worm's.
   const Finding* finding = below.empty() ? evidence_.FindingFor(name) : nullptr;
-  if (!below.empty() || (finding != nullptr && finding->kind == FindingKind::kWormPayload)) {
+  if (!below.empty()) {
     job.kind = KeptKind::kWormPayload;
-  } else if (finding != nullptr && finding->kind == FindingKind::kWormShortcut) {
-    job.kind = KeptKind::kWormShortcut;
+  } else if (finding != nullptr) {
+    job.kind = RowOf(finding->kind).kept;
   }
   return job;
 }

@@ -8,26 +8,12 @@
 #include <utility>
 #include <vector>
 
+#include "scan/finding_kinds.h"
+
 namespace dw::scan {
 
 const char* RuleOf(FindingKind kind) {
-  switch (kind) {
-    case FindingKind::kWormShortcut:
-      return "worm-shortcut";
-    case FindingKind::kWormPayload:
-      return "worm-payload";
-    case FindingKind::kHiddenTwin:
-      return "hidden-twin";
-    case FindingKind::kOpenedByWorm:
-      return "opened-by-worm";
-    case FindingKind::kBlankFolder:
-      return "blank-folder";
-    case FindingKind::kHiddenSystemFolder:
-      return "hidden-system-folder";
-    case FindingKind::kHiddenDocument:
-      return "hidden-document";
-  }
-  return "worm";
+  return RowOf(kind).rule;
 }
 
 void DriveScan::TellFound(const char* rule, const std::string& name,

@@ -5,25 +5,13 @@
 
 #include "scan/blank_names.h"
 #include "scan/escaped_text.h"
+#include "scan/finding_kinds.h"
 #include "scan/name_order.h"
 #include "scan/review_texts.h"
 
 namespace dw::scan {
 
 namespace {
-
-std::size_t GroupOf(FindingKind kind) {
-  switch (kind) {
-    case FindingKind::kWormShortcut:
-      return 0;
-    case FindingKind::kWormPayload:
-      return 1;
-    case FindingKind::kBlankFolder:
-      return 3;
-    default:
-      return 2;
-  }
-}
 
 // Puts a group's rows, and the findings beside them, in the order of their names as shown.
 void SortByName(std::vector<platform::ReviewRow>& rows, std::vector<const Finding*>& findings) {
@@ -52,10 +40,10 @@ ReviewPlan PlanReview(const std::vector<const Finding*>& findings, const std::st
   using platform::ReviewAction;
   constexpr ReviewAction kActions[] = {ReviewAction::kDelete, ReviewAction::kDelete,
                                        ReviewAction::kMakeVisible, ReviewAction::kRename};
-  std::vector<platform::ReviewGroup> groups(4);
-  std::vector<std::vector<const Finding*>> byGroup(4);
+  std::vector<platform::ReviewGroup> groups(kReviewGroups);
+  std::vector<std::vector<const Finding*>> byGroup(kReviewGroups);
   for (const Finding* finding : findings) {
-    const std::size_t g = GroupOf(finding->kind);
+    const std::size_t g = RowOf(finding->kind).group;
     platform::ReviewRow row = rowOf(*finding);
     // A name that shows as nothing is named by its characters, as its question names it.
     row.name = finding->kind == FindingKind::kBlankFolder

@@ -5,6 +5,7 @@
 #include <vector>
 
 #include "scan/blank_names.h"
+#include "scan/finding_kinds.h"
 #include "scan/worm_search.h"
 
 namespace dw::scan {
@@ -54,7 +55,7 @@ std::string FindingPath(const Finding& finding) {
 }
 
 bool IsRemoval(FindingKind kind) {
-  return kind == FindingKind::kWormShortcut || kind == FindingKind::kWormPayload;
+  return RowOf(kind).removes;
 }
 
 WormEvidence::WormEvidence(std::vector<Finding> findings) : findings_(std::move(findings)) {

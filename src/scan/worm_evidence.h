@@ -24,6 +24,8 @@ enum class FindingKind {
   // holding the worm's file among the owner's, a file with the worms' attribute values.
   kHiddenSystemFolder,
   kHiddenDocument,  // a document the worms' attribute values hid, not deleted but shown
+  // A new kind goes after the last and takes its row in finding_kinds.cpp, whose check names
+  // the last kind.
 };
 
 bool IsRemoval(FindingKind kind);

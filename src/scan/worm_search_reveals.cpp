@@ -1,6 +1,7 @@
 #include "scan/worm_search.h"
 
 #include "scan/file_name_kinds.h"
+#include "scan/finding_kinds.h"
 #include "scan/system_made_names.h"
 #include "scan/threat_rules.h"
 
@@ -9,23 +10,8 @@ namespace dw::scan::worm_search {
 namespace {
 
 int Rank(std::optional<FindingKind> kind) {
-  if (!kind) return 0;
-  switch (*kind) {
-    case FindingKind::kBlankFolder:
-      return 5;
-    case FindingKind::kHiddenTwin:
-      return 4;
-    case FindingKind::kOpenedByWorm:
-      return 3;
-    case FindingKind::kHiddenDocument:
-      return 2;
-    case FindingKind::kHiddenSystemFolder:
-      return 1;
-    default:
-      return 0;
-  }
+  return kind ? RowOf(*kind).revealRank : 0;
 }
-
 }  // namespace
 
 bool WormSearch::HiddenDocument(std::size_t i) {
