@@ -3,6 +3,8 @@
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
 
+#include <QTest>
+
 #include <QHeaderView>
 #include <QKeyEvent>
 #include <QSystemTrayIcon>
@@ -41,7 +43,7 @@ class KeptItemsWindowTest : public ::testing::Test {
  protected:
   KeptItemsWindowTest() {
     store.items = {Store::Item("2", 1'800'000'000, "F:", "F:\\report.doc", 5000),
-                   Store::Item("1", 1'700'000'000, "E:", "/media/ann/KINGSTON/Recycler", 3 * 1024 * 1024, true)};
+                   Store::Item("1", 1'700'000'000, "E:", "E:\\Recycler", 3 * 1024 * 1024, true)};
     store.items[1].label = "KINGSTON";
     store.items[1].location = "/media/ann/KINGSTON";
     window.SetFolderPrompt([this](QWidget*, const QString& caption) {
@@ -101,6 +103,54 @@ TEST_F(KeptItemsWindowTest, ListsWhatIsKeptWithTheTotal) {
   EXPECT_EQ(Rows(), 0);
   EXPECT_EQ(window.total()->text(), "Nothing is kept.");
   EXPECT_FALSE(window.restoreButton()->isEnabled());
+}
+
+// Many entries chosen at once (Ctrl+A, Shift, Ctrl) are restored or forgotten together, after
+// one question; the rows left stay chosen.
+TEST_F(KeptItemsWindowTest, ManyChosenEntriesAreRestoredOrForgottenWithOneQuestion) {
+  store.items.push_back(Store::Item("0", 1'600'000'000, "G:", "G:\\x.vbs", 10));
+  store.items[0].kind = scan::KeptKind::kWormShortcut;
+  window.Open();
+  QTreeWidget& list = *window.list();
+  list.setFocus();
+  QTest::keyClick(&list, Qt::Key_A, Qt::ControlModifier);
+  EXPECT_EQ(list.selectedItems().size(), 3);
+
+  // A restore of worm parts asks once for all of them, then says what went back.
+  QTest::keyClick(&list, Qt::Key_Home);
+  QTest::keyClick(&list, Qt::Key_Down, Qt::ShiftModifier);
+  ASSERT_EQ(list.selectedItems().size(), 2);
+  AnswerNextBox(QMessageBox::Yes, seen);
+  AnswerNextBox(QMessageBox::No, seen);
+  window.restoreButton()->click();
+  ASSERT_EQ(store.restores.size(), 2u);
+  EXPECT_EQ(store.restores[0].id, "2");
+  EXPECT_EQ(store.restores[1].id, "1");
+  ASSERT_EQ(seen.size(), 2u);
+  EXPECT_EQ(seen[0].text,
+            "1 of the 2 were removed as a worm's shortcuts or programs; restoring them lets the "
+            "worm start again from their drive. Restore them anyway?");
+  EXPECT_EQ(seen[0].defaultButton, "&No");
+  EXPECT_EQ(seen[1].text.rfind("2 items were restored to their original places.\n\nForget the "
+                               "kept copies of what was restored now?",
+                               0),
+            0u)
+      << seen[1].text;
+  EXPECT_THAT(store.forgets, IsEmpty());
+  EXPECT_EQ(list.selectedItems().size(), 2) << "the chosen rows stay chosen";
+  EXPECT_EQ(list.topLevelItem(1)->text(2).toStdString(), "/media/ann/KINGSTON/Recycler");
+
+  // Forgetting all three: one question, then every copy goes.
+  QTest::keyClick(&list, Qt::Key_A, Qt::ControlModifier);
+  AnswerNextBox(QMessageBox::Yes, seen);
+  window.forgetButton()->click();
+  ASSERT_EQ(seen.size(), 3u);
+  EXPECT_EQ(seen[2].text,
+            "Forget these 3 kept items?\n\nTheir kept copies are deleted for good and can no "
+            "longer be restored.");
+  EXPECT_THAT(store.forgets, ElementsAre("2", "1", "0"));
+  EXPECT_EQ(Rows(), 0);
+  QTest::keyClick(&list, Qt::Key_Home);  // no modifier left held for what follows
 }
 
 TEST_F(KeptItemsWindowTest, RestoresToTheOriginalPlaceAndOffersToForgetTheCopy) {
@@ -194,7 +244,7 @@ TEST_F(KeptItemsWindowTest, SaysWhichNameIsTakenOrWhichDriveIsAbsentBeforeAsking
     ASSERT_EQ(prompts.size(), 1u);
     ASSERT_EQ(store.restores.size(), 2u);
     EXPECT_EQ(store.restores[1].folder, "/home/ann/Rescued");
-    EXPECT_EQ(seen[1].text.rfind(store.items[static_cast<std::size_t>(c.row)].drivePath +
+    EXPECT_EQ(seen[1].text.rfind(keep::KeptEntryText(store.items[static_cast<std::size_t>(c.row)]) +
                                      " was restored into /home/ann/Rescued.\n\n",
                                  0),
               0u);
