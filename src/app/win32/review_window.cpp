@@ -331,7 +331,11 @@ void Win32WormReview::Window::Place() {
   RECT client{0, 0, std::max(Scaled(kWidth), columns + Scaled(2 * kMargin + 24)), Scaled(kHeight)};
   const RECT outer = OuterRectForDpi(client, kStyle, kExStyle, dpi_);
   const int width = std::min<int>(outer.right - outer.left, work.right - work.left);
-  const int height = std::min<int>(outer.bottom - outer.top, work.bottom - work.top);
+  // A window manager may frame the window in a title bar of its own, other than the one
+  // measured here, and move it down by the difference: one caption's height is left free, so
+  // that a window as tall as the screen allows keeps its buttons inside it all the same.
+  const int slack = SystemMetricForDpi(SM_CYCAPTION, dpi_);
+  const int height = std::min<int>(outer.bottom - outer.top, work.bottom - work.top - slack);
   RECT around = work;
   if (owner_ != nullptr && IsWindowVisible(owner_) && !IsIconic(owner_))
     GetWindowRect(owner_, &around);

@@ -7,6 +7,7 @@
 #include <gtest/gtest.h>
 
 #include <atomic>
+#include <cstdlib>
 #include <functional>
 #include <memory>
 #include <string>
@@ -354,6 +355,7 @@ TEST(Win32ReviewTest, FiveThousandRowsOpenOnTheScreen) {
   platform::ReviewRequest request = Stick(2500);
   request.groups[0].rows[7].name = std::string(400, 'W') + ".lnk";
   int items = 0;
+  LONG smallest = 500;  // as small as the user may make it, at any scale
   RECT window{}, work{}, resized{}, clean{};
   const platform::ReviewAnswer answer = Review(request, [&](HWND review) {
     items = static_cast<int>(SendMessageW(List(review), LVM_GETITEMCOUNT, 0, 0));
@@ -364,6 +366,11 @@ TEST(Win32ReviewTest, FiveThousandRowsOpenOnTheScreen) {
     GetMonitorInfoW(MonitorFromWindow(review, MONITOR_DEFAULTTONEAREST), &monitor);
     work = monitor.rcWork;
     test::CaptureWindow(review).SaveBmp(std::string(DW_SCREENSHOT_DIR) + "/review-win32-5000.bmp");
+    // Held open for a test that watches it from outside, where the window manager put it.
+    if (const char* hold = std::getenv("DW_HOLD_SECONDS")) Sleep(std::atoi(hold) * 1000);
+    MINMAXINFO limits{};
+    SendMessageW(review, WM_GETMINMAXINFO, 0, reinterpret_cast<LPARAM>(&limits));
+    smallest = std::max<LONG>(500, limits.ptMinTrackSize.x);
     SetWindowPos(review, nullptr, 0, 0, 500, 350, SWP_NOMOVE | SWP_NOZORDER);
     GetWindowRect(review, &resized);
     test::PressEnter(review);
@@ -374,7 +381,7 @@ TEST(Win32ReviewTest, FiveThousandRowsOpenOnTheScreen) {
   EXPECT_LE(window.right, work.right);
   EXPECT_LE(window.bottom, work.bottom);
   EXPECT_LE(clean.bottom, window.bottom);
-  EXPECT_EQ(resized.right - resized.left, 500);
+  EXPECT_EQ(resized.right - resized.left, smallest);
   EXPECT_EQ(answer.choice, ReviewChoice::kClean);
   EXPECT_EQ(answer.ticked, platform::AllTicked(request));
 }
