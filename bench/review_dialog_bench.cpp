@@ -127,8 +127,8 @@ class RatioReporter : public benchmark::ConsoleReporter {
     for (const Run& run : runs) {
       if (run.run_type != Run::RT_Iteration || run.error_occurred) continue;
       const std::string name = run.benchmark_name();
-      const std::string size = name.substr(name.find('/') + 1, name.find('/', name.find('/') + 1) -
-                                                                   name.find('/') - 1);
+      const std::string size =
+          name.substr(name.find('/') + 1, name.find('/', name.find('/') + 1) - name.find('/') - 1);
       (name.rfind("BM_Review", 0) == 0 ? review_ : stock_)[size] = run.GetAdjustedRealTime();
     }
     ConsoleReporter::ReportRuns(runs);

@@ -43,9 +43,8 @@ void AddToStartup(platform::Registry& registry, platform::ApplicationInfo& app) 
 void RemoveFromStartup(platform::Registry& registry, platform::ApplicationInfo& app) {
   const StartupEntry entry = OwnEntry(app);
   const std::int32_t status = DeleteRunValue(registry, entry.valueName, reg::kHkeyCurrentUser);
-  if (!Gone(status) &&
-      QueryRegistryValue(registry, reg::kHkeyCurrentUser, kRunKey, entry.valueName) !=
-          reg::kFileNotFound) {
+  if (!Gone(status) && QueryRegistryValue(registry, reg::kHkeyCurrentUser, kRunKey,
+                                          entry.valueName) != reg::kFileNotFound) {
     throw platform::PlatformError(registry.StatusText(status));
   }
   // An older version wrote the machine-wide place; that one is only read, and named when it

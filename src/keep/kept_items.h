@@ -49,8 +49,9 @@ inline std::string KeptDriveName(const KeptItem& item) {
 // letter), else as the question showed it ("E:\Recycler").
 inline std::string KeptEntryText(const KeptItem& item) {
   const std::string& path = item.drivePath;
-  const bool letterPath = path.size() >= 3 && path[1] == ':' && path[2] == '\\' &&
-                          ((path[0] >= 'A' && path[0] <= 'Z') || (path[0] >= 'a' && path[0] <= 'z'));
+  const bool letterPath =
+      path.size() >= 3 && path[1] == ':' && path[2] == '\\' &&
+      ((path[0] >= 'A' && path[0] <= 'Z') || (path[0] >= 'a' && path[0] <= 'z'));
   if (!KeptOnMountedFolder(item) || !letterPath) return path;
   std::string below = path.substr(3);
   for (char& c : below) {

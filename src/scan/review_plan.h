@@ -18,8 +18,9 @@ struct ReviewPlan {
 
 // Groups the findings by what will happen to them, in this order: worm shortcuts to delete,
 // worm programs and scripts to delete, hidden entries to make visible, blank-named folders to
-// rename; each group's rows in the order of their names (`NameBefore`). `rowOf` gives a row's size and details; the row's
-// name and new name are the finding's, escaped. `drive` names the drive for people.
+// rename; each group's rows in the order of their names (`NameBefore`). `rowOf` gives a row's size
+// and details; the row's name and new name are the finding's, escaped. `drive` names the drive for
+// people.
 ReviewPlan PlanReview(const std::vector<const Finding*>& findings, const std::string& drive,
                       bool keepsCopies,
                       const std::function<platform::ReviewRow(const Finding&)>& rowOf);

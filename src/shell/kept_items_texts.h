@@ -74,19 +74,19 @@ inline std::string ForgetManyQuestion(std::size_t count) {
 }
 
 inline std::string WormRestoreManyQuestion(std::size_t worms, std::size_t count) {
-  const std::string of = worms == count ? (count == 2 ? "Both" : "All " + std::to_string(count))
-                                        : std::to_string(worms) + " of the " +
-                                              std::to_string(count);
-  return of + " were removed as a worm's shortcuts or programs; restoring them lets the worm "
-              "start again from their drive. Restore them anyway?";
+  const std::string of = worms == count
+                             ? (count == 2 ? "Both" : "All " + std::to_string(count))
+                             : std::to_string(worms) + " of the " + std::to_string(count);
+  return of +
+         " were removed as a worm's shortcuts or programs; restoring them lets the worm "
+         "start again from their drive. Restore them anyway?";
 }
 
 // What a restore of several items did: how many went back, and each that could not, with why.
-inline std::string RestoredManyText(std::size_t restored,
-                                    const std::vector<std::string>& refused) {
-  std::string text = restored == 1 ? std::string("1 item was restored to its original place.")
-                                   : std::to_string(restored) +
-                                         " items were restored to their original places.";
+inline std::string RestoredManyText(std::size_t restored, const std::vector<std::string>& refused) {
+  std::string text =
+      restored == 1 ? std::string("1 item was restored to its original place.")
+                    : std::to_string(restored) + " items were restored to their original places.";
   if (!refused.empty()) {
     text += "\n\nNot restored (restore each on its own to choose a folder for it):";
     for (const std::string& line : refused) text += "\n" + scan::EscapedText(line);

@@ -7,10 +7,14 @@ namespace {
 
 platform::ReviewGroup Group() {
   platform::ReviewGroup group;
-  group.rows = {{"Photo 12.jpg", "3.1 MB", "", ""},  {"essay 10.docx", "512 bytes", "", ""},
-                {"Essay 8.docx", "1.4 KB", "", ""},  {"Recycler", "12 items", "", ""},
-                {"unknown.bin", "", "", ""},         {"Old", "1 item", "", ""},
-                {"Essay 43.docx", "900 bytes", "", ""}, {"odd", "7", "", ""}};
+  group.rows = {{"Photo 12.jpg", "3.1 MB", "", ""},
+                {"essay 10.docx", "512 bytes", "", ""},
+                {"Essay 8.docx", "1.4 KB", "", ""},
+                {"Recycler", "12 items", "", ""},
+                {"unknown.bin", "", "", ""},
+                {"Old", "1 item", "", ""},
+                {"Essay 43.docx", "900 bytes", "", ""},
+                {"odd", "7", "", ""}};
   return group;
 }
 

@@ -27,7 +27,8 @@ ReviewModel::Place ReviewModel::PlaceOf(const QModelIndex& index) const {
   if (!index.isValid()) return {};
   if (index.internalId() == kGroupLine) return {index.row(), -1};
   const auto group = static_cast<std::size_t>(index.internalId() - 1);
-  return {static_cast<int>(group), static_cast<int>(order_[group][static_cast<std::size_t>(index.row())])};
+  return {static_cast<int>(group),
+          static_cast<int>(order_[group][static_cast<std::size_t>(index.row())])};
 }
 
 QModelIndex ReviewModel::GroupIndex(int group, int column) const {

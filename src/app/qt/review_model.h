@@ -46,10 +46,10 @@ class ReviewModel : public QAbstractItemModel {
   const platform::ReviewRequest& request_;
   bool renames_ = false;  // a third column for the new names
   std::vector<std::vector<bool>> ticked_;
-  std::vector<std::size_t> tickedCount_;  // per group, kept beside `ticked_`
+  std::vector<std::size_t> tickedCount_;            // per group, kept beside `ticked_`
   std::vector<std::vector<std::size_t>> order_;     // per group: listed position -> request row
   std::vector<std::vector<std::size_t>> position_;  // per group: request row -> listed position
-  bool asGiven_ = true;                              // the rows are listed in the request's order
+  bool asGiven_ = true;                             // the rows are listed in the request's order
 };
 
 }  // namespace dw::app::qt

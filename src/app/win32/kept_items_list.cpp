@@ -120,7 +120,8 @@ void KeptItemsWindow::FitPathColumn() {
   int others = 0;
   for (int c = 0; c < kColumns; ++c) {
     if (c != kPathColumn) {
-      others += static_cast<int>(SendMessageW(list_, LVM_GETCOLUMNWIDTH, static_cast<WPARAM>(c), 0));
+      others +=
+          static_cast<int>(SendMessageW(list_, LVM_GETCOLUMNWIDTH, static_cast<WPARAM>(c), 0));
     }
   }
   const int room = static_cast<int>(client.right) - others;

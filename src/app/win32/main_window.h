@@ -1,9 +1,8 @@
 #pragma once
 
-#include <cstdint>
-
 #include <windows.h>
 
+#include <cstdint>
 #include <functional>
 #include <memory>
 

@@ -78,8 +78,9 @@ TEST_F(KeptItemsWindowTest, ListsWhatIsKeptWithTheTotal) {
   // One date form in local time, one size form with the exact count, as the terminal lists.
   EXPECT_THAT(Row(list, 0), ElementsAre("1/15/2027 8:00:00 AM", "F:", "F:\\report.doc",
                                         "A worm's shortcut", "4.9 KB (5000 bytes)"));
-  EXPECT_THAT(Row(list, 1), ElementsAre("11/14/2023 10:13:20 PM", "KINGSTON (/media/ann/KINGSTON)", "/media/ann/KINGSTON/Recycler",
-                                        "Removed by the rules", "3.0 MB (3145728 bytes)"));
+  EXPECT_THAT(Row(list, 1), ElementsAre("11/14/2023 10:13:20 PM", "KINGSTON (/media/ann/KINGSTON)",
+                                        "/media/ann/KINGSTON/Recycler", "Removed by the rules",
+                                        "3.0 MB (3145728 bytes)"));
   // Every column but the path is as wide as its widest text.
   for (const int column : {0, 1, 3, 4}) {
     for (int row = -1; row < Rows(); ++row) {
@@ -165,7 +166,8 @@ TEST_F(KeptItemsWindowTest, RestoresToTheOriginalPlaceAndOffersToForgetTheCopy) 
   EXPECT_THAT(prompts, IsEmpty());
   ASSERT_EQ(seen.size(), 1u);
   EXPECT_EQ(seen[0].text,
-            "/media/ann/KINGSTON/Recycler was restored to its original place.\n\nForget the kept copy now? It is "
+            "/media/ann/KINGSTON/Recycler was restored to its original place.\n\nForget the kept "
+            "copy now? It is "
             "deleted for good and can no longer be restored.");
   EXPECT_EQ(seen[0].defaultButton, "&No");
   EXPECT_THAT(store.forgets, IsEmpty());
@@ -226,7 +228,8 @@ TEST_F(KeptItemsWindowTest, SaysWhichNameIsTakenOrWhichDriveIsAbsentBeforeAsking
       {keep::RestoreOutcome::kNameTaken, 0,
        "F:\\report.doc cannot go back to its place: the name F:\\report.doc is taken there."},
       {keep::RestoreOutcome::kDriveAbsent, 1,
-       "/media/ann/KINGSTON/Recycler cannot go back to its place: the drive KINGSTON (/media/ann/KINGSTON) is not present."},
+       "/media/ann/KINGSTON/Recycler cannot go back to its place: the drive KINGSTON "
+       "(/media/ann/KINGSTON) is not present."},
   };
   for (const auto& c : cases) {
     store.originalPlace = c.outcome;
@@ -301,7 +304,8 @@ TEST_F(KeptItemsWindowTest, ForgetsOnlyAfterAYes) {
   ASSERT_EQ(seen.size(), 1u);
   EXPECT_EQ(seen[0].title, "Kept Items");
   EXPECT_EQ(seen[0].text,
-            "Forget /media/ann/KINGSTON/Recycler?\n\nThe kept copy is deleted for good and can no longer be "
+            "Forget /media/ann/KINGSTON/Recycler?\n\nThe kept copy is deleted for good and can no "
+            "longer be "
             "restored.");
   EXPECT_EQ(seen[0].defaultButton, "&No") << "a hasty Enter keeps the entry";
 

@@ -208,10 +208,9 @@ TEST(Win32ReviewTest, AHeadingsClickSortsTheRowsAndTheTicksFollowThem) {
     test::PressEnter(review);
   });
   EXPECT_EQ(bySize, (std::vector<std::wstring>{L"Thesis & notes 0.lnk", L"Thesis & notes 2.lnk",
-                                                L"Thesis & notes 1.lnk"}));
-  EXPECT_EQ(bySizeDown, (std::vector<std::wstring>{L"Thesis & notes 1.lnk",
-                                                    L"Thesis & notes 2.lnk",
-                                                    L"Thesis & notes 0.lnk"}));
+                                               L"Thesis & notes 1.lnk"}));
+  EXPECT_EQ(bySizeDown, (std::vector<std::wstring>{L"Thesis & notes 1.lnk", L"Thesis & notes 2.lnk",
+                                                   L"Thesis & notes 0.lnk"}));
   ASSERT_EQ(answer.choice, ReviewChoice::kClean);
   EXPECT_EQ(answer.ticked[0], (std::vector<bool>{true, false, true}));
 }
