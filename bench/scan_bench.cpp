@@ -3,12 +3,15 @@
 #include <benchmark/benchmark.h>
 #include <dirent.h>
 #include <fcntl.h>
+#include <sys/resource.h>
 #include <sys/stat.h>
+#include <sys/wait.h>
 #include <sys/xattr.h>
 #include <unistd.h>
 
 #include <cerrno>
 #include <cstdio>
+#include <cstdlib>
 #include <filesystem>
 #include <map>
 #include <string>
@@ -16,6 +19,7 @@
 
 #include "fakes/shortcut_writer.h"
 #include "platform/linux/linux_file_system.h"
+#include "platform/worm_review.h"
 #include "scan/drive_scan.h"
 
 namespace {
@@ -105,6 +109,33 @@ std::string WormRootOf(int count) {
   return root;
 }
 
+// A root of `count` files with the worms' attribute value (hidden and system), half of them
+// programs by their content and half the owner's text, on a drive with no worm.
+std::string MarkedRootOf(int count) {
+  const std::string root = std::string(DW_BENCH_DIR) + "/marked-root-" + std::to_string(count);
+  if (std::filesystem::exists(root + "/done")) return root;
+  std::filesystem::remove_all(root);
+  std::filesystem::create_directories(root);
+  for (int i = 0; i < count; ++i) {
+    const std::string path = root + "/file" + std::to_string(i) + (i % 2 ? ".exe" : ".txt");
+    WriteWhole(path, i % 2 ? "MZ\x90 program" : "the owner's notes");
+    if (::lsetxattr(path.c_str(), "user.DOSATTRIB", "0x26", 4, 0) != 0) std::perror(path.c_str());
+  }
+  WriteWhole(root + "/done", "");
+  return root;
+}
+
+// Shows nothing and leaves all, as Escape does.
+class LeaveAllReview : public platform::WormReview {
+ public:
+  platform::ReviewAnswer Show(const platform::ReviewRequest& request) override {
+    rows = 0;
+    for (const auto& group : request.groups) rows += group.rows.size();
+    return {};
+  }
+  std::size_t rows = 0;
+};
+
 void BM_ScanAnsweringNo(benchmark::State& state) {
   const std::string root = RootOf(static_cast<int>(state.range(0)));
   platform::linux_backend::LinuxFileSystem fs;
@@ -128,6 +159,36 @@ void BM_WormScanAnsweringNo(benchmark::State& state) {
   NullHistory history;
   const scan::ScanServices services{fs, dialogs, clock, "/dev/null"};
   for (auto _ : state) scan::StartScanning(services, caption, history, root);
+  state.SetItemsProcessed(state.iterations() * state.range(0));
+}
+
+// Marked files asked about one by one, each answered No.
+void BM_MarkedScanOneByOne(benchmark::State& state) {
+  const std::string root = MarkedRootOf(static_cast<int>(state.range(0)));
+  platform::linux_backend::LinuxFileSystem fs;
+  NoDialogs dialogs;
+  StillClock clock;
+  NullCaption caption;
+  NullHistory history;
+  const scan::ScanServices services{fs, dialogs, clock, "/dev/null"};
+  for (auto _ : state) scan::StartScanning(services, caption, history, root);
+  state.SetItemsProcessed(state.iterations() * state.range(0));
+}
+
+// The same files put into one review, each row's tick judged from its content and by the
+// owner's-file guard, and left as they are.
+void BM_MarkedScanReviewed(benchmark::State& state) {
+  const std::string root = MarkedRootOf(static_cast<int>(state.range(0)));
+  platform::linux_backend::LinuxFileSystem fs;
+  NoDialogs dialogs;
+  StillClock clock;
+  NullCaption caption;
+  NullHistory history;
+  LeaveAllReview review;
+  scan::ScanServices services{fs, dialogs, clock, "/dev/null"};
+  services.review = &review;
+  for (auto _ : state) scan::StartScanning(services, caption, history, root);
+  if (review.rows != static_cast<std::size_t>(state.range(0))) state.SkipWithError("rows missing");
   state.SetItemsProcessed(state.iterations() * state.range(0));
 }
 
@@ -201,8 +262,10 @@ void BM_FloorWithXattr(benchmark::State& state) {
 BENCHMARK(BM_ScanAnsweringNo)->Arg(10000)->Arg(60000)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_Floor)->Arg(10000)->Arg(60000)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_FloorWithXattr)->Arg(10000)->Arg(60000)->Unit(benchmark::kMillisecond);
-BENCHMARK(BM_WormScanAnsweringNo)->Arg(10000)->Unit(benchmark::kMillisecond);
-BENCHMARK(BM_WormFloor)->Arg(10000)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_WormScanAnsweringNo)->Arg(10000)->Arg(100000)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_WormFloor)->Arg(10000)->Arg(100000)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_MarkedScanOneByOne)->Arg(10000)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_MarkedScanReviewed)->Arg(10000)->Unit(benchmark::kMillisecond);
 
 // Prints the usual table, then each scan's ratio to its floors, in wall time and in CPU time:
 // on a machine shared with other work the wall times of two runs can differ by half, while the
@@ -224,8 +287,13 @@ class RatioReporter : public benchmark::ConsoleReporter {
       PrintRatio(std::string(size) + " files, to the floor with xattr", scan,
                  std::string("BM_FloorWithXattr/") + size);
     }
-    PrintRatio("10000 entries with 1000 worm shortcuts, to their floor",
-               "BM_WormScanAnsweringNo/10000", "BM_WormFloor/10000");
+    for (const char* size : {"10000", "100000"}) {
+      PrintRatio(std::string(size) +
+                     " entries, a tenth of them worm shortcuts naming files that "
+                     "are not there, to their floor",
+                 std::string("BM_WormScanAnsweringNo/") + size,
+                 std::string("BM_WormFloor/") + size);
+    }
   }
 
  private:
@@ -248,11 +316,50 @@ class RatioReporter : public benchmark::ConsoleReporter {
 
 }  // namespace
 
+// One scan of a worm root in a fresh process, for its peak memory; a root of 0 scans nothing.
+int ScanOnce(int count) {
+  if (count == 0) return 0;
+  platform::linux_backend::LinuxFileSystem fs;
+  NoDialogs dialogs;
+  StillClock clock;
+  NullCaption caption;
+  NullHistory history;
+  const scan::ScanServices services{fs, dialogs, clock, "/dev/null"};
+  scan::StartScanning(services, caption, history, WormRootOf(count));
+  return 0;
+}
+
+// The most memory one scan of a worm root takes, per entry: the peak resident size of a fresh
+// copy of this program that scans once, less that of one that does nothing.
+void PrintMemoryPerEntry(int count) {
+  WormRootOf(count);
+  const auto peakKiB = [&](bool scan) {
+    const pid_t child = ::fork();
+    if (child == 0) {
+      const std::string arg = "--scan-once=" + std::to_string(scan ? count : 0);
+      ::execl("/proc/self/exe", "scan_bench", arg.c_str(), static_cast<char*>(nullptr));
+      ::_exit(127);
+    }
+    int status = 0;
+    struct rusage usage {};
+    ::wait4(child, &status, 0, &usage);
+    return static_cast<double>(usage.ru_maxrss);
+  };
+  const double idle = peakKiB(false);
+  const double scanned = peakKiB(true);
+  std::printf("%d entries of a worm root: %.0f KiB at the peak of a scan, %.3f KiB per entry\n",
+              count, scanned - idle, (scanned - idle) / count);
+}
+
 int main(int argc, char** argv) {
+  if (argc == 2 && std::string_view(argv[1]).rfind("--scan-once=", 0) == 0) {
+    return ScanOnce(std::atoi(argv[1] + 12));
+  }
   benchmark::Initialize(&argc, argv);
   RatioReporter reporter;
   benchmark::RunSpecifiedBenchmarks(&reporter);
   reporter.PrintRatios();
+  for (const int count : {10000, 100000}) PrintMemoryPerEntry(count);
   benchmark::Shutdown();
   return 0;
 }

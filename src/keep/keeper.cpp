@@ -4,6 +4,7 @@
 #include <chrono>
 #include <cstdint>
 #include <exception>
+#include <functional>
 #include <map>
 #include <memory>
 #include <optional>
@@ -48,6 +49,14 @@ struct DriveReadError {
 struct StoreWriteError {
   std::string reason;
 };
+// The entry is not what was asked about, or changed while it was copied.
+struct ChangedError {
+  std::string reason;
+};
+// Refused before anything was copied, with a reason of its own (no room, say).
+struct RefusedError {
+  std::string reason;
+};
 
 template <class Write>
 void IntoStore(Write write) {
@@ -72,9 +81,12 @@ class CopyingVisitor : public platform::TreeVisitor {
 
   // Who each copied item is, for a removal of exactly these; unknown when the drive cannot tell.
   std::optional<platform::KeptIdentities> identities = platform::KeptIdentities{};
+  // Sees the entry itself before anything of it is copied; may throw to stop the copy.
+  std::function<void(const platform::TreeItem&, platform::ContentReader*)> onTop;
 
   void Visit(const platform::TreeItem& item, platform::ContentReader* content) override {
     if (progress_ != nullptr) progress_->ThrowIfCancelled();
+    if (item.relativePath.empty() && onTop) onTop(item, content);
     if (item.identity && identities) {
       (*identities)[item.relativePath] = {item.kind, *item.identity};
     } else {
@@ -135,6 +147,17 @@ class CopyingVisitor : public platform::TreeVisitor {
       noted.size = static_cast<std::int64_t>(CopyRun(content, *writer, UINT64_MAX, noted));
     }
     IntoStore([&] { writer->Finish(); });
+    bool changed = false;
+    try {
+      changed = content.ChangedSinceOpened();
+    } catch (const std::exception& e) {
+      throw DriveReadError{noted.path, e.what()};
+    }
+    if (changed) {
+      throw ChangedError{(noted.path.empty() ? std::string("It") : "\"" + noted.path + "\"") +
+                         " changed while its copy was made, so the copy would lack what was "
+                         "written."};
+    }
     noted.sha256 = HexDigest(s_.sha256.Finish());
   }
 
@@ -204,6 +227,7 @@ class SizingVisitor : public platform::TreeVisitor {
   bool WantsContent(const platform::TreeItem& item) const override {
     return !item.allocated || *item.allocated < static_cast<std::uint64_t>(item.size);
   }
+  bool WantsAttributes() const override { return false; }
   std::uint64_t DiskUse() const {
     return diskUse_ + blockSize_ + BlocksFor((items_ + 2) * kManifestBytesPerItem, blockSize_);
   }
@@ -290,27 +314,6 @@ std::vector<std::string> FoldersBelow(const StoreServices& s, const std::string&
   }
 }
 
-// A keep cut short by a kill or a power cut leaves its incoming folder, which nothing lists: the
-// next keep clears it. Only the store's own folders of that name go, never a link, and never
-// one that another copy of the program is filling now.
-void ClearLeftovers(const StoreServices& s) {
-  const auto log = [&](const std::string& line) {
-    if (s.log) s.log(line);
-  };
-  for (const std::string& name : s.files.List(s.folder)) {
-    const std::string path = s.files.Join(s.folder, name);
-    if (!name.starts_with(kIncomingPrefix) || !s.files.IsFolder(path) || s.files.FolderHeld(path)) {
-      continue;
-    }
-    try {
-      s.files.RemoveTree(path);
-      log("Removed " + path + ", a copy that was cut short.");
-    } catch (const std::exception& e) {
-      log("Could not remove " + path + ", a copy that was cut short: " + e.what());
-    }
-  }
-}
-
 bool IsLetterRoot(const std::string& root) {
   return root.size() == 2 && root[1] == ':' &&
          ((root[0] >= 'A' && root[0] <= 'Z') || (root[0] >= 'a' && root[0] <= 'z'));
@@ -330,30 +333,186 @@ std::string NewIncomingFolder(const StoreServices& s, std::int64_t now) {
   }
 }
 
-std::uint64_t HighestId(const StoreServices& s) {
-  std::uint64_t highest = 0;
-  for (const std::string& name : s.files.List(s.folder)) {
-    if (IsId(name)) highest = std::max<std::uint64_t>(highest, std::stoull(name));
+}  // namespace
+
+// A keep cut short by a kill or a power cut leaves its incoming folder, which nothing lists: the
+// next look clears it. Only the store's own folders of that name go, never a link, and never
+// one that another copy of the program is filling now.
+void Keeper::LookAtStore() {
+  if (looked_) return;
+  const auto log = [&](const std::string& line) {
+    if (s_.log) s_.log(line);
+  };
+  s_.files.CreateFolders(s_.folder);
+  highestId_ = 0;
+  for (const std::string& name : s_.files.List(s_.folder)) {
+    if (IsId(name)) {
+      highestId_ = std::max<std::uint64_t>(highestId_, std::stoull(name));
+      continue;
+    }
+    const std::string path = s_.files.Join(s_.folder, name);
+    if (!name.starts_with(kIncomingPrefix) || !s_.files.IsFolder(path) ||
+        s_.files.FolderHeld(path)) {
+      continue;
+    }
+    try {
+      s_.files.RemoveTree(path);
+      log("Removed " + path + ", a copy that was cut short.");
+    } catch (const std::exception& e) {
+      log("Could not remove " + path + ", a copy that was cut short: " + e.what());
+    }
   }
-  return highest;
+  looked_ = true;
+}
+
+std::optional<platform::DrivePlace> Keeper::PlaceOf(const std::string& root) {
+  const auto known = places_.find(root);
+  if (known != places_.end()) return known->second;
+  return places_.emplace(root, s_.places.Find(root)).first->second;
 }
 
 // Gives the complete entry the next free id; another program keeping at the same moment makes
 // the rename fail, and the next number is tried.
-std::string PlaceUnderNewId(const StoreServices& s, const std::string& incoming) {
-  std::uint64_t id = HighestId(s) + 1;
+std::string Keeper::PlaceUnderNewId(const std::string& incoming) {
+  std::uint64_t id = highestId_ + 1;
   for (int attempt = 0;; ++attempt, ++id) {
-    const std::string path = s.files.Join(s.folder, std::to_string(id));
+    const std::string path = s_.files.Join(s_.folder, std::to_string(id));
     try {
-      s.files.Rename(incoming, path);
+      s_.files.Rename(incoming, path);
+      highestId_ = id;
       return std::to_string(id);
     } catch (const PlatformError&) {
-      if (attempt >= kIdAttempts || !s.files.Exists(path)) throw;
+      if (attempt >= kIdAttempts || !s_.files.Exists(path)) throw;
     }
   }
 }
 
-}  // namespace
+void Keeper::Forget(Pending& copy) {
+  try {
+    s_.files.RemoveTree(copy.incoming);
+  } catch (const std::exception& e) {
+    const std::string note =
+        " A part of the copy is left in " + copy.incoming + " (" + e.what() + ").";
+    if (copy.failure) *copy.failure += note;
+    if (s_.log) s_.log("Could not remove " + copy.incoming + ": " + e.what());
+  }
+}
+
+// The copies are on the disk itself before their entries leave the drive: a crash or a power cut
+// just after a removal must not take both. A disk that fails before the names are given leaves
+// only incoming folders, which the store never lists.
+void Keeper::Settle(std::vector<Pending*> copies) {
+  const auto failAll = [&](const std::exception& e) {
+    for (Pending* copy : copies) {
+      if (copy->failure) continue;
+      copy->failure = "The copy could not be written to " + s_.folder + ": " + Sentence(e.what());
+      Forget(*copy);
+    }
+  };
+  if (copies.empty()) return;
+  try {
+    s_.files.Flush(copies.front()->incoming);  // one file system holds the whole store
+  } catch (const std::exception& e) {
+    return failAll(e);
+  }
+  bool named = false;
+  for (Pending* copy : copies) {
+    try {
+      copy->id = PlaceUnderNewId(copy->incoming);
+      copy->incoming = s_.files.Join(s_.folder, copy->id);  // what goes should the flush fail
+      named = true;
+    } catch (const std::exception& e) {
+      copy->failure = "The copy could not be written to " + s_.folder + ": " + Sentence(e.what());
+      Forget(*copy);
+    }
+  }
+  if (!named) return;
+  try {
+    s_.files.Flush(s_.folder);  // the new names, too
+  } catch (const std::exception& e) {
+    failAll(e);
+  }
+}
+
+std::string Keeper::BatchFolder(std::int64_t now) {
+  if (!batchFolder_.empty()) return batchFolder_;
+  const std::string folder = NewIncomingFolder(s_, now);
+  try {
+    batchHold_ = s_.files.HoldFolder(folder);
+  } catch (...) {
+    try {
+      s_.files.RemoveTree(folder);
+    } catch (const std::exception&) {
+      // the next look clears it
+    }
+    throw;
+  }
+  batchFolder_ = folder;
+  return batchFolder_;
+}
+
+// What is left in the batch's folder is copies that were forgotten or never settled.
+void Keeper::EndBatchFolder() {
+  if (batchFolder_.empty()) return;
+  try {
+    s_.files.RemoveTree(batchFolder_);
+  } catch (const std::exception& e) {
+    if (s_.log) s_.log("Could not remove " + batchFolder_ + ": " + e.what());
+  }
+  batchHold_.reset();
+  batchFolder_.clear();
+}
+
+void Keeper::BeginKeeping() {
+  DropKeeping();
+  batch_.clear();
+  places_.clear();
+  looked_ = false;
+  lastHandle_.clear();
+  lastId_.clear();
+  lastKept_.reset();
+  batching_ = true;
+}
+
+void Keeper::SettleKeeping() {
+  std::vector<Pending*> copies;
+  for (const auto& copy : batch_) {
+    if (copy->id.empty() && !copy->failure) copies.push_back(copy.get());
+  }
+  Settle(std::move(copies));
+  EndBatchFolder();
+  batching_ = false;
+  lastHandle_.clear();
+}
+
+void Keeper::DropKeeping() {
+  for (const auto& copy : batch_) {
+    if (copy->failure || !copy->id.empty()) continue;
+    Forget(*copy);
+    copy->failure = "The copy was not settled.";
+  }
+  batch_.clear();
+  EndBatchFolder();
+  batching_ = false;
+  lastHandle_.clear();
+}
+
+void Keeper::Choose(const std::string& handle) {
+  lastId_.clear();
+  lastKept_.reset();
+  lastHandle_.clear();
+  for (const auto& copy : batch_) {
+    if (copy->handle != handle) continue;
+    if (copy->failure) throw PlatformError(*copy->failure);
+    if (copy->id.empty()) throw PlatformError("Its copy is not on the disk yet, so it was left.");
+    lastId_ = copy->id;
+    lastKept_ = copy->identities;
+    lastDrivePath_ = copy->drivePath;
+    lastAttributes_ = copy->attributes;
+    return;
+  }
+  throw PlatformError("No copy of it is kept, so it was left on the drive.");
+}
 
 void Keeper::Keep(platform::OpenedRoot& opened, const std::string& root, const std::string& name,
                   const std::string& drivePath, bool isFolder, scan::KeptKind kind,
@@ -376,9 +535,16 @@ void Keeper::Keep(platform::OpenedRoot& opened, const std::string& root, const s
     hostKnown = false;
   }
   kept.location = DriveLocation(manifest.hostPath, name);
-  if (const auto place = s_.places.Find(root)) {
+  if (!batching_) {
+    // Outside a batch, every keep looks afresh.
+    places_.clear();
+    looked_ = false;
+  }
+  lastHandle_.clear();
+  if (const auto place = PlaceOf(root)) {
     kept.label = place->label;
     kept.serial = place->serial;
+    kept.volumeId = place->volumeId;
     if (hostKnown) manifest.folders = FoldersBelow(s_, place->folder, manifest.hostPath, name);
     // A folder given by a relative path is found again by its absolute one.
     if (!IsLetterRoot(root)) kept.drive = place->folder;
@@ -388,8 +554,7 @@ void Keeper::Keep(platform::OpenedRoot& opened, const std::string& root, const s
   lastKept_.reset();
   platform::DiskSpace space;
   try {
-    s_.files.CreateFolders(s_.folder);
-    ClearLeftovers(s_);
+    LookAtStore();
     space = s_.files.FreeSpace(s_.folder);
   } catch (const std::exception& e) {
     throw PlatformError("The store of kept items at " + s_.folder +
@@ -397,31 +562,57 @@ void Keeper::Keep(platform::OpenedRoot& opened, const std::string& root, const s
   }
   // A first look at the entry, so that a copy that would not fit is refused before anything
   // is written.
+  // A file is measured as its copy begins, with no walk of its own.
   SizingVisitor sizing(space.blockSize, progress);
-  try {
-    opened.Walk(name, sizing);
-  } catch (const WorkCancelled&) {
-    throw;  // nothing was written yet
-  } catch (const std::exception& e) {
-    if (!opened.SameVolume()) throw PlatformError(gone);
-    throw PlatformError("It could not be read for the copy: " + Sentence(e.what()));
+  if (isFolder) {
+    try {
+      opened.Walk(name, sizing);
+    } catch (const WorkCancelled&) {
+      throw;  // nothing was written yet
+    } catch (const std::exception& e) {
+      if (!opened.SameVolume()) throw PlatformError(gone);
+      throw PlatformError("It could not be read for the copy: " + Sentence(e.what()));
+    }
+    CheckRoomFor(sizing.DiskUse(), space);
+    if (progress != nullptr) progress->SetTotal(sizing.bytes, WorkProgress::Unit::kBytes);
   }
-  CheckRoomFor(sizing.DiskUse(), space);
-  if (progress != nullptr) progress->SetTotal(sizing.bytes, WorkProgress::Unit::kBytes);
   std::string incoming;
-  std::unique_ptr<platform::FolderHold> hold;  // till the copy is complete or gone
+  std::string handle;
   try {
-    incoming = NewIncomingFolder(s_, kept.keptTime);
-    hold = s_.files.HoldFolder(incoming);
+    handle = "copy-" + std::to_string(batch_.size() + 1);
+    incoming = s_.files.Join(BatchFolder(kept.keptTime), handle);
+    s_.files.CreateFolder(incoming, true);
   } catch (const std::exception& e) {
     throw PlatformError("The store of kept items at " + s_.folder +
                         " cannot be written: " + e.what());
   }
+  std::optional<platform::KeptIdentities> identities;
+  std::optional<std::uint32_t> topAttributes;
   try {
     CopyingVisitor visitor(s_, incoming, manifest, progress);
+    // What was asked about is what goes: an entry of another kind now is not copied.
+    visitor.onTop = [&](const platform::TreeItem& top, platform::ContentReader* content) {
+      const bool folderNow = top.kind == platform::TreeItem::Kind::kFolder;
+      if (folderNow != isFolder) {
+        throw ChangedError{folderNow ? "It is a folder now, not the file it was when asked about."
+                                     : "It is no folder now, as it was when asked about."};
+      }
+      if (isFolder) return;
+      try {
+        sizing.Visit(top, sizing.WantsContent(top) ? content : nullptr);
+        CheckRoomFor(sizing.DiskUse(), space);
+      } catch (const std::exception& e) {
+        throw RefusedError{e.what()};
+      }
+      if (progress != nullptr) progress->SetTotal(sizing.bytes, WorkProgress::Unit::kBytes);
+    };
     try {
       opened.Walk(name, visitor);
     } catch (const WorkCancelled&) {
+      throw;
+    } catch (const ChangedError&) {
+      throw;
+    } catch (const RefusedError&) {
       throw;
     } catch (const std::exception& e) {
       // Whatever the walk itself throws comes from the drive.
@@ -429,6 +620,7 @@ void Keeper::Keep(platform::OpenedRoot& opened, const std::string& root, const s
     }
     if (manifest.items.empty()) throw DriveReadError{"", "nothing of it was found"};
     const ManifestItem& top = manifest.items.front();
+    topAttributes = top.attributes;
     if (top.attributes) {
       kept.attributes = *top.attributes;
     } else {
@@ -439,21 +631,16 @@ void Keeper::Keep(platform::OpenedRoot& opened, const std::string& root, const s
       }
     }
     const std::string text = ManifestJson(manifest);
+    // A copy that no restore could bring back is no copy: the entry stays on the drive.
+    if (const auto why = WhyNotRestorable(ParseManifest(text))) {
+      throw PlatformError("It could not be restored from its copy: " + *why);
+    }
     IntoStore([&] {
       const auto writer = s_.files.CreateFile(s_.files.Join(incoming, kManifestName), true);
       writer->Write(text.data(), text.size());
       writer->Finish();
-      // The copy is on the disk itself before the entry leaves the drive: a crash or a power
-      // cut just after the removal must not take both. A disk that fails here leaves only an
-      // incoming folder, which the store never lists.
-      s_.files.Flush(incoming);
-      const std::string id = PlaceUnderNewId(s_, incoming);
-      incoming = s_.files.Join(s_.folder, id);  // what goes should the second flush fail
-      s_.files.Flush(incoming);                 // the new name, too
-      lastId_ = id;
-      lastKept_ = std::move(visitor.identities);
-      lastDrivePath_ = drivePath;
     });
+    identities = std::move(visitor.identities);
   } catch (...) {
     std::string leftover;
     try {
@@ -461,6 +648,7 @@ void Keeper::Keep(platform::OpenedRoot& opened, const std::string& root, const s
     } catch (const std::exception& e) {
       leftover = " A part of the copy is left in " + incoming + " (" + e.what() + ").";
     }
+    if (!batching_) EndBatchFolder();
     // A vanished drive explains any failure to read it best.
     const bool present = opened.SameVolume();
     try {
@@ -468,6 +656,10 @@ void Keeper::Keep(platform::OpenedRoot& opened, const std::string& root, const s
     } catch (const WorkCancelled&) {
       // The partial copy is gone, or the note says where it is left.
       throw WorkCancelled(leftover);
+    } catch (const ChangedError& e) {
+      throw scan::EntryChanged(e.reason + leftover);
+    } catch (const RefusedError& e) {
+      throw PlatformError(e.reason + leftover);
     } catch (const StoreWriteError& e) {
       throw PlatformError("The copy could not be written to " + s_.folder + ": " +
                           Sentence(e.reason) + leftover);
@@ -479,6 +671,24 @@ void Keeper::Keep(platform::OpenedRoot& opened, const std::string& root, const s
       throw PlatformError("No copy could be kept: " + Sentence(e.what()) + leftover);
     }
   }
+  auto copy = std::make_unique<Pending>();
+  copy->handle = handle;
+  copy->incoming = incoming;
+  copy->identities = std::move(identities);
+  copy->drivePath = drivePath;
+  copy->attributes = topAttributes;
+  if (batching_) {
+    lastHandle_ = handle;
+    batch_.push_back(std::move(copy));
+    return;
+  }
+  Settle({copy.get()});
+  EndBatchFolder();
+  if (copy->failure) throw PlatformError(*copy->failure);
+  lastId_ = copy->id;
+  lastKept_ = std::move(copy->identities);
+  lastDrivePath_ = drivePath;
+  lastAttributes_ = copy->attributes;
 }
 
 void Keeper::RemoveKept(platform::OpenedRoot& opened, const std::string& name,
@@ -491,7 +701,7 @@ void Keeper::RemoveKept(platform::OpenedRoot& opened, const std::string& name,
   }
   const std::vector<std::string> stayed = opened.RemoveKeptEntries(name, *lastKept_, beforeEach);
   if (stayed.empty()) return;
-  throw PlatformError(
+  throw scan::PartlyLeft(
       "What is not in its copy stays on the drive: " + StayedText(lastDrivePath_, stayed) + ".");
 }
 

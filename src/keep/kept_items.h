@@ -17,6 +17,7 @@ struct KeptItem {
   std::string drive;                    // the drive root it came from, for example "E:"
   std::string label;                    // the drive's label at the time
   std::optional<std::uint32_t> serial;  // the drive's volume serial number, when it had one
+  std::string volumeId;   // the file system's own identity (UUID or serial); empty when unknown
   std::string location;   // where the drive really was, for example "/media/ann/KINGSTON"
   std::string drivePath;  // the entry as the question showed it, for example "E:\Recycler"
   bool isFolder = false;
@@ -78,6 +79,12 @@ inline std::string KeptKindText(scan::KeptKind kind) {
       return "A worm's shortcut";
     case scan::KeptKind::kWormPayload:
       return "A worm's program";
+    case scan::KeptKind::kStartupEntry:
+      return "A start-up entry";
+    case scan::KeptKind::kComputerProgram:
+      return "A program on this computer";
+    case scan::KeptKind::kComputerFile:
+      return "A file on this computer";
     case scan::KeptKind::kRuled:
       break;
   }
@@ -88,19 +95,42 @@ inline std::string KeptKindText(scan::KeptKind kind) {
 // nothing to ask for anything else.
 inline std::optional<std::string> WormRestoreQuestion(const KeptItem& item) {
   if (item.kind == scan::KeptKind::kRuled) return std::nullopt;
+  if (item.kind == scan::KeptKind::kStartupEntry || item.kind == scan::KeptKind::kComputerProgram ||
+      item.kind == scan::KeptKind::kComputerFile) {
+    return item.drivePath +
+           " was removed as the worm's; restoring it lets the worm start again on this "
+           "computer. Restore it anyway?";
+  }
   const char* what = item.kind == scan::KeptKind::kWormShortcut ? "shortcut" : "program";
   return KeptEntryText(item) + " was removed as a worm's " + what +
          "; restoring it lets the worm start again from this drive. Restore it anyway?";
 }
 
 // Restoring to the original place is refused, with nothing written, when the drive is absent
-// (or another stick now has its letter) or when its name is taken there; a folder the user
+// (or another stick, or the host's own disk under a bare mount folder, now stands in its place:
+// the file system's recorded identity tells) or when its name is taken there; a folder the user
 // chooses is then the way back.
 enum class RestoreOutcome {
   kRestored,     // back in its original place
   kDriveAbsent,  // its drive is not present
   kNameTaken,    // an entry of the same name is in its place
 };
+
+// The volume's own identity as a refusal names it, " with serial 5566-7788" (or its file
+// system's identity where it has no serial): another stick may have its label. Empty when the
+// keep recorded neither.
+inline std::string KeptVolumeText(const KeptItem& item) {
+  if (item.serial) {
+    static const char kDigits[] = "0123456789ABCDEF";
+    std::string text = " with serial ";
+    for (int shift = 28; shift >= 0; shift -= 4) {
+      text += kDigits[(*item.serial >> shift) & 15];
+      if (shift == 16) text += '-';
+    }
+    return text;
+  }
+  return item.volumeId.empty() ? std::string() : " with file system " + item.volumeId;
+}
 
 // Why the entry cannot go back to its own place, naming the taken name or the absent drive.
 inline std::string RestoreRefusedText(const KeptItem& item, RestoreOutcome outcome) {
@@ -109,7 +139,7 @@ inline std::string RestoreRefusedText(const KeptItem& item, RestoreOutcome outco
            " is taken there.";
   }
   return KeptEntryText(item) + " cannot go back to its place: the drive " + KeptDriveName(item) +
-         " is not present.";
+         KeptVolumeText(item) + " is not present.";
 }
 
 // The store of kept items: listing, restoring and forgetting. Every failure throws
@@ -125,6 +155,9 @@ class KeptItems {
   // leaves nothing half-written and throws platform::WorkCancelled.
   virtual RestoreOutcome Restore(const std::string& id, const std::optional<std::string>& folder,
                                  platform::WorkProgress* progress = nullptr) = 0;
+  // What the last successful restore must tell besides its success: the names it changed for
+  // ones the folder it went into takes. Empty when it kept every name.
+  virtual std::string RestoreNote() const { return {}; }
   // Deletes the kept entry for good. A cancel is heard only before the deletion begins.
   virtual void Forget(const std::string& id, platform::WorkProgress* progress = nullptr) = 0;
 };

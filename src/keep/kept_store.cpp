@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <exception>
+#include <map>
 #include <memory>
 #include <optional>
 #include <set>
@@ -30,6 +31,12 @@ std::string Sentence(std::string text) {
   return text;
 }
 
+// The folder holding an item of a manifest, by its path in the entry ("" for the entry's own).
+std::string ParentPath(const std::string& path) {
+  const auto slash = path.rfind('/');
+  return slash == std::string::npos ? std::string() : path.substr(0, slash);
+}
+
 bool IsLetterRoot(const std::string& root) {
   return root.size() == 2 && root[1] == ':' &&
          ((root[0] >= 'A' && root[0] <= 'Z') || (root[0] >= 'a' && root[0] <= 'z'));
@@ -40,44 +47,6 @@ bool IsLetterRoot(const std::string& root) {
 bool IsAbsolute(const std::string& root) {
   if (IsLetterRoot(root) || root.starts_with("/") || root.starts_with("\\\\")) return true;
   return root.size() >= 3 && IsLetterRoot(root.substr(0, 2)) && (root[2] == '\\' || root[2] == '/');
-}
-
-// A manifest path part that cannot lead out of the entry being built.
-bool SafePart(const std::string& part) {
-  return !part.empty() && part != "." && part != ".." &&
-         part.find_first_of("/\\") == std::string::npos && part.find(':') == std::string::npos;
-}
-
-bool SafeRelativePath(const std::string& path) {
-  if (path.empty()) return true;
-  std::size_t start = 0;
-  for (;;) {
-    const auto slash = path.find('/', start);
-    const std::string part = path.substr(start, slash - start);
-    if (part.empty() || part == "." || part == ".." || part.find('\\') != std::string::npos ||
-        part.find(':') != std::string::npos) {
-      return false;
-    }
-    if (slash == std::string::npos) return true;
-    start = slash + 1;
-  }
-}
-
-// Each item but the entry itself lies in a folder that an earlier item of the manifest makes, and
-// no two items share a path: an item under a link would be written wherever the link points.
-bool EveryItemInAFolder(const Manifest& manifest) {
-  std::set<std::string> folders;
-  std::set<std::string> seen;
-  for (const ManifestItem& item : manifest.items) {
-    if (!seen.insert(item.path).second) return false;
-    if (!item.path.empty()) {
-      const auto slash = item.path.rfind('/');
-      const std::string parent = slash == std::string::npos ? "" : item.path.substr(0, slash);
-      if (folders.count(parent) == 0) return false;
-    }
-    if (item.kind == ManifestItem::Kind::kFolder) folders.insert(item.path);
-  }
-  return true;
 }
 
 // Reads the stored bytes of one file back into their original form, hashing them; calls
@@ -180,18 +149,7 @@ Manifest KeptStore::Load(const std::string& entryFolder) {
     text.append(buffer.data(), n);
   }
   Manifest manifest = ParseManifest(text);
-  bool safe =
-      SafePart(manifest.name) && !manifest.items.empty() && manifest.items.front().path.empty();
-  for (const std::string& part : manifest.folders) safe = safe && SafePart(part);
-  for (const ManifestItem& item : manifest.items) {
-    safe = safe && SafeRelativePath(item.path);
-    if (item.kind == ManifestItem::Kind::kFile) safe = safe && SafePart(item.content);
-  }
-  if (!safe) throw PlatformError("The manifest holds a name that cannot be restored.");
-  if (!EveryItemInAFolder(manifest)) {
-    throw PlatformError(
-        "The manifest holds an item under a link or a file, which cannot be restored.");
-  }
+  if (const auto why = WhyNotRestorable(manifest)) throw PlatformError(*why);
   return manifest;
 }
 
@@ -240,6 +198,25 @@ void KeptStore::Verify(const std::string& entryFolder, const Manifest& manifest,
   }
 }
 
+namespace {
+
+// The attributes each item had when it was kept, set last (a read-only one takes no new time)
+// and innermost first. Only read-only, hidden and system are given back: archive alone is how
+// any new file starts, and the rest (folder, sparse, link) is what the item is, not a choice.
+template <class ParentOf>
+void RestoreAttributes(const Manifest& manifest, ParentOf& parentOf) {
+  constexpr std::uint32_t kGivenBack = 0x07;
+  constexpr std::uint32_t kKept = 0x27;  // read-only, hidden, system, archive
+  for (auto it = manifest.items.rbegin(); it != manifest.items.rend(); ++it) {
+    if (!it->attributes || (*it->attributes & kGivenBack) == 0) continue;
+    if (it->kind != ManifestItem::Kind::kFile && it->kind != ManifestItem::Kind::kFolder) continue;
+    const auto [folder, name] = parentOf(it->path);
+    folder->SetAttributes(name, *it->attributes & kKept);
+  }
+}
+
+}  // namespace
+
 // Makes the entry's tree under `building` (a name not yet taken in `place`), checking each file's
 // bytes again as they are written. Every item is made in its folder as held open, found from
 // `place` by names alone, so nothing is written through a link, whoever made it and whenever.
@@ -247,19 +224,32 @@ void KeptStore::Build(const std::string& entryFolder, const Manifest& manifest,
                       platform::HostFolder& place, const std::string& building,
                       WorkProgress* progress) {
   std::optional<HeldFolders> held;
-  // The folder an item lies in, and its name there.
-  const auto parentOf =
-      [&](const std::string& path) -> std::pair<platform::HostFolder*, std::string> {
+  // The name each item is made under: its own, or one its folder takes in its place.
+  std::map<std::string, std::string> madeAs;
+  std::set<std::pair<std::string, std::string>> taken;  // the folder's path, a name made there
+  // The folder an item lies in, and its name there; `making` chooses that name.
+  const auto parentOf = [&](const std::string& path,
+                            bool making = false) -> std::pair<platform::HostFolder*, std::string> {
     if (path.empty()) return {&place, building};
-    const auto slash = path.rfind('/');
-    if (slash == std::string::npos) return {&held->At(""), path};
-    return {&held->At(path.substr(0, slash)), path.substr(slash + 1)};
+    if (!making) return {&held->At(ParentPath(path)), madeAs.at(path)};
+    const std::string parent = ParentPath(path);
+    platform::HostFolder& folder = held->At(parent);
+    const std::string own = path.substr(parent.empty() ? 0 : parent.size() + 1);
+    const std::string valid = folder.ValidName(own);
+    std::string name = valid;
+    for (int n = 2; taken.count({parent, name}) != 0; ++n) {
+      name = valid + " (" + std::to_string(n) + ")";
+    }
+    taken.emplace(parent, name);
+    if (name != own) renamed_.emplace_back(path, name);
+    madeAs[path] = name;
+    return {&folder, name};
   };
   std::vector<std::pair<std::string, std::int64_t>> folderTimes;
   std::vector<std::pair<std::string, std::string>> links;
   for (const ManifestItem& item : manifest.items) {
     if (progress != nullptr) progress->ThrowIfCancelled();
-    const auto [folder, name] = parentOf(item.path);
+    const auto [folder, name] = parentOf(item.path, true);
     switch (item.kind) {
       case ManifestItem::Kind::kFolder: {
         auto made = folder->MakeFolder(name);
@@ -303,9 +293,33 @@ void KeptStore::Build(const std::string& entryFolder, const Manifest& manifest,
     const auto [folder, name] = parentOf(it->first);
     folder->SetLastWrite(name, it->second);
   }
+  RestoreAttributes(manifest, parentOf);
 }
 
 namespace {
+
+// What a restore tells besides its success when names had to change: the folder it went into
+// does not take them.
+std::string RenamedNote(const std::string& drivePath, const std::string& name,
+                        const std::string& restoredName,
+                        const std::vector<std::pair<std::string, std::string>>& renamed,
+                        const std::string& into) {
+  if (restoredName == name && renamed.empty()) return {};
+  std::string note = drivePath + " was restored into " + into;
+  if (restoredName != name) note += " as \"" + restoredName + "\"";
+  note += ", as that folder does not take ";
+  if (renamed.empty()) return note + "the name \"" + name + "\".";
+  note += "every name in it; " + std::to_string(renamed.size()) +
+          (renamed.size() == 1 ? " name inside was changed: " : " names inside were changed: ");
+  constexpr std::size_t kShown = 3;
+  for (std::size_t i = 0; i < renamed.size() && i < kShown; ++i) {
+    const std::string& path = renamed[i].first;
+    const auto slash = path.rfind('/');
+    note += (i == 0 ? "\"" : ", \"") + path.substr(slash == std::string::npos ? 0 : slash + 1) +
+            "\" as \"" + renamed[i].second + "\"";
+  }
+  return note + (renamed.size() > kShown ? ", and more." : ".");
+}
 
 // The bytes the store holds for the entry: what checking it and writing it back each read.
 std::uint64_t StoredBytes(const Manifest& manifest) {
@@ -321,6 +335,8 @@ std::uint64_t StoredBytes(const Manifest& manifest) {
 RestoreOutcome KeptStore::Restore(const std::string& id, const std::optional<std::string>& folder,
                                   WorkProgress* progress) {
   const std::string entryFolder = EntryFolder(id);
+  renamed_.clear();
+  note_.clear();
   Manifest manifest;
   try {
     manifest = Load(entryFolder);
@@ -351,8 +367,11 @@ RestoreOutcome KeptStore::Restore(const std::string& id, const std::optional<std
     const bool otherLabel =
         place && (IsLetterRoot(kept.drive) || !kept.label.empty()) && place->label != kept.label;
     const bool otherSerial = place && kept.serial && place->serial != kept.serial;
+    // The file system recorded is the one there now, mounted: a bare mount folder left after
+    // the stick went is on another one (the host's own disk).
+    const bool otherVolume = place && !kept.volumeId.empty() && place->volumeId != kept.volumeId;
     // A folder recorded by a relative path (by an older keep) could be anywhere now.
-    if (!place || otherLabel || otherSerial || !IsAbsolute(kept.drive)) {
+    if (!place || otherLabel || otherSerial || otherVolume || !IsAbsolute(kept.drive)) {
       return RestoreOutcome::kDriveAbsent;
     }
     destination = place->folder;
@@ -361,7 +380,7 @@ RestoreOutcome KeptStore::Restore(const std::string& id, const std::optional<std
   const std::vector<std::string> below = folder ? std::vector<std::string>() : manifest.folders;
   std::string into = destination;
   for (const std::string& part : below) into = s_.files.Join(into, part);
-  const std::string target = s_.files.Join(into, manifest.name);
+  std::string target = s_.files.Join(into, manifest.name);
   const auto taken = [&] {
     if (!folder) return RestoreOutcome::kNameTaken;
     throw PlatformError(target + " already exists. Nothing was restored.");
@@ -401,7 +420,15 @@ RestoreOutcome KeptStore::Restore(const std::string& id, const std::optional<std
     throw failed(e.what(), unmake());
   }
   platform::HostFolder& place = *held.back();
-  if (place.Exists(manifest.name)) return taken();
+  // The name it goes back under, valid where it goes.
+  std::string restoredName;
+  try {
+    restoredName = place.ValidName(manifest.name);
+  } catch (const std::exception& e) {
+    throw failed(e.what(), unmake());
+  }
+  target = s_.files.Join(into, restoredName);
+  if (place.Exists(restoredName)) return taken();
 
   // Built under a name of its own beside the target and renamed only when complete.
   std::string building;
@@ -417,7 +444,7 @@ RestoreOutcome KeptStore::Restore(const std::string& id, const std::optional<std
     Build(entryFolder, manifest, place, building, progress);
     // On the drive itself before it shows as restored: the stick may be pulled at once.
     place.Flush();
-    place.Rename(building, manifest.name);
+    place.Rename(building, restoredName);
   } catch (...) {
     std::string leftover;
     try {
@@ -426,7 +453,7 @@ RestoreOutcome KeptStore::Restore(const std::string& id, const std::optional<std
       leftover =
           " A part of it is left in " + s_.files.Join(into, building) + " (" + e.what() + ").";
     }
-    const bool nameTaken = place.Exists(manifest.name);
+    const bool nameTaken = place.Exists(restoredName);
     if (leftover.empty()) leftover = unmake();
     try {
       throw;
@@ -442,6 +469,7 @@ RestoreOutcome KeptStore::Restore(const std::string& id, const std::optional<std
     }
   }
   lastRestored_ = target;
+  note_ = RenamedNote(manifest.item.drivePath, manifest.name, restoredName, renamed_, into);
   try {
     const std::string mark = s_.files.Join(entryFolder, kRestoredMark);
     if (!s_.files.Exists(mark)) s_.files.CreateFile(mark, true)->Finish();

@@ -1,5 +1,9 @@
 #pragma once
 
+#include <string>
+#include <utility>
+#include <vector>
+
 #include "keep/kept_items.h"
 #include "keep/manifest.h"
 #include "keep/store_services.h"
@@ -18,6 +22,8 @@ class KeptStore : public KeptItems {
                          platform::WorkProgress* progress = nullptr) override;
   void Forget(const std::string& id, platform::WorkProgress* progress = nullptr) override;
 
+  std::string RestoreNote() const override { return note_; }
+
   // Where Restore put the entry the last time it restored one.
   const std::string& LastRestoredPath() const { return lastRestored_; }
 
@@ -31,6 +37,9 @@ class KeptStore : public KeptItems {
 
   StoreServices s_;
   std::string lastRestored_;
+  // The names the last restore had to change, by their paths in the entry; what it tells of them.
+  std::vector<std::pair<std::string, std::string>> renamed_;
+  std::string note_;
 };
 
 }  // namespace dw::keep

@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <nlohmann/json.hpp>
+#include <set>
 #include <utility>
 
 #include "platform/platform_error.h"
@@ -134,6 +135,10 @@ const char* KeptKindName(scan::KeptKind kind) {
     case scan::KeptKind::kWormPayload:
       return "wormPayload";
     case scan::KeptKind::kRuled:
+    // The computer's kept items have a record of their own, never a drive manifest.
+    case scan::KeptKind::kStartupEntry:
+    case scan::KeptKind::kComputerProgram:
+    case scan::KeptKind::kComputerFile:
       break;
   }
   return "ruled";
@@ -203,6 +208,7 @@ std::string ManifestJson(const Manifest& manifest) {
   PutText(j, "drive", kept.drive);
   PutText(j, "label", kept.label);
   if (kept.serial) j["serial"] = *kept.serial;
+  if (!kept.volumeId.empty()) PutText(j, "volumeId", kept.volumeId);
   j["kind"] = KeptKindName(kept.kind);
   PutText(j, "location", kept.location);
   PutText(j, "hostPath", manifest.hostPath);
@@ -249,6 +255,7 @@ Manifest ParseManifest(const std::string& text) {
     kept.drive = GetText(j, "drive");
     kept.label = GetText(j, "label");
     if (j.contains("serial")) kept.serial = Whole<std::uint32_t>(j.at("serial"));
+    kept.volumeId = GetText(j, "volumeId");  // none in older keeps
     kept.kind = KeptKindOf(j);
     kept.location = GetText(j, "location");
     manifest.hostPath = GetText(j, "hostPath");
@@ -284,6 +291,64 @@ Manifest ParseManifest(const std::string& text) {
   } catch (const json::exception& e) {
     throw platform::PlatformError(std::string("The manifest cannot be read: ") + e.what());
   }
+}
+
+namespace {
+
+// One name of a path: no part of it can lead out of the entry being built. A ":" or "\\" is an
+// ordinary character of a Linux name, and a folder that refuses one gets a valid name instead.
+bool SafePart(const std::string& part) {
+  return !part.empty() && part != "." && part != ".." && part.find('/') == std::string::npos &&
+         part.find('\0') == std::string::npos;
+}
+
+bool SafeRelativePath(const std::string& path) {
+  if (path.empty()) return true;
+  for (std::size_t start = 0;;) {
+    const auto slash = path.find('/', start);
+    if (!SafePart(path.substr(start, slash - start))) return false;
+    if (slash == std::string::npos) return true;
+    start = slash + 1;
+  }
+}
+
+// Each item but the entry itself lies in a folder that an earlier item of the manifest makes, and
+// no two items share a path: an item under a link would be written wherever the link points.
+bool EveryItemInAFolder(const Manifest& manifest) {
+  std::set<std::string> folders;
+  std::set<std::string> seen;
+  for (const ManifestItem& item : manifest.items) {
+    if (!seen.insert(item.path).second) return false;
+    if (!item.path.empty()) {
+      const auto slash = item.path.rfind('/');
+      const std::string parent = slash == std::string::npos ? "" : item.path.substr(0, slash);
+      if (folders.count(parent) == 0) return false;
+    }
+    if (item.kind == ManifestItem::Kind::kFolder) folders.insert(item.path);
+  }
+  return true;
+}
+
+// A stored content name: a plain number-like name of the store's own.
+bool SafeContent(const std::string& name) {
+  return SafePart(name) && name.find_first_of("\\:") == std::string::npos;
+}
+
+}  // namespace
+
+std::optional<std::string> WhyNotRestorable(const Manifest& manifest) {
+  bool safe =
+      SafePart(manifest.name) && !manifest.items.empty() && manifest.items.front().path.empty();
+  for (const std::string& part : manifest.folders) safe = safe && SafePart(part);
+  for (const ManifestItem& item : manifest.items) {
+    safe = safe && SafeRelativePath(item.path);
+    if (item.kind == ManifestItem::Kind::kFile) safe = safe && SafeContent(item.content);
+  }
+  if (!safe) return "The manifest holds a name that cannot be restored.";
+  if (!EveryItemInAFolder(manifest)) {
+    return "The manifest holds an item under a link or a file, which cannot be restored.";
+  }
+  return std::nullopt;
 }
 
 }  // namespace dw::keep

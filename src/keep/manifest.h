@@ -53,4 +53,9 @@ std::string ManifestJson(const Manifest& manifest);
 // Throws platform::PlatformError when the text is not a manifest this program wrote.
 Manifest ParseManifest(const std::string& json);
 
+// Why a restore could not build the entry the manifest describes, or none: a name that could
+// lead out of the entry ("", ".", "..", one holding "/"), an item under a link or a file, two
+// items of one path. Any other name is restored, made valid where the folder needs it.
+std::optional<std::string> WhyNotRestorable(const Manifest& manifest);
+
 }  // namespace dw::keep

@@ -17,6 +17,11 @@ class Dialogs {
                      const std::string& details) = 0;
   // Yes/No question with No the default button, for what cannot be undone. No details.
   virtual Answer AskNoByDefault(const std::string& title, const std::string& text) = 0;
+  // As AskNoByDefault, for a Yes that loses the owner's data for good (a removal with no copy):
+  // only a person answers it, never an answer given ahead for every question.
+  virtual Answer AskForGood(const std::string& title, const std::string& text) {
+    return AskNoByDefault(title, text);
+  }
   // Message with an OK button and no icon. An empty title means the application title.
   virtual void ShowMessage(const std::string& title, const std::string& text) = 0;
   // The failure report: OK button, exclamation icon, title "Application Error".

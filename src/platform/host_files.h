@@ -63,6 +63,9 @@ class HostFolder {
   virtual void MakeLink(const std::string& name, const std::string& target) = 0;
   // Seconds since the Unix epoch; links are left alone.
   virtual void SetLastWrite(const std::string& name, std::int64_t seconds) = 0;
+  // The entry's attribute word (read-only 1, hidden 2, system 4, archive 32) as the file system
+  // holding this folder keeps one; nothing where it keeps none. Links are left alone.
+  virtual void SetAttributes(const std::string& name, std::uint32_t attributes) = 0;
   // Renames an entry within this folder; fails when `to` exists, replacing nothing.
   virtual void Rename(const std::string& from, const std::string& to) = 0;
   // Any entry, a dangling link too. Never throws: true when the name cannot be examined.
@@ -71,6 +74,9 @@ class HostFolder {
   virtual void RemoveTree(const std::string& name) = 0;
   // Returns once everything written so far in the folder is on the disk itself.
   virtual void Flush() = 0;
+  // `name` as this folder's file system takes it for a new entry: itself where it can hold the
+  // name, else made valid (a FAT or Windows folder refuses ":" and "\\", among others).
+  virtual std::string ValidName(const std::string& name) { return name; }
 };
 
 // Plain file operations on the host's own paths (UTF-8), for the store of kept items and for

@@ -38,6 +38,10 @@ class ContentReader {
   virtual void SeekTo(std::uint64_t /*offset*/) {
     throw PlatformError("This file can only be read front to back.");
   }
+  // Whether the file was written to, or its length changed, since it was opened for this read:
+  // a copy made meanwhile may lack what was written. False where the drive cannot tell.
+  // Throws PlatformError.
+  virtual bool ChangedSinceOpened() { return false; }
 };
 
 class TreeVisitor {
@@ -49,6 +53,8 @@ class TreeVisitor {
   // Whether Visit reads this file's content; a walk may then leave the file unopened and give
   // no content.
   virtual bool WantsContent(const TreeItem& /*item*/) const { return true; }
+  // Whether Visit reads the items' attributes; a walk may then leave them unread (empty).
+  virtual bool WantsAttributes() const { return true; }
 };
 
 // Reading one entry of a held root whole, for a copy of it or its size.

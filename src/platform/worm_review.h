@@ -20,6 +20,9 @@ struct ReviewRow {
   std::string size;     // "3.1 MB" for a file, "12 items" for a folder; empty when unknown
   std::string newName;  // kRename rows: the name it gets
   std::string details;  // the evidence, lines ending in "\n", for a pane beside the list
+  // The tick the row starts with: set where the entry is known to be a worm's; cleared where
+  // it may be the owner's, the details then saying why.
+  bool ticked = true;
 };
 
 struct ReviewGroup {
@@ -29,7 +32,7 @@ struct ReviewGroup {
 };
 
 // Everything a scan found of today's worms on one drive, put to the user at once, grouped by
-// what will happen. Every row starts ticked.
+// what will happen. Each row starts with its own tick.
 struct ReviewRequest {
   std::string title;                // the window's title
   std::string intro;                // one or two sentences above the list
@@ -60,10 +63,21 @@ class WormReview {
   virtual void Close() {}
 };
 
-// Every row of every group ticked: what a plain "Clean" answers.
+// Every row of every group ticked.
 inline std::vector<std::vector<bool>> AllTicked(const ReviewRequest& request) {
   std::vector<std::vector<bool>> ticked;
   for (const ReviewGroup& group : request.groups) ticked.emplace_back(group.rows.size(), true);
+  return ticked;
+}
+
+// Each row as it starts: what a plain "Clean" answers.
+inline std::vector<std::vector<bool>> DefaultTicks(const ReviewRequest& request) {
+  std::vector<std::vector<bool>> ticked;
+  for (const ReviewGroup& group : request.groups) {
+    std::vector<bool>& rows = ticked.emplace_back();
+    rows.reserve(group.rows.size());
+    for (const ReviewRow& row : group.rows) rows.push_back(row.ticked);
+  }
   return ticked;
 }
 

@@ -38,12 +38,16 @@ ScanOutcome DriveScan::Run() {
     outcome_.rootRead = true;
     // The root as it was found decides what today's worms did, before anything is changed.
     LookForWorms();
-    FolderPass();
-    for (const NamedThreat& threat : kNamedThreats) {
-      if (!ended_) NamedFilePass(threat);
+    // Where a review is offered every rule's findings go into it; one by one, and without a
+    // review, each older rule asks in turn and then the worm rules do.
+    if (s_.review == nullptr || !ReviewEverything()) {
+      FolderPass();
+      for (const NamedThreat& threat : kNamedThreats) {
+        if (!ended_) NamedFilePass(threat);
+      }
+      if (!ended_ && DrivePresent()) FilePass();  // 170
+      if (!ended_) WormFindings();
     }
-    if (!ended_ && DrivePresent()) FilePass();  // 170
-    if (!ended_) WormFindings();
   }
   // What follows writes to the host, where a failure is a failure whatever the drive did.
   steps_.SetExplainer(nullptr);

@@ -22,7 +22,7 @@ struct ScanOutcome {
 
 // Examines the root folder of one drive for autorun-worm traces, asks before every removal,
 // removes what the user confirms and records one summary in the caption, scan.log and the list.
-// The worm rules' findings are put to the user in one review where the services offer one.
+// Every rule's findings are put to the user in one review where the services offer one.
 // Reports its own failures and never throws.
 ScanOutcome StartScanning(const ScanServices& services, platform::CaptionControl& caption,
                           platform::HistoryListControl& history, const std::string& root);

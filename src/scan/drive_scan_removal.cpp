@@ -7,12 +7,20 @@
 #include <string>
 #include <vector>
 
+#include "platform/attributes.h"
 #include "scan/escaped_text.h"
 #include "scan/paths.h"
 
 namespace dw::scan {
 
 using platform::Answer;
+
+namespace {
+
+constexpr std::uint32_t kClearedBeforeRemoval =
+    platform::attr::kReadOnly | platform::attr::kHidden | platform::attr::kSystem;
+
+}  // namespace
 
 bool DriveScan::KeepClearAndRemove(const std::string& title, RemovalSteps steps,
                                    const std::string& name, bool isFolder,
@@ -67,7 +75,7 @@ void DriveScan::DoJob(platform::WorkProgress& progress, Job& job) {
   job.started = true;
   if (job.copy == Copy::kKept) {
     job.kept = KeepCopy(progress, *job.at.root, job.at.leaf, job.path, job.isFolder, job.kind);
-    if (job.kept.cancelled || job.kept.failure) return;
+    if (job.kept.cancelled || job.kept.failure || job.kept.changed) return;
     job.keptId = s_.keeper->LastKeptId();
   }
   ClearAndRemove(progress, *job.at.root, job.at.leaf, job.isFolder, job.copy == Copy::kKept,
@@ -88,7 +96,9 @@ bool DriveScan::Finish(Job& job) {
 std::string DriveScan::WhyNotRemoved(const Job& job) {
   const RemovalOutcome& out = job.removal;
   if (job.kept.cancelled) return "keeping a copy was cancelled";
+  if (job.kept.changed) return "it changed since it was asked about";
   if (out.removeFailure) return *out.removeFailure;
+  if (out.partlyLeft) return *out.partlyLeft;
   if (out.cancelledBefore || out.cancelledDuring) return "the removal was cancelled";
   if (out.ended) return "the drive was removed or replaced";
   if (job.kept.failure) return "no copy could be kept: " + *job.kept.failure;
@@ -99,6 +109,12 @@ bool DriveScan::FinishJob(Job& job) {
   if (job.kept.cancelled) {
     s_.dialogs.ShowMessage("", job.shown + ": Keeping a copy was cancelled." +
                                    EscapedText(job.kept.note) + " It was not removed.");
+    return false;
+  }
+  if (job.kept.changed) {
+    // Nothing is offered for removal without a copy: what would go is not what was asked about.
+    s_.dialogs.ShowMessage(
+        "", job.shown + ": " + EscapedText(*job.kept.changed) + " It was left on the drive.");
     return false;
   }
   if (job.kept.failure) {
@@ -128,6 +144,8 @@ DriveScan::KeepOutcome DriveScan::KeepCopy(platform::WorkProgress& progress,
   } catch (const platform::WorkCancelled& cancelled) {
     outcome.cancelled = true;
     if (!cancelled.Note().empty()) outcome.note = " " + cancelled.Note();
+  } catch (const EntryChanged& e) {
+    outcome.changed = e.what();
   } catch (const std::exception& e) {
     outcome.failure = e.what();
   }
@@ -151,8 +169,12 @@ void DriveScan::ClearAndRemove(platform::WorkProgress& progress, platform::Opene
     out.cancelledBefore = true;
     return;
   }
+  // An entry its copy saw with none of read-only, hidden and system has nothing to clear: a
+  // removal that meets one set since clears it then.
+  const std::optional<std::uint32_t> seen =
+      kept ? s_.keeper->LastKeptAttributes() : std::optional<std::uint32_t>();
   try {
-    at.SetAttributes(name, 0);
+    if (!seen || (*seen & kClearedBeforeRemoval) != 0) at.SetAttributes(name, 0);
   } catch (const std::exception& e) {
     out.clearFailure = e.what();
     if (!at.SameVolume()) {
@@ -181,6 +203,8 @@ void DriveScan::ClearAndRemove(platform::WorkProgress& progress, platform::Opene
     return;
   } catch (const platform::WorkCancelled&) {
     out.cancelledDuring = true;
+  } catch (const PartlyLeft& e) {
+    out.partlyLeft = e.what();
   } catch (const std::exception& e) {
     out.removeFailure = e.what();
   }
@@ -192,6 +216,7 @@ bool DriveScan::Told(const RemovalOutcome& out, RemovalSteps steps, const std::s
                      Copy copy) {
   if (out.clearFailure) steps_.Report(steps.clear, *out.clearFailure);
   if (out.removeFailure) steps_.Report(steps.remove, *out.removeFailure);
+  if (out.partlyLeft) s_.dialogs.ShowMessage("", shown + ": " + EscapedText(*out.partlyLeft));
   for (const std::string& message : out.storeMessages) {
     s_.dialogs.ShowMessage("", EscapedText(message));
   }
@@ -228,8 +253,8 @@ DriveScan::Copy DriveScan::AfterKeepFailed(const std::string& title, const std::
     // otherwise stay on the stick for good.
     if (!reason.empty() && reason.back() == '.') reason.pop_back();
     asked = true;
-    return s_.dialogs.AskNoByDefault(title, "No copy of " + shown + " can be kept (" + reason +
-                                                "). Remove it anyway, for good?");
+    return s_.dialogs.AskForGood(title, "No copy of " + shown + " can be kept (" + reason +
+                                            "). Remove it anyway, for good?");
   });
   if (answer != Answer::kYes) {
     if (lost_ || !asked) TellLost();

@@ -16,16 +16,47 @@
 
 namespace dw::scan {
 
-bool DriveScan::Review(const std::vector<const Finding*>& pending) {
+bool DriveScan::ReviewEverything() {
+  gathering_ = true;
+  FolderPass();
+  for (const NamedThreat& threat : kNamedThreats) {
+    if (!ended_) NamedFilePass(threat);
+  }
+  if (!ended_ && DrivePresent()) FilePass();  // 170
+  gathering_ = false;
+  if (ended_) return true;
+  std::vector<const Finding*> worm, older;
+  for (const Finding& finding : evidence_.Findings()) worm.push_back(&finding);
+  // The worm rules know more of an entry both found: theirs is its row.
+  for (const OlderOffer& offer : older_) {
+    if (evidence_.FindingFor(offer.finding.name) == nullptr) older.push_back(&offer.finding);
+  }
+  if (worm.empty() && older.empty()) return true;
+  return Review(worm, older);
+}
+
+const char* DriveScan::RuleFor(const Finding& f) const {
+  const OlderOffer* offer = OlderOf(f);
+  return offer != nullptr ? offer->rule : RuleOf(f.kind);
+}
+
+bool DriveScan::Review(const std::vector<const Finding*>& worm,
+                       const std::vector<const Finding*>& older) {
   ReviewPlan plan;
   platform::ReviewAnswer answer;
   const bool shown = steps_.Run(184, [&] {
     // Sizes and details read the entries, so they are gathered while the root is held.
-    plan =
-        PlanReview(pending, EscapedText(rootShown_), s_.keeper != nullptr, [&](const Finding& f) {
+    plan = PlanReview(
+        worm, older, EscapedText(rootShown_), s_.keeper != nullptr, [&](const Finding& f) {
           platform::ReviewRow row;
+          const OlderOffer* offer = OlderOf(f);
           const bool removal = IsRemoval(f.kind);
-          row.details = Details(f.name, f.below, f.isFolder, removal, &f);
+          row.details = Details(f.name, f.below, f.isFolder, removal, offer ? nullptr : &f);
+          if (offer != nullptr) {
+            row.name = offer->question;
+            row.ticked = offer->ticked;
+            row.details += offer->reason;
+          }
           row.size = SizeOf(f);
           return row;
         });
@@ -33,6 +64,8 @@ bool DriveScan::Review(const std::vector<const Finding*>& pending) {
   });
   if (!shown) answer.choice = platform::ReviewChoice::kLeaveAll;
   if (answer.choice == platform::ReviewChoice::kOneByOne) return false;
+  std::vector<const Finding*> pending = worm;
+  pending.insert(pending.end(), older.begin(), older.end());
   for (const Finding* finding : pending) {
     asked_.insert(FindingPath(*finding));
     if (IsRemoval(finding->kind)) {
@@ -43,7 +76,7 @@ bool DriveScan::Review(const std::vector<const Finding*>& pending) {
   }
   if (s_.observer != nullptr && !lost_) {
     for (const Finding* f : pending) {
-      TellFound(RuleOf(f->kind), f->name, f->below, f->isFolder, IsRemoval(f->kind), f);
+      TellFound(RuleFor(*f), f->name, f->below, f->isFolder, IsRemoval(f->kind), f);
     }
   }
   if (lost_) {
@@ -80,6 +113,59 @@ std::string DriveScan::SizeOf(const Finding& f) {
   }
 }
 
+bool DriveScan::RemoveBatch(platform::WorkProgress& progress, std::vector<Job>& removals) {
+  // Every copy first, then one flush for all of them, then the removals: nothing leaves the
+  // drive before its copy is on the disk, and the disk is waited for once.
+  KeepingBatch batch(s_.keeper);
+  for (Job& job : removals) {
+    if (progress.Cancelled()) {
+      batch.Drop();
+      for (Job& each : removals) each.started = false;
+      return false;
+    }
+    job.started = true;
+    if (job.copy != Copy::kKept) continue;
+    job.kept = KeepCopy(progress, *job.at.root, job.at.leaf, job.path, job.isFolder, job.kind);
+    if (job.kept.cancelled) {
+      // What was kept before it was never touched: it all stays, and so do its copies.
+      batch.Drop();
+      for (Job& each : removals) each.started = false;
+      return false;
+    }
+    if (!job.kept.failure && !job.kept.changed) job.keptId = s_.keeper->LastKeptId();
+  }
+  batch.Settle();
+  for (Job& job : removals) {
+    if (job.copy == Copy::kKept && !job.kept.failure && !job.kept.changed) {
+      try {
+        s_.keeper->Choose(job.keptId);
+        job.keptId = s_.keeper->LastKeptId();
+      } catch (const std::exception& e) {
+        job.kept.failure = e.what();
+      }
+    }
+    if (job.copy == Copy::kKept && (job.kept.failure || job.kept.changed)) continue;
+    ClearAndRemove(progress, *job.at.root, job.at.leaf, job.isFolder, job.copy == Copy::kKept,
+                   job.removal);
+    if (job.removal.ended || job.removal.cancelledDuring || job.removal.cancelledBefore) {
+      // What follows was kept but stays on the drive: its copies go.
+      for (Job* next = &job + 1; next != removals.data() + removals.size(); ++next) {
+        if (next->copy == Copy::kKept && !next->kept.failure && !next->kept.changed) {
+          try {
+            s_.keeper->Choose(next->keptId);
+            s_.keeper->Unkeep();
+          } catch (const std::exception& e) {
+            job.removal.storeMessages.push_back(e.what());
+          }
+        }
+        next->started = false;
+      }
+      return false;
+    }
+  }
+  return true;
+}
+
 void DriveScan::Clean(const std::vector<const Finding*>& ticked) {
   if (ticked.empty()) return;
   if (NoticedLoss()) {
@@ -94,7 +180,11 @@ void DriveScan::Clean(const std::vector<const Finding*>& ticked) {
       reveals.push_back(f);
       continue;
     }
-    std::optional<Job> job = Prepare(kFolderTitle, {186, 188}, f->name, f->below, f->isFolder);
+    // An older rule's row is removed under that rule's own title and steps.
+    const OlderOffer* offer = OlderOf(*f);
+    std::optional<Job> job =
+        offer != nullptr ? Prepare(offer->title, offer->steps, f->name, f->below, f->isFolder)
+                         : Prepare(kFolderTitle, {186, 188}, f->name, f->below, f->isFolder);
     if (job) removals.push_back(std::move(*job));
   }
   std::vector<std::optional<std::string>> revealFailures(reveals.size());
@@ -102,16 +192,12 @@ void DriveScan::Clean(const std::vector<const Finding*>& ticked) {
   std::vector<bool> shown(reveals.size(), false);
   bool cancelled = false;
   RunWork("Cleaning", EscapedText(rootShown_), 186, [&](platform::WorkProgress& progress) {
-    for (Job& job : removals) {
-      if (progress.Cancelled()) {
-        cancelled = true;
-        return;
+    if (!RemoveBatch(progress, removals)) {
+      cancelled = !ended_ && !lost_;
+      for (const Job& job : removals) {
+        if (job.removal.ended) cancelled = false;
       }
-      DoJob(progress, job);
-      if (job.removal.ended || job.kept.cancelled || job.removal.cancelledDuring) {
-        cancelled = !job.removal.ended;
-        return;
-      }
+      return;
     }
     progress.SetWhat("Making visible");
     progress.SetTotal(reveals.size(), platform::WorkProgress::Unit::kFiles);

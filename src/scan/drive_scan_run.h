@@ -4,6 +4,7 @@
 // those files: everyone else calls StartScanning.
 
 #include <cstddef>
+#include <deque>
 #include <exception>
 #include <functional>
 #include <memory>
@@ -21,9 +22,11 @@
 #include "scan/drive_scan.h"
 #include "scan/failure_report.h"
 #include "scan/keep_before_removal.h"
+#include "scan/owners_file_guard.h"
 #include "scan/root_survey.h"
 #include "scan/scan_history.h"
 #include "scan/scan_services.h"
+#include "scan/shortcut_reader.h"
 #include "scan/threat_rules.h"
 #include "scan/worm_evidence.h"
 
@@ -61,6 +64,8 @@ class DriveScan {
 
   struct KeepOutcome {
     std::optional<std::string> failure;  // why no copy could be made
+    // The entry is not what was asked about, or changed while it was copied: it stays.
+    std::optional<std::string> changed;
     bool cancelled = false;
     std::string note;  // what a cancel left behind
   };
@@ -69,6 +74,7 @@ class DriveScan {
   struct RemovalOutcome {
     std::optional<std::string> clearFailure;
     std::optional<std::string> removeFailure;
+    std::optional<std::string> partlyLeft;   // what stayed as its copy does not hold it
     std::vector<std::string> storeMessages;  // the store's record could not be settled
     bool gone = false;
     bool cancelledBefore = false;  // cancelled before anything on the drive changed
@@ -174,6 +180,24 @@ class DriveScan {
 
   // ---- drive_scan_named_rules.cpp: the named folders and files, and marked files
 
+  // What an older rule found, gathered for the review instead of asked about: the entry as a
+  // removal finding, so the review and the cleaning take it as any other, with the rule's own
+  // question, title, report name and steps, and the tick it starts with.
+  struct OlderOffer {
+    Finding finding;
+    std::string title;
+    std::string question;
+    const char* rule = "";
+    RemovalSteps steps{};
+    bool ticked = false;
+    std::string reason;  // why it starts ticked or not, for its details
+  };
+
+  // While gathering, records the finding and answers false; otherwise asks the rule's
+  // question. A gathered entry is not gathered again by a later rule.
+  bool OlderRule(int step, const std::string& title, const std::string& question, const char* rule,
+                 const std::string& name, bool isFolder, RemovalSteps removal);
+  const OlderOffer* OlderOf(const Finding& finding) const;
   void FolderPass();
   // A case-sensitive drive can hold several spellings of the name; each is offered in turn
   // with the same question. They are the survey's files of that name, letter case ignored as
@@ -190,9 +214,12 @@ class DriveScan {
   // Every file in a root folder with its first bytes, or nothing when it holds more than
   // `most`, anything but files and folders, or cannot be read whole.
   std::optional<std::vector<InsideFile>> FolderFiles(const std::string& name, std::size_t most);
+  // A root shortcut read front to back as far as Windows reads it. Throws PlatformError.
+  Shortcut ReadRootShortcut(const std::string& name);
+  // A digest of all of a root file, read as a stream; empty when it cannot be read.
+  std::optional<std::string> Digest(const std::string& name);
   bool Asked(const Finding& finding) const;
-  // The worm rules' findings no older rule asked about: one review of all of them where the
-  // window or terminal offers one, else a question each.
+  // The worm rules' findings no older rule asked about, a question each.
   void WormFindings();
   // Worm shortcuts and their payloads that no older rule asked about, a question each.
   void WormRemovals();
@@ -200,10 +227,15 @@ class DriveScan {
   // name shows as nothing also gets a name people can see.
   void Reveals();
 
-  // ---- drive_scan_review.cpp: one review of the worm findings, the ticked cleaned
+  // ---- drive_scan_review.cpp: one review of every rule's findings, the ticked cleaned
 
+  // Gathers what the older rules find without asking, and reviews it with the worm rules'
+  // findings; an entry both found is the worm rules' row. True when the scan is done with the
+  // drive's findings (answered, nothing found, or the drive lost); false for one by one.
+  bool ReviewEverything();
   // True when the review was answered (Clean or Leave all); false for one by one.
-  bool Review(const std::vector<const Finding*>& pending);
+  bool Review(const std::vector<const Finding*>& worm, const std::vector<const Finding*>& older);
+  const char* RuleFor(const Finding& f) const;
   std::string SizeOf(const Finding& f);
   // The ticked findings as one piece of long work: removals first, each kept before it goes,
   // then what is made visible and renamed. Every box is shown after the work returned.
@@ -225,6 +257,10 @@ class DriveScan {
   // Runs on the worker: keeps a copy when asked to, clears the entry's attributes, then removes
   // it. A failed clear does not stop the removal, which the file system may still allow.
   void DoJob(platform::WorkProgress& progress, Job& job);
+  // The confirmed removals of a review as one batch: every copy, one settling of them all, then
+  // every removal. False when it stopped early (cancelled, or the drive went); what it did not
+  // reach is marked not started.
+  bool RemoveBatch(platform::WorkProgress& progress, std::vector<Job>& removals);
   // Back on the window's thread: the boxes for what the work did; after a copy that could not
   // be made, the offer to remove the entry all the same. True when the entry is gone. A removal
   // that finds the drive gone or replaced ends the scan: nothing more is asked about a drive
@@ -266,10 +302,15 @@ class DriveScan {
   std::unordered_map<std::size_t, std::string> attributeErrors_;  // by survey index
   std::vector<bool> gone_;  // by survey index: removed by the named-file steps
   WormEvidence evidence_;
-  std::set<std::string> asked_;    // entries a question was asked about, by path below the root
-  int revealed_ = 0;               // entries made visible again
-  int keptCopies_ = 0;             // copies kept of entries that were then removed
-  std::set<std::string> offered_;  // entries offered for removal, by path below the root
+  std::set<std::string> asked_;   // entries a question was asked about, by path below the root
+  bool gathering_ = false;        // the older rules record what they find, asking nothing
+  std::deque<OlderOffer> older_;  // what they found, in the order they would have asked
+  std::unordered_map<const Finding*, const OlderOffer*> olderOf_;  // by the offer's finding
+  std::set<std::string> olderNames_;                               // the root entries gathered
+  std::optional<OwnersFileGuard> guard_;  // made when an older rule's row would start ticked
+  int revealed_ = 0;                      // entries made visible again
+  int keptCopies_ = 0;                    // copies kept of entries that were then removed
+  std::set<std::string> offered_;         // entries offered for removal, by path below the root
   std::set<std::string> offeredVisible_;  // entries offered to be made visible, likewise
   int failed_ = 0;                        // actions that failed after a Yes
   std::set<std::string> removedEntries_;  // of those, the ones removed

@@ -23,7 +23,7 @@ void DriveScan::LookForWorms() {
     for (RootEntry& entry : survey_.entries) {
       if (entry.isFolder || !IsShortcutName(entry.name)) continue;
       try {
-        entry.shortcut = ReadShortcut(opened_->ReadHead(entry.name, kMaxShortcutBytes + 1));
+        entry.shortcut = ReadRootShortcut(entry.name);
       } catch (const std::exception& e) {
         entry.shortcut.emplace();
         entry.shortcut->problem = e.what();
@@ -70,6 +70,18 @@ void DriveScan::LookForWorms() {
     survey_.folderFiles = [&](const std::string& name, std::size_t most) {
       return FolderFiles(name, most);
     };
+    survey_.fileSize = [&](const std::string& name) -> std::optional<std::uint64_t> {
+      try {
+        const platform::EntryFacts facts = opened_->Facts(name);
+        if (facts.isFolder || facts.isLink || facts.size < 0) return std::nullopt;
+        return static_cast<std::uint64_t>(facts.size);
+      } catch (const platform::PlatformError&) {
+        return std::nullopt;
+      }
+    };
+    if (s_.digest != nullptr) {
+      survey_.digest = [&](const std::string& name) { return Digest(name); };
+    }
     evidence_ = FindWormEvidence(survey_);
   });
 }
@@ -114,20 +126,54 @@ std::optional<std::vector<InsideFile>> DriveScan::FolderFiles(const std::string&
   return std::move(collect.files);
 }
 
+Shortcut DriveScan::ReadRootShortcut(const std::string& name) {
+  class Read : public platform::TreeVisitor {
+   public:
+    void Visit(const platform::TreeItem& item, platform::ContentReader* content) override {
+      if (item.kind == platform::TreeItem::Kind::kFile && content != nullptr) {
+        shortcut = ReadShortcut(*content);
+      } else if (item.relativePath.empty()) {
+        shortcut.problem = "it is not a file";
+      }
+    }
+    Shortcut shortcut;
+  } read;
+  opened_->Walk(name, read);
+  return std::move(read.shortcut);
+}
+
+std::optional<std::string> DriveScan::Digest(const std::string& name) {
+  class Hash : public platform::TreeVisitor {
+   public:
+    explicit Hash(platform::Sha256& sha) : sha_(sha) {}
+    void Visit(const platform::TreeItem& item, platform::ContentReader* content) override {
+      if (item.kind != platform::TreeItem::Kind::kFile || content == nullptr) return;
+      char buffer[64 * 1024];
+      sha_.Reset();
+      for (std::size_t n; (n = content->Read(buffer, sizeof buffer)) != 0;) sha_.Update(buffer, n);
+      const platform::Sha256::Digest digest = sha_.Finish();
+      result.emplace(reinterpret_cast<const char*>(digest.data()), digest.size());
+    }
+    std::optional<std::string> result;
+
+   private:
+    platform::Sha256& sha_;
+  } hash(*s_.digest);
+  try {
+    opened_->Walk(name, hash);
+  } catch (const platform::PlatformError&) {
+    return std::nullopt;  // unread: no copy of anything
+  }
+  return hash.result;
+}
+
 bool DriveScan::Asked(const Finding& finding) const {
   return asked_.count(FindingPath(finding)) != 0;
 }
 
 void DriveScan::WormFindings() {
-  std::vector<const Finding*> pending;
-  for (const Finding& finding : evidence_.Findings()) {
-    if (!Asked(finding)) pending.push_back(&finding);
-  }
-  if (pending.empty()) return;
-  if (s_.review == nullptr || !Review(pending)) {
-    WormRemovals();
-    if (!ended_) Reveals();
-  }
+  WormRemovals();
+  if (!ended_) Reveals();
 }
 
 void DriveScan::WormRemovals() {

@@ -32,18 +32,30 @@ void SortByName(std::vector<platform::ReviewRow>& rows, std::vector<const Findin
   findings = std::move(sortedFindings);
 }
 
+// What the older rules found goes between the worm's programs and what is made visible; the
+// finding kinds' own groups keep their order around it.
+constexpr std::size_t kOlderGroup = 2;
+
+std::size_t GroupOf(FindingKind kind) {
+  const std::size_t g = RowOf(kind).group;
+  return g < kOlderGroup ? g : g + 1;
+}
+
 }  // namespace
 
-ReviewPlan PlanReview(const std::vector<const Finding*>& findings, const std::string& drive,
+ReviewPlan PlanReview(const std::vector<const Finding*>& findings,
+                      const std::vector<const Finding*>& older, const std::string& drive,
                       bool keepsCopies,
                       const std::function<platform::ReviewRow(const Finding&)>& rowOf) {
   using platform::ReviewAction;
+  // The worm's own parts go first, so a file taken from a folder goes before the folder does.
   constexpr ReviewAction kActions[] = {ReviewAction::kDelete, ReviewAction::kDelete,
-                                       ReviewAction::kMakeVisible, ReviewAction::kRename};
-  std::vector<platform::ReviewGroup> groups(kReviewGroups);
-  std::vector<std::vector<const Finding*>> byGroup(kReviewGroups);
+                                       ReviewAction::kDelete, ReviewAction::kMakeVisible,
+                                       ReviewAction::kRename};
+  std::vector<platform::ReviewGroup> groups(kReviewGroups + 1);
+  std::vector<std::vector<const Finding*>> byGroup(kReviewGroups + 1);
   for (const Finding* finding : findings) {
-    const std::size_t g = RowOf(finding->kind).group;
+    const std::size_t g = GroupOf(finding->kind);
     platform::ReviewRow row = rowOf(*finding);
     // A name that shows as nothing is named by its characters, as its question names it.
     row.name = finding->kind == FindingKind::kBlankFolder
@@ -53,17 +65,28 @@ ReviewPlan PlanReview(const std::vector<const Finding*>& findings, const std::st
     groups[g].rows.push_back(std::move(row));
     byGroup[g].push_back(finding);
   }
+  for (const Finding* finding : older) {
+    groups[kOlderGroup].rows.push_back(rowOf(*finding));
+    byGroup[kOlderGroup].push_back(finding);
+  }
   ReviewPlan plan;
-  plan.request.title = "Worm traces on " + drive;
-  plan.request.intro = "A worm's traces were found on " + drive +
-                       ". Everything ticked is cleaned when you press Clean; untick what you "
-                       "want left as it is.";
+  const std::string found = findings.empty()
+                                ? "Entries that worms are known to leave were found on " + drive
+                                : "A worm's traces were found on " + drive;
+  plan.request.title = (findings.empty() ? "Suspicious entries on " : "Worm traces on ") + drive;
+  plan.request.intro =
+      found +
+      ". Everything ticked is cleaned when you press Clean; untick what you want left "
+      "as it is.";
   plan.request.keepsCopies = keepsCopies;
   for (std::size_t g = 0; g < groups.size(); ++g) {
     if (groups[g].rows.empty()) continue;
-    SortByName(groups[g].rows, byGroup[g]);
+    // The older rules' rows keep the order of their passes, as their questions did.
+    if (g != kOlderGroup) SortByName(groups[g].rows, byGroup[g]);
     groups[g].action = kActions[g];
-    groups[g].heading = ReviewGroupHeading(kActions[g], g == 1, groups[g].rows.size());
+    groups[g].heading = g == kOlderGroup
+                            ? OlderRulesGroupHeading(groups[g].rows.size())
+                            : ReviewGroupHeading(kActions[g], g == 1, groups[g].rows.size());
     plan.request.groups.push_back(std::move(groups[g]));
     plan.findings.push_back(std::move(byGroup[g]));
   }

@@ -10,18 +10,20 @@
 
 namespace dw::scan {
 
-// A review of a drive's worm findings and, for each of its rows, the finding it stands for.
+// A review of a drive's findings and, for each of its rows, the finding it stands for.
 struct ReviewPlan {
   platform::ReviewRequest request;
   std::vector<std::vector<const Finding*>> findings;  // per group, per row
 };
 
 // Groups the findings by what will happen to them, in this order: worm shortcuts to delete,
-// worm programs and scripts to delete, hidden entries to make visible, blank-named folders to
-// rename; each group's rows in the order of their names (`NameBefore`). `rowOf` gives a row's size
-// and details; the row's name and new name are the finding's, escaped. `drive` names the drive for
-// people.
-ReviewPlan PlanReview(const std::vector<const Finding*>& findings, const std::string& drive,
+// worm programs and scripts to delete, what the older rules found (`older`, all removals), hidden
+// entries to make visible, blank-named folders to rename; each group's rows in the order of their
+// names (`NameBefore`). `rowOf` gives a row's size, details and tick; a worm finding's row is
+// named by the finding (escaped), an older rule's keeps the name `rowOf` gave it, its question.
+// `drive` names the drive for people.
+ReviewPlan PlanReview(const std::vector<const Finding*>& findings,
+                      const std::vector<const Finding*>& older, const std::string& drive,
                       bool keepsCopies,
                       const std::function<platform::ReviewRow(const Finding&)>& rowOf);
 

@@ -26,6 +26,10 @@ std::string ReviewGroupHeading(platform::ReviewAction action, bool programs, std
   return heading + " (" + std::to_string(rows) + ")";
 }
 
+std::string OlderRulesGroupHeading(std::size_t rows) {
+  return "Suspicious files and folders to delete (" + std::to_string(rows) + ")";
+}
+
 std::string ReviewOutcomeText(const platform::ReviewRequest& request,
                               const std::vector<std::vector<bool>>& ticked) {
   std::size_t deleted = 0, shown = 0, renamed = 0;

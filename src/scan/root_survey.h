@@ -51,6 +51,11 @@ struct RootSurvey {
   // read whole.
   std::function<std::optional<std::vector<InsideFile>>(const std::string& name, std::size_t most)>
       folderFiles;
+  // The size of the root file `name`; empty when the drive cannot tell.
+  std::function<std::optional<std::uint64_t>(const std::string& name)> fileSize;
+  // A digest of all of the root file `name`, read once front to back through a buffer of fixed
+  // size: equal digests mean equal bytes. Empty when it cannot be read or no digest is to hand.
+  std::function<std::optional<std::string>(const std::string& name)> digest;
 };
 
 // True when a root file of this name is a shortcut the survey reads (".lnk", any case).

@@ -10,6 +10,7 @@
 #include "platform/file_system.h"
 #include "platform/long_work.h"
 #include "platform/scan_observer.h"
+#include "platform/sha256.h"
 #include "platform/worm_review.h"
 
 namespace dw::scan {
@@ -37,6 +38,9 @@ struct ScanServices {
   platform::DriveSource* drives = nullptr;
   // Hears each finding and what was done about it; none hears nothing.
   platform::ScanObserver* observer = nullptr;
+  // Tells copies of the worm's program apart from the owner's programs by their whole bytes;
+  // without it only programs a worm shortcut names are the worm's.
+  platform::Sha256* digest = nullptr;
 };
 
 }  // namespace dw::scan

@@ -31,6 +31,9 @@ constexpr std::size_t kEnvironmentBlockSize = 0x314;
 
 constexpr std::uint32_t kFileEntryExtension = 0xBEEF0004;
 
+// The part of the link info kept to read its header and the strings it points to.
+constexpr std::size_t kMostLinkInfoRead = 64 * 1024;
+
 // A malformed file: thrown inside the reader only, caught by ReadShortcut.
 struct Unreadable {
   std::string problem;
@@ -278,66 +281,118 @@ std::string ExpandableTarget(std::string_view block) {
   return wide.empty() ? AnsiToUtf8(block.substr(8, 260)) : wide;
 }
 
-void ReadExtraData(std::string_view data, Shortcut& shortcut) {
+// The file read front to back, only as far as Windows reads it: what lies in blocks it passes
+// over, and anything after the terminal block, is skipped through a small buffer, so a file
+// padded to any size is read in bounded memory.
+class Cursor {
+ public:
+  explicit Cursor(platform::ContentReader& in) : in_(in) {}
+
+  // Exactly `count` bytes.
+  std::string Take(std::size_t count, const char* what) {
+    std::string bytes(count, '\0');
+    if (Fill(bytes.data(), count) != count) throw Unreadable{std::string("the file ends ") + what};
+    return bytes;
+  }
+  // Up to `count` bytes: fewer only at the end of the file.
+  std::string TakeUpTo(std::size_t count) {
+    std::string bytes(count, '\0');
+    bytes.resize(Fill(bytes.data(), count));
+    return bytes;
+  }
+  // Exactly `count` bytes, or false at the very end of the file.
+  bool TakeOrEnd(std::size_t count, std::string& bytes, const char* what) {
+    bytes.assign(count, '\0');
+    const std::size_t got = Fill(bytes.data(), count);
+    if (got == 0) return false;
+    if (got != count) throw Unreadable{std::string("the file ends ") + what};
+    return true;
+  }
+  void Skip(std::uint64_t count, const char* what) {
+    char buffer[64 * 1024];
+    while (count > 0) {
+      const std::size_t step =
+          static_cast<std::size_t>(std::min<std::uint64_t>(count, sizeof buffer));
+      if (Fill(buffer, step) != step) throw Unreadable{std::string("the file ends ") + what};
+      count -= step;
+    }
+  }
+
+ private:
+  std::size_t Fill(char* into, std::size_t count) {
+    std::size_t got = 0;
+    while (got < count) {
+      const std::size_t n = in_.Read(into + got, count - got);
+      if (n == 0) break;
+      got += n;
+    }
+    return got;
+  }
+
+  platform::ContentReader& in_;
+};
+
+void ReadExtraData(Cursor& in, Shortcut& shortcut) {
   bool environmentSeen = false;
   bool iconSeen = false;
-  while (!data.empty()) {  // a missing terminal block is forgiven
-    if (data.size() < 4) throw Unreadable{"the file ends inside an extra data block's size"};
-    const std::uint32_t size = U32(data, 0);
-    if (size < 4) return;  // the terminal block
-    if (size > data.size()) throw Unreadable{"an extra data block runs past the end of the file"};
+  for (std::string head;;) {
+    // A missing terminal block is forgiven.
+    if (!in.TakeOrEnd(4, head, "inside an extra data block's size")) return;
+    const std::uint32_t size = U32(head, 0);
+    if (size < 4) return;  // the terminal block: Windows reads nothing after it
     if (size < 8) throw Unreadable{"an extra data block is too short for its signature"};
-    const std::string_view block = data.substr(0, size);
-    const std::uint32_t signature = U32(block, 4);
-    if (signature == kEnvironmentBlock || signature == kIconEnvironmentBlock) {
-      if (block.size() < kEnvironmentBlockSize) {
-        throw Unreadable{"an environment variable block is shorter than its fixed size"};
-      }
-      // Windows takes the first block of each kind.
-      bool& seen = signature == kEnvironmentBlock ? environmentSeen : iconSeen;
-      if (!seen) {
-        (signature == kEnvironmentBlock ? shortcut.environmentTarget : shortcut.iconEnvironment) =
-            ExpandableTarget(block);
-        seen = true;
-      }
+    head += in.Take(4, "inside an extra data block: it runs past the end of the file");
+    const std::uint32_t signature = U32(head, 4);
+    if (signature != kEnvironmentBlock && signature != kIconEnvironmentBlock) {
+      in.Skip(size - 8, "inside an extra data block: it runs past the end of the file");
+      continue;
     }
-    data.remove_prefix(size);
+    if (size < kEnvironmentBlockSize) {
+      throw Unreadable{"an environment variable block is shorter than its fixed size"};
+    }
+    const std::string block =
+        head + in.Take(kEnvironmentBlockSize - 8, "inside an environment variable block");
+    in.Skip(size - kEnvironmentBlockSize, "inside an environment variable block");
+    // Windows takes the first block of each kind.
+    bool& seen = signature == kEnvironmentBlock ? environmentSeen : iconSeen;
+    if (!seen) {
+      (signature == kEnvironmentBlock ? shortcut.environmentTarget : shortcut.iconEnvironment) =
+          ExpandableTarget(block);
+      seen = true;
+    }
   }
 }
 
 // ---- The file ----
 
-void Read(std::string_view bytes, Shortcut& shortcut) {
-  if (bytes.size() > kMaxShortcutBytes) {
-    throw Unreadable{"the file is larger than a shortcut can reasonably be (over 1 MiB)"};
-  }
-  if (bytes.size() < kHeaderSize) throw Unreadable{"the file is too short for a shortcut header"};
-  if (U32(bytes, 0) != kHeaderSize) throw Unreadable{"the file does not start as a shortcut does"};
-  if (bytes.substr(4, 16) != kLinkClsid) {
+void Read(Cursor& in, Shortcut& shortcut) {
+  const std::string header = in.TakeUpTo(kHeaderSize);
+  if (header.size() < kHeaderSize) throw Unreadable{"the file is too short for a shortcut header"};
+  if (U32(header, 0) != kHeaderSize) throw Unreadable{"the file does not start as a shortcut does"};
+  if (std::string_view(header).substr(4, 16) != kLinkClsid) {
     throw Unreadable{"the file does not carry the shortcut class identifier"};
   }
-  shortcut.linkFlags = U32(bytes, 0x14);
-  shortcut.fileAttributes = U32(bytes, 0x18);
-  shortcut.iconIndex = static_cast<std::int32_t>(U32(bytes, 0x38));
-  shortcut.showCommand = U32(bytes, 0x3C);
-  std::size_t at = kHeaderSize;
+  shortcut.linkFlags = U32(header, 0x14);
+  shortcut.fileAttributes = U32(header, 0x18);
+  shortcut.iconIndex = static_cast<std::int32_t>(U32(header, 0x38));
+  shortcut.showCommand = U32(header, 0x3C);
 
   if ((shortcut.linkFlags & kHasLinkTargetIdList) != 0) {
-    if (!Fits(bytes, at, 2)) throw Unreadable{"the file ends before the target ID list"};
-    const std::uint16_t size = U16(bytes, at);
-    at += 2;
-    if (!Fits(bytes, at, size))
-      throw Unreadable{"the target ID list runs past the end of the file"};
-    ReadIdList(bytes.substr(at, size), shortcut);
-    at += size;
+    const std::uint16_t size = U16(in.Take(2, "before the target ID list"), 0);
+    ReadIdList(in.Take(size, "inside the target ID list: it runs past the end of the file"),
+               shortcut);
   }
 
   if ((shortcut.linkFlags & kHasLinkInfo) != 0) {
-    if (!Fits(bytes, at, 4)) throw Unreadable{"the file ends before the link info"};
-    const std::uint32_t size = U32(bytes, at);
-    if (!Fits(bytes, at, size)) throw Unreadable{"the link info runs past the end of the file"};
-    ReadLinkInfo(bytes.substr(at, size), shortcut);
-    at += size;
+    std::string info = in.Take(4, "before the link info");
+    const std::uint32_t size = U32(info, 0);
+    if (size < 4) throw Unreadable{"the link info is cut short"};
+    // Its header and the strings it points to lie at its start; what a worm pads it with is
+    // passed over.
+    const std::size_t kept = std::min<std::size_t>(size, kMostLinkInfoRead);
+    info += in.Take(kept - 4, "inside the link info: it runs past the end of the file");
+    in.Skip(size - kept, "inside the link info: it runs past the end of the file");
+    ReadLinkInfo(info, shortcut);
   }
 
   const bool unicode = (shortcut.linkFlags & kIsUnicode) != 0;
@@ -348,17 +403,29 @@ void Read(std::string_view bytes, Shortcut& shortcut) {
                                                             {0x40, &shortcut.iconLocation}};
   for (const auto& [flag, text] : strings) {
     if ((shortcut.linkFlags & flag) == 0) continue;
-    if (!Fits(bytes, at, 2)) throw Unreadable{"the file ends inside its strings"};
-    const std::size_t length = std::size_t{U16(bytes, at)} * (unicode ? 2 : 1);
-    at += 2;
-    if (!Fits(bytes, at, length)) throw Unreadable{"a string runs past the end of the file"};
-    const std::string_view raw = bytes.substr(at, length);
+    const std::size_t length =
+        std::size_t{U16(in.Take(2, "inside its strings"), 0)} * (unicode ? 2 : 1);
+    const std::string raw = in.Take(length, "inside a string: it runs past the end of the file");
     *text = unicode ? Utf16LeToUtf8(raw) : AnsiToUtf8(raw);
-    at += length;
   }
 
-  ReadExtraData(bytes.substr(at), shortcut);
+  ReadExtraData(in, shortcut);
 }
+
+// Bytes in memory, read as a file is.
+class BytesReader : public platform::ContentReader {
+ public:
+  explicit BytesReader(std::string_view bytes) : bytes_(bytes) {}
+  std::size_t Read(char* buffer, std::size_t size) override {
+    const std::size_t n = std::min(size, bytes_.size());
+    std::copy_n(bytes_.data(), n, buffer);
+    bytes_.remove_prefix(n);
+    return n;
+  }
+
+ private:
+  std::string_view bytes_;
+};
 
 }  // namespace
 
@@ -374,10 +441,11 @@ std::vector<std::string> Shortcut::Targets() const {
   return targets;
 }
 
-Shortcut ReadShortcut(std::string_view bytes) {
+Shortcut ReadShortcut(platform::ContentReader& content) {
   Shortcut shortcut;
   try {
-    Read(bytes, shortcut);
+    Cursor in(content);
+    Read(in, shortcut);
   } catch (Unreadable& unreadable) {
     // Nothing half-read is kept: a caller sees either the whole file or the reason it failed.
     Shortcut failed;
@@ -386,6 +454,11 @@ Shortcut ReadShortcut(std::string_view bytes) {
   }
   shortcut.readable = true;
   return shortcut;
+}
+
+Shortcut ReadShortcut(std::string_view bytes) {
+  BytesReader reader(bytes);
+  return ReadShortcut(reader);
 }
 
 }  // namespace dw::scan

@@ -6,10 +6,9 @@
 #include <string_view>
 #include <vector>
 
-namespace dw::scan {
+#include "platform/root_tree_reader.h"
 
-// Larger files are refused unread: a real shortcut is a few kilobytes.
-inline constexpr std::size_t kMaxShortcutBytes = 1024 * 1024;
+namespace dw::scan {
 
 // What a Windows shell link (.lnk) file says about its target. The reader never resolves the
 // link and never loads its icon; it only reports what the file holds. Fields report every part
@@ -43,10 +42,13 @@ struct Shortcut {
   std::vector<std::string> Targets() const;
 };
 
-// Reads a shortcut file's bytes. Never throws on any input: a malformed file gives
-// readable=false with a problem text. Every size, offset and count in the file is checked
-// against the bytes given; nothing outside them is read. Files over kMaxShortcutBytes are
-// refused without parsing.
+// Reads a shortcut file front to back as far as Windows reads it, whatever the file's size, in
+// bounded memory: what lies in blocks Windows passes over, and anything after the terminal
+// block, is skipped unkept. Never throws on any content: a malformed file gives readable=false
+// with a problem text. Every size, offset and count in the file is checked against the bytes
+// there; nothing outside them is read. What `content` throws on a failed read reaches the
+// caller.
+Shortcut ReadShortcut(platform::ContentReader& content);
 Shortcut ReadShortcut(std::string_view bytes);
 
 }  // namespace dw::scan

@@ -11,4 +11,13 @@ namespace dw::scan {
 // made visible.
 bool IsSystemMadeName(std::string_view name);
 
+// True for the root folders among those: they are the system's whatever they hold, and never go
+// whole or lose their attributes.
+bool IsSystemFolderName(std::string_view name);
+
+// True for the files the system itself writes inside its folders and beside the owner's files
+// (any case): desktop.ini, Thumbs.db, the recycle bins' INFO2, the indexer's IndexerVolumeGuid
+// and WPSettings.dat, chkdsk's FILE0000.CHK and the like.
+bool IsSystemMadeFileName(std::string_view name);
+
 }  // namespace dw::scan

@@ -24,8 +24,9 @@ WormEvidence WormSearch::Run() {
     if (!e.isFolder && e.shortcut && e.shortcut->readable) Examine(i);
   }
   for (Candidate& c : candidates_) Classify(c);
-  FindClones();
   Decide();
+  FindClones();
+  Spread();
   for (Candidate& c : candidates_) {
     if (c.worm) Mark(c);
   }

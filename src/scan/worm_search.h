@@ -26,6 +26,9 @@ namespace attr = platform::attr;
 
 inline constexpr std::size_t kNone = NameIndex::kNotFound;
 
+// A folder holding more files than this is not judged file by file: it is not taken whole.
+inline constexpr std::size_t kMostFilesJudged = 1000;
+
 // What an entry a worm shortcut names turned out to be.
 enum class Role { kPayload, kOwners, kOtherShortcut };
 
@@ -35,12 +38,23 @@ struct Named {
   std::vector<std::string> below;  // stored names below the root folder; empty for the entry
   LaunchKind kind = LaunchKind::kRun;
   Role role = Role::kOwners;
+  // The shortcut's own target: Windows opens it as its owner asked, with no interpreter between.
+  bool direct = false;
 };
 
 struct Candidate {
   std::size_t entry = 0;
   std::vector<Named> named;  // in the order the shortcut names them
   std::size_t twin = kNone;
+  // Its target is a program that runs what its arguments name (an interpreter, a script host, a
+  // Windows program that starts another file): only such a shortcut can start a worm.
+  bool launches = false;
+  // It names a program or script to run that is not on the drive (any more): the pattern of a
+  // worm shortcut whose script was removed, or not yet written.
+  std::string runsMissing;
+  std::size_t missingIn = kNone;         // the root folder that lacks it, when one does
+  std::size_t namedBeforeMissing = 0;    // how many entries it named before the missing one
+  std::vector<std::string> missingKeys;  // every such name, folded
   bool worm = false;
   std::string evidence;  // why it is a worm's, for its details
 };
@@ -54,13 +68,18 @@ struct EntryState {
   std::optional<FindingKind> reveal;
   std::size_t firstStarter = kNone;  // payloads: the first worm shortcut that starts it
   std::size_t starters = 0;
-  std::string inside;           // payload folders: the first path in it that is started
   std::size_t related = kNone;  // twins and opened entries: the worm shortcut or copy
-  std::string holds;            // folders keeping the worm's file among the owner's
   bool judged = false;          // the head was read
   const char* documentKind = nullptr;
   bool program = false;  // a program or script by its content
-  std::string head;
+};
+
+// What few entries need beside their state, kept apart so that an entry of a long root costs
+// only its state.
+struct EntryText {
+  std::string head;    // its first bytes, once read
+  std::string inside;  // payload folders: the first path in it that is started
+  std::string holds;   // folders keeping the worm's file among the owner's
 };
 
 // The entry's path below the root, parts joined with "\\".
@@ -88,7 +107,7 @@ class WormSearch {
   void Examine(std::size_t i);
   // The root entry a name reaches: as listed, or through another spelling the drive accepts.
   std::size_t RootEntryNamed(std::string_view part);
-  void AddNamed(Candidate& c, std::string_view text, LaunchKind kind);
+  void AddNamed(Candidate& c, std::string_view text, LaunchKind kind, bool direct);
   std::optional<std::vector<std::string>> Resolve(const std::vector<std::string>& parts);
 
   // ---- worm_search_payloads.cpp: payload or the owner's: what is the worm's, on evidence
@@ -105,7 +124,14 @@ class WormSearch {
   // hidden, system or blank-named; the entry it stands in for is hidden or system; or it
   // starts what another worm rule found.
   void Decide();
+  // Passes the worm on along shortcuts that start what a worm shortcut starts or a copy of the
+  // worm's program, each shortcut once.
+  void Spread();
   std::size_t TwinOf(std::size_t shortcut) const;
+  // What the shortcut's interpreter runs or starts as a program: not its own target, not the
+  // entry it stands in for, not a folder it opens.
+  bool RunsCode(const Candidate& c, const Named& n) const;
+  bool NamedAfterDrive(std::size_t shortcut) const;
   void Mark(Candidate& c);
   void Started(std::size_t entry, std::size_t shortcut, const std::string& inside);
   void Opened(std::size_t entry, std::size_t shortcut);
@@ -120,10 +146,10 @@ class WormSearch {
   // ---- worm_search_clones.cpp: copies of the worm's program beside the owner's hidden entries
 
   // A root program named after a hidden root entry ("Photos.exe" beside the hidden "Photos"),
-  // a program by its content, is the worm's; so is every root program with the same bytes.
+  // a program by its content, is the worm's when another so named or what a worm shortcut
+  // runs has the same bytes; so is every root program with those bytes. Each file is read at
+  // most once, and only when its size matches.
   void FindClones();
-  // A root file's bytes for comparing copies; empty when it cannot be read.
-  std::optional<std::string> Whole(std::size_t i);
   void MakeClone(std::size_t i, std::size_t hidden, std::string why);
 
   // ---- worm_search_reveals.cpp: hidden entries to show
@@ -141,6 +167,13 @@ class WormSearch {
   // ---- worm_search_findings.cpp: the findings and their details
 
   std::vector<Finding> Findings();
+  // Every deletion the rules propose passes the owner's-file guard: a veto makes the entry one
+  // to show again when a worm hid it, or leaves it out. Without a deletion left, nothing shows
+  // a worm went through, and only blank-named folders and documents are still shown.
+  std::vector<Finding> Guarded(std::vector<Finding> proposed);
+  // The first bytes of a root file or of a file in a root folder, each read once.
+  std::string HeadOf(const std::vector<std::string>& parts);
+  const std::optional<std::vector<InsideFile>>& FilesIn(const std::string& folder);
   Finding Make(std::size_t i, FindingKind kind, std::string details) const;
   std::string Name(std::size_t i) const;
   std::string ContentLine(std::size_t i) const;
@@ -152,10 +185,15 @@ class WormSearch {
   const std::vector<RootEntry>& entries_;
   NameIndex index_;
   std::vector<EntryState> state_;
+  std::unordered_map<std::size_t, EntryText> texts_;
+  const EntryText& TextOf(std::size_t i) const {
+    static const EntryText kNoText;
+    const auto it = texts_.find(i);
+    return it == texts_.end() ? kNoText : it->second;
+  }
   std::vector<Candidate> candidates_;  // in listing order
   bool wormFound_ = false;
   std::unordered_set<std::string> seen_;  // what the current shortcut named
-  std::size_t lookups_ = 0;
   std::unordered_map<std::string, std::optional<std::vector<std::string>>> resolved_;
   std::unordered_map<std::string, std::size_t> spellings_;
   // Root folders and the files in them worm shortcuts start, with the first starter.
@@ -165,6 +203,7 @@ class WormSearch {
   std::unordered_set<std::size_t> keptInside_;  // folders that stay, their worm files offered
   std::unordered_map<std::size_t, std::string> cloneWhy_;
   std::unordered_set<std::string> proposed_;  // new names given out, folded
+  std::unordered_map<std::string, std::optional<std::vector<InsideFile>>> folderFiles_;
 };
 
 }  // namespace dw::scan::worm_search

@@ -1,6 +1,6 @@
 #include "scan/worm_search.h"
 
-#include <exception>
+#include <unordered_set>
 
 #include "scan/document_magic.h"
 #include "scan/name_folding.h"
@@ -9,9 +9,6 @@
 namespace dw::scan::worm_search {
 
 namespace {
-
-// Copies of a worm's program are compared whole up to this size.
-constexpr std::size_t kMostCompared = 64u << 20;
 
 bool IsCloneExtension(std::string_view name) {
   for (const std::string_view ext : {".exe", ".scr", ".com", ".pif"}) {
@@ -22,46 +19,106 @@ bool IsCloneExtension(std::string_view name) {
 
 }  // namespace
 
+// One program named after one hidden entry is no evidence: owners keep "Game.exe" beside their
+// own folder "Game". A worm puts the same bytes beside every entry it hides, or is the program
+// a worm shortcut runs: only then are the copies the worm's.
 void WormSearch::FindClones() {
   std::vector<std::size_t> programs;
   for (std::size_t i = 0; i < entries_.size(); ++i) {
     const RootEntry& e = entries_[i];
     if (!e.isFolder && IsCloneExtension(e.name)) programs.push_back(i);
   }
-  if (programs.empty()) return;
-  std::vector<std::size_t> clones;
+  if (programs.empty() || !survey_.digest) return;
+  struct Named {
+    std::size_t program;
+    std::size_t hidden;
+  };
+  std::vector<Named> named;
   for (const std::size_t i : programs) {
     const std::string_view name = index_.Folded(i);
     const std::size_t hidden = index_.FindFolded(name.substr(0, name.size() - 4));
     if (hidden == kNone || hidden == i || !HiddenOrSystem(entries_[hidden])) continue;
     if (IsSystemMadeName(entries_[hidden].name)) continue;
     Judge(i);
-    if (!LooksLikeProgram(state_[i].head)) continue;
-    MakeClone(i, hidden, "A copy of a program named after the hidden entry: " + Name(hidden));
-    clones.push_back(i);
+    if (LooksLikeProgram(TextOf(i).head)) named.push_back({i, hidden});
   }
-  if (clones.empty()) return;
-  // The same bytes: compared whole only where the beginnings match.
-  std::vector<std::optional<std::string>> wholes;
-  for (const std::size_t c : clones) wholes.push_back(Whole(c));
-  for (const std::size_t i : programs) {
-    if (state_[i].clone) continue;
-    Judge(i);
-    for (std::size_t k = 0; k < clones.size(); ++k) {
-      if (state_[clones[k]].head != state_[i].head) continue;
-      const std::optional<std::string> whole = Whole(i);
-      if (!whole || !wholes[k] || *whole != *wholes[k]) continue;
-      MakeClone(i, kNone, "The same bytes as the worm's copy: " + Name(clones[k]));
-      break;
+  if (named.empty()) return;
+  // What worm shortcuts run from the root, found on other evidence.
+  std::vector<std::size_t> payloads;
+  for (const Candidate& c : candidates_) {
+    if (!c.worm) continue;
+    for (const auto& n : c.named) {
+      if (n.role == Role::kPayload && n.below.empty() && !entries_[n.entry].isFolder) {
+        payloads.push_back(n.entry);
+      }
     }
   }
-}
-
-std::optional<std::string> WormSearch::Whole(std::size_t i) {
-  try {
-    return survey_.readHead({entries_[i].name}, kMostCompared);
-  } catch (const std::exception&) {
-    return std::nullopt;
+  // Sizes first: a file is read for its digest only when another of its size could match.
+  std::unordered_map<std::size_t, std::optional<std::uint64_t>> sizes;
+  const auto sizeOf = [&](std::size_t i) -> std::optional<std::uint64_t> {
+    const auto it = sizes.find(i);
+    if (it != sizes.end()) return it->second;
+    std::optional<std::uint64_t> size;
+    if (survey_.fileSize) size = survey_.fileSize(entries_[i].name);
+    return sizes.emplace(i, size).first->second;
+  };
+  std::unordered_map<std::uint64_t, std::size_t> namedSizes;  // size: copies named so
+  for (const Named& n : named) {
+    if (const auto size = sizeOf(n.program)) ++namedSizes[*size];
+  }
+  std::unordered_map<std::size_t, std::optional<std::string>> digests;
+  const auto digestOf = [&](std::size_t i) -> const std::optional<std::string>& {
+    const auto it = digests.find(i);
+    if (it != digests.end()) return it->second;
+    std::optional<std::string> digest = survey_.digest(entries_[i].name);
+    return digests.emplace(i, std::move(digest)).first->second;
+  };
+  const auto sameBytes = [&](std::size_t a, std::size_t b) {
+    const auto sa = sizeOf(a), sb = sizeOf(b);
+    if (!sa || !sb || *sa != *sb) return false;
+    const std::optional<std::string>& da = digestOf(a);
+    const std::optional<std::string>& db = digestOf(b);
+    return da && db && *da == *db;
+  };
+  std::vector<std::size_t> seeds;
+  for (const Named& n : named) {
+    const auto size = sizeOf(n.program);
+    if (!size) continue;
+    std::string why;
+    for (const std::size_t p : payloads) {
+      if (p != n.program && sameBytes(n.program, p)) {
+        why = "The same bytes as what a worm shortcut starts: " + Name(p);
+        break;
+      }
+    }
+    if (why.empty() && namedSizes[*size] > 1) {
+      for (const Named& other : named) {
+        if (other.hidden != n.hidden && other.program != n.program &&
+            sameBytes(n.program, other.program)) {
+          why = "The same bytes as " + Name(other.program) + ", named after the hidden " +
+                Name(other.hidden);
+          break;
+        }
+      }
+    }
+    if (why.empty()) continue;
+    MakeClone(n.program, n.hidden,
+              "A copy of a program named after the hidden entry: " + Name(n.hidden) + "\n" + why);
+    seeds.push_back(n.program);
+  }
+  if (seeds.empty()) return;
+  std::unordered_set<std::uint64_t> seedSizes;
+  for (const std::size_t s : seeds) seedSizes.insert(*sizeOf(s));
+  for (const std::size_t i : programs) {
+    if (state_[i].clone) continue;
+    const auto size = sizeOf(i);
+    if (!size || seedSizes.count(*size) == 0) continue;
+    for (const std::size_t s : seeds) {
+      if (!sameBytes(i, s)) continue;
+      Judge(i);
+      MakeClone(i, kNone, "The same bytes as the worm's copy: " + Name(s));
+      break;
+    }
   }
 }
 

@@ -1,9 +1,14 @@
 #include "scan/worm_search.h"
 
+#include <exception>
+
 #include "scan/blank_names.h"
 #include "scan/escaped_text.h"
 #include "scan/name_folding.h"
+#include "scan/owners_file_guard.h"
+#include "scan/script_text.h"
 #include "scan/shortcut_details.h"
+#include "scan/system_made_names.h"
 
 namespace dw::scan::worm_search {
 
@@ -57,7 +62,66 @@ std::vector<Finding> WormSearch::Findings() {
     }
     findings.push_back(std::move(finding));
   }
+  return Guarded(std::move(findings));
+}
+
+std::vector<Finding> WormSearch::Guarded(std::vector<Finding> proposed) {
+  OwnersFileGuard guard(
+      survey_, [this](const std::vector<std::string>& parts) { return HeadOf(parts); },
+      [this](const std::string& folder) { return FilesIn(folder); });
+  std::vector<Finding> removals, reveals, shown;
+  for (Finding& f : proposed) {
+    if (!IsRemoval(f.kind)) {
+      reveals.push_back(std::move(f));
+      continue;
+    }
+    const std::optional<std::string> veto = guard.Veto(f.name, f.below, f.isFolder);
+    if (!veto) {
+      removals.push_back(std::move(f));
+      continue;
+    }
+    const std::size_t i = index_.Find(f.name);
+    if (!f.below.empty() || i == kNone || !HiddenOrSystem(entries_[i]) ||
+        IsSystemMadeName(f.name)) {
+      continue;  // left as it is
+    }
+    f.kind = state_[i].twin ? FindingKind::kHiddenTwin : FindingKind::kHiddenSystemFolder;
+    f.details = "Not deleted: " + *veto + "\n" + f.details;
+    shown.push_back(std::move(f));
+  }
+  std::vector<Finding> findings = std::move(removals);
+  const bool worm = !findings.empty();
+  for (std::vector<Finding>* group : {&reveals, &shown}) {
+    for (Finding& f : *group) {
+      if (worm || f.kind == FindingKind::kBlankFolder || f.kind == FindingKind::kHiddenDocument) {
+        findings.push_back(std::move(f));
+      }
+    }
+  }
   return findings;
+}
+
+std::string WormSearch::HeadOf(const std::vector<std::string>& parts) {
+  if (parts.size() == 1) {
+    const std::size_t i = index_.Find(parts[0]);
+    if (i != kNone && entries_[i].name == parts[0]) {
+      Judge(i);
+      return TextOf(i).head;
+    }
+  }
+  try {
+    return survey_.readHead(parts, kScriptHeadBytes);
+  } catch (const std::exception&) {
+    return {};  // unread: of no known kind
+  }
+}
+
+const std::optional<std::vector<InsideFile>>& WormSearch::FilesIn(const std::string& folder) {
+  const auto known = folderFiles_.find(folder);
+  if (known != folderFiles_.end()) return known->second;
+  std::optional<std::vector<InsideFile>> files;
+  if (survey_.folderFiles) files = survey_.folderFiles(folder, kMostFilesJudged);
+  return folderFiles_.emplace(folder, std::move(files)).first->second;
 }
 
 Finding WormSearch::Make(std::size_t i, FindingKind kind, std::string details) const {
@@ -112,9 +176,9 @@ std::string WormSearch::PayloadDetails(std::size_t i) const {
         " and " + std::to_string(state.starters - 1) + (state.starters == 2 ? " other" : " others");
   }
   text += "\n";
-  if (!state.inside.empty()) {
-    text += "Holds what it starts: " + EscapedText(state.inside) + "\n";
-    text += "Holds nothing of yours: only the worm's programs, scripts and their data\n";
+  if (const std::string& inside = TextOf(i).inside; !inside.empty()) {
+    text += "Holds what it starts: " + EscapedText(inside) + "\n";
+    text += "Holds nothing of yours: only the worm's programs and scripts\n";
   }
   if (state.program) text += "Content: begins like a program or script\n";
   return text;
@@ -136,9 +200,9 @@ std::string WormSearch::RevealDetails(std::size_t i) const {
       text = "Opened by the worm shortcut: " + Name(state.related) + "\n";
       break;
     case FindingKind::kHiddenSystemFolder:
-      if (!state.holds.empty()) {
-        text = "Holds the worm's " + EscapedText(state.holds) +
-               " among your files; that file is offered on its own\n";
+      if (const std::string& holds = TextOf(i).holds; !holds.empty()) {
+        text = "Holds the worm's " + EscapedText(holds) +
+               " beside files not known to be the worm's; that file is offered on its own\n";
       } else if (entries_[i].isFolder) {
         text = "Hidden and system, on a drive where a worm was found\n";
       } else {

@@ -1,15 +1,12 @@
 #include "scan/worm_search.h"
 
 #include "scan/command_line_names.h"
+#include "scan/file_name_kinds.h"
 #include "scan/name_folding.h"
 
 namespace dw::scan::worm_search {
 
 namespace {
-
-// The arguments are the worm's to write: the paths inside folders and the other spellings they
-// make the scan look up on the drive stay few, however many they name.
-constexpr std::size_t kMostLookupsPerShortcut = 16;
 
 // Windows drops the dots and blanks that end a name: "x.vbs." opens "x.vbs".
 std::string_view WithoutTrailingDots(std::string_view part) {
@@ -31,6 +28,10 @@ std::string_view WithoutCurrentFolder(std::string_view name) {
   return name;
 }
 
+bool ReadsArguments(const std::string& target) {
+  return IsLaunchingProgram(target) || ProgramName(target) == "explorer";
+}
+
 }  // namespace
 
 void WormSearch::Examine(std::size_t i) {
@@ -39,33 +40,36 @@ void WormSearch::Examine(std::size_t i) {
                                   &shortcut.environmentTarget, &shortcut.relativePath};
   Candidate c;
   c.entry = i;
-  lookups_ = 0;
   seen_.clear();
   for (const std::string* target : targets) {
-    if (target->empty()) continue;
-    if (!IsLaunchingProgram(*target) && ProgramName(*target) != "explorer") continue;
+    if (target->empty() || !ReadsArguments(*target)) continue;
+    c.launches = IsLaunchingProgram(*target);
     for (const Launch& launch : LaunchesOf(*target, shortcut.arguments)) {
-      AddNamed(c, launch.name, launch.kind);
+      AddNamed(c, launch.name, launch.kind, false);
     }
     break;  // the targets name the same program
   }
   for (const std::string* target : targets) {
-    if (!target->empty() && !IsLaunchingProgram(*target) && ProgramName(*target) != "explorer") {
-      AddNamed(c, *target, LaunchKind::kRun);
+    if (!target->empty() && !ReadsArguments(*target)) {
+      AddNamed(c, *target, LaunchKind::kStart, true);
     }
   }
-  if (c.named.empty()) return;
+  if (c.named.empty() && c.runsMissing.empty()) return;
   candidates_.push_back(std::move(c));
 }
 
 std::size_t WormSearch::RootEntryNamed(std::string_view part) {
   const std::size_t found = index_.Find(part);
-  if (found != kNone || !survey_.storedName || lookups_ >= kMostLookupsPerShortcut) return found;
+  // The index knows every listed name in every letter case; the drive reaches an entry by
+  // another name only through its 8.3 short name, which always holds a "~". Asking the drive
+  // for anything else would only list the root again to find nothing.
+  if (found != kNone || !survey_.storedName || part.find('~') == std::string_view::npos) {
+    return found;
+  }
   std::string key;
   AppendFolded(key, part);
   const auto known = spellings_.find(key);
   if (known != spellings_.end()) return known->second;
-  ++lookups_;
   std::size_t entry = kNone;
   if (const std::optional<std::string> stored = survey_.storedName(std::string(part))) {
     entry = index_.Find(*stored);
@@ -74,7 +78,7 @@ std::size_t WormSearch::RootEntryNamed(std::string_view part) {
   return entry;
 }
 
-void WormSearch::AddNamed(Candidate& c, std::string_view text, LaunchKind kind) {
+void WormSearch::AddNamed(Candidate& c, std::string_view text, LaunchKind kind, bool direct) {
   const std::vector<std::string_view> raw = PartsBelowRoot(WithoutCurrentFolder(text));
   if (raw.empty()) return;
   std::vector<std::string> parts;
@@ -83,16 +87,45 @@ void WormSearch::AddNamed(Candidate& c, std::string_view text, LaunchKind kind) 
     if (trimmed.empty()) return;
     parts.emplace_back(trimmed);
   }
+  // What an interpreter is told to run but the drive lacks still tells what the shortcut is:
+  // a script or library of the drive's, not a document, and not a program the system finds
+  // on its own path ("notepad.exe").
+  const auto missing = [&] {
+    const std::string_view leaf = parts.back();
+    const std::string_view extension = Extension(leaf);
+    const bool systemProgram = parts.size() == 1 && (SameNameIgnoringCase(extension, "exe") ||
+                                                     SameNameIgnoringCase(extension, "com"));
+    if (direct || kind == LaunchKind::kOpen || extension.empty() || HasDataExtension(leaf) ||
+        IsShortcutName(leaf) || systemProgram) {
+      return;
+    }
+    if (c.runsMissing.empty()) {
+      c.runsMissing = std::string(text);
+      c.namedBeforeMissing = c.named.size();
+    }
+    std::string key;
+    for (const std::string& part : parts) {
+      if (!key.empty()) key += '\\';
+      AppendFolded(key, part);
+    }
+    c.missingKeys.push_back(std::move(key));
+  };
   const std::size_t root = RootEntryNamed(parts[0]);
-  if (root == kNone || root == c.entry) return;
+  if (root == kNone) return missing();
+  if (root == c.entry) return;
   Named named;
   named.entry = root;
   named.kind = kind;
+  named.direct = direct;
   if (parts.size() > 1) {
     if (!entries_[root].isFolder) return;
     parts[0] = entries_[root].name;
     std::optional<std::vector<std::string>> stored = Resolve(parts);
-    if (!stored) return;
+    if (!stored) {
+      missing();
+      if (!c.runsMissing.empty() && c.missingIn == kNone) c.missingIn = root;
+      return;
+    }
     named.below.assign(stored->begin() + 1, stored->end());
   }
   std::string key = Joined(std::to_string(root), named.below);
@@ -109,8 +142,6 @@ std::optional<std::vector<std::string>> WormSearch::Resolve(const std::vector<st
   }
   const auto known = resolved_.find(key);
   if (known != resolved_.end()) return known->second;
-  if (lookups_ >= kMostLookupsPerShortcut) return std::nullopt;
-  ++lookups_;
   std::optional<std::vector<std::string>> stored = survey_.resolve(parts);
   resolved_.emplace(std::move(key), stored);
   return stored;

@@ -1,5 +1,6 @@
 #pragma once
 
+#include <algorithm>
 #include <cstddef>
 #include <string>
 
@@ -18,6 +19,7 @@ class CountedKeeper : public scan::KeepBeforeRemoval {
             platform::WorkProgress* progress = nullptr) override {
     keeper_.Keep(opened, root, name, drivePath, isFolder, kind, progress);
     ++kept_;
+    ++batch_;
   }
   void RemoveKept(platform::OpenedRoot& opened, const std::string& name,
                   const std::function<void()>& beforeEach) override {
@@ -30,6 +32,28 @@ class CountedKeeper : public scan::KeepBeforeRemoval {
     keeper_.Unkeep();
     if (kept_ > 0) --kept_;
   }
+  std::string LastKeptId() const override { return keeper_.LastKeptId(); }
+  std::optional<std::uint32_t> LastKeptAttributes() const override {
+    return keeper_.LastKeptAttributes();
+  }
+  void BeginKeeping() override {
+    keeper_.BeginKeeping();
+    batch_ = 0;
+  }
+  void SettleKeeping() override { keeper_.SettleKeeping(); }
+  void DropKeeping() override {
+    keeper_.DropKeeping();
+    kept_ -= std::min(kept_, batch_);
+    batch_ = 0;
+  }
+  void Choose(const std::string& handle) override {
+    try {
+      keeper_.Choose(handle);
+    } catch (...) {
+      if (kept_ > 0) --kept_;  // that copy could not be settled
+      throw;
+    }
+  }
 
   std::size_t Kept() const { return kept_; }
   void Reset() { kept_ = 0; }
@@ -37,6 +61,7 @@ class CountedKeeper : public scan::KeepBeforeRemoval {
  private:
   scan::KeepBeforeRemoval& keeper_;
   std::size_t kept_ = 0;
+  std::size_t batch_ = 0;  // of kept_, those of the batch not settled yet
 };
 
 }  // namespace dw::shell

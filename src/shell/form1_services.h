@@ -14,6 +14,7 @@
 #include "platform/random_source.h"
 #include "platform/registry.h"
 #include "platform/settings_store.h"
+#include "platform/sha256.h"
 #include "platform/skin_component.h"
 #include "platform/url_opener.h"
 #include "platform/window_proc.h"
@@ -54,6 +55,9 @@ struct Form1Services {
   platform::LongWork* work = nullptr;
   // Shows a drive's worm findings as one review; when not set, each is asked about on its own.
   platform::WormReview* review = nullptr;
+  // Tells the worm's program copies apart by their bytes; without it only what worm shortcuts
+  // name is the worm's.
+  platform::Sha256* digest = nullptr;
 };
 
 }  // namespace dw::shell

@@ -1,5 +1,6 @@
 #include "fakes/worm_sticks.h"
 
+#include <set>
 #include <stdexcept>
 
 #include "fakes/shortcut_writer.h"
@@ -148,7 +149,9 @@ WormStick VbsWorm() {
       .File("Photos/2023/kid.png", kArchive, Png("first steps"), kOwners)
       .File("Photos.lnk", kArchive, Lnk(kCmd, start + "explorer Photos&exit", kShell32, 3), kWorm)
       .File("notes.txt", kWormFileValue, "buy milk\r\n", kOwners)
-      .File("notes.txt.lnk", kArchive, Lnk(kCmd, start + "notes.txt&exit", kShell32, 70), kWorm)
+      // Padded past 2 MiB after its end, which Windows never reads.
+      .File("notes.txt.lnk", kArchive,
+            Lnk(kCmd, start + "notes.txt&exit", kShell32, 70) + std::string(2u << 20, '\0'), kWorm)
       .File("helper.vbe", kWormFileValue, "#@~^XQMAAA==@#@&d2 x,Z~xP\"Z~{@#@&^#~@", kWorm)
       .LeftBySystemsAndOwners()
       .Done();
@@ -178,7 +181,8 @@ WormStick Gamarue() {
 }
 
 // The owner's files in a folder named U+00A0; a signed program, the DLL it loads and a data
-// file in a hidden + system RECYCLER.BIN that looks like a recycle bin.
+// file in a hidden + system RECYCLER.BIN that looks like a recycle bin. The data file is of no
+// known kind, so the folder stays, shown again: only the program the shortcut runs goes.
 WormStick PlugX() {
   const std::string blank = "\xc2\xa0";
   ShortcutSpec shortcut;
@@ -193,14 +197,15 @@ WormStick PlugX() {
       .Folder(blank, kHiddenSystem, kOwners)
       .File(blank + "/thesis.docx", kArchive, Office("word/document.xml"), kOwners)
       .File(blank + "/budget.xlsx", kArchive, Office("xl/workbook.xml"), kOwners)
-      .Folder("RECYCLER.BIN", kHiddenSystem, kWorm)
+      .Folder("RECYCLER.BIN", kHiddenSystem, kOwners)
       .File("RECYCLER.BIN/desktop.ini", kHiddenSystem,
-            "[.ShellClassInfo]\r\nCLSID={645FF040-5081-101B-9F08-00AA002F954E}\r\n", kWorm)
-      .Folder("RECYCLER.BIN/files", 0x06, kWorm)
-      .File("RECYCLER.BIN/files/AvastSvc.exe", kArchive, Program("signed host"), kWorm)
-      .File("RECYCLER.BIN/files/wsc.dll", kArchive, Program("side-loaded"), kWorm)
+            "[.ShellClassInfo]\r\nCLSID={645FF040-5081-101B-9F08-00AA002F954E}\r\n", kOwners)
+      .Folder("RECYCLER.BIN/files", 0x06, kOwners)
+      .File("RECYCLER.BIN/files/AvastSvc.exe", kArchive, Program("signed host"),
+            StickRole::kWormInside)
+      .File("RECYCLER.BIN/files/wsc.dll", kArchive, Program("side-loaded"), kOwners)
       .File("RECYCLER.BIN/files/AvastAuth.dat", kArchive, std::string("\x5a\x17\x00\x9c\xee", 5),
-            kWorm)
+            kOwners)
       .File("USB DISK.lnk", kArchive, WriteShortcut(shortcut), kWorm)
       .LeftBySystemsAndOwners()
       .Done();
@@ -283,6 +288,14 @@ std::vector<std::string> WormStick::RootNames(StickRole role) const {
   return names;
 }
 
+std::vector<std::string> WormStick::WormInside() const {
+  std::vector<std::string> paths;
+  for (const StickEntry& entry : entries) {
+    if (entry.role == StickRole::kWormInside) paths.push_back(entry.path);
+  }
+  return paths;
+}
+
 std::string WormStick::NameAfterYes(const std::string& rootName) const {
   return rootName == blankFolder ? newName : rootName;
 }
@@ -310,9 +323,14 @@ StickTree PlantedTree(const WormStick& stick) {
 
 StickTree TreeAfterYes(const StickTree& before, const WormStick& stick) {
   std::map<std::string, StickRole> roles;
-  for (const StickEntry& e : stick.entries) roles[RootPart(e.path)] = e.role;
+  std::set<std::string> alone;
+  for (const StickEntry& e : stick.entries) {
+    if (e.path == RootPart(e.path)) roles[e.path] = e.role;
+    if (e.role == StickRole::kWormInside) alone.insert(e.path);
+  }
   StickTree after;
   for (const auto& [path, node] : before) {
+    if (alone.count(path) != 0) continue;
     const std::string root = RootPart(path);
     const auto role = roles.find(root);
     if (role == roles.end()) throw std::invalid_argument("not on the stick: " + path);

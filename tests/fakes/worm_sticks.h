@@ -16,6 +16,9 @@ enum class StickRole {
   // Never offered: what Windows, macOS or a Linux desktop made, a folder its owner hid, the
   // owner's own shortcuts. Untouched, attributes and all.
   kLeftAlone,
+  // A worm's file inside a root folder that stays because it also holds what is not known to be
+  // the worm's: it goes on its own, restorable; its folder is the owner's.
+  kWormInside,
 };
 
 // One file or folder of a test stick.
@@ -24,7 +27,8 @@ struct StickEntry {
   bool isFolder = false;
   std::uint32_t attributes = 0;  // read-only 1, hidden 2, system 4, archive 32; no folder bit
   std::string bytes;             // a file's content
-  StickRole role = StickRole::kOwners;  // the role of the root entry it lies in
+  // The role of the root entry it lies in; kWormInside marks the one file that goes from it.
+  StickRole role = StickRole::kOwners;
 };
 
 // A stick as a worm family leaves it (or a clean one), with what the scan must make of it.
@@ -38,6 +42,8 @@ struct WormStick {
 
   // The root entries of one role, in the order they were planted.
   std::vector<std::string> RootNames(StickRole role) const;
+  // The worm's files that go on their own from folders that stay, as paths below the root.
+  std::vector<std::string> WormInside() const;
   // The root name an entry has after a scan answering Yes to everything.
   std::string NameAfterYes(const std::string& rootName) const;
 };

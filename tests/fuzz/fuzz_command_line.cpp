@@ -1,6 +1,6 @@
 // Reading a shortcut's command line as its program reads it: any arguments, under any of the
-// programs read, end in a bounded list of names, each a non-empty piece of what was written
-// (or of the command PowerShell was given encoded).
+// programs read, end in a list of non-empty names whose count and sizes stay within the work
+// the reading allows for the line: its size times the longest line cmd reads.
 #include <cstddef>
 #include <cstdint>
 #include <string>
@@ -22,17 +22,25 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
       "explorer.exe",
       "%ComSpec%",
       "pwsh",
+      "forfiles.exe",
+      "pcalua",
+      "wmic",
+      "schtasks",
+      "scriptrunner",
+      "syncappvpublishingserver",
   };
   if (size == 0) return 0;
   const char* program = kPrograms[data[0] % (sizeof kPrograms / sizeof kPrograms[0])];
   const std::string arguments(reinterpret_cast<const char*>(data + 1), size - 1);
   const auto launches = dw::scan::LaunchesOf(program, arguments);
-  // Nesting is followed a few levels only, so no line yields more names than it has bytes,
-  // several times over.
-  DW_FUZZ_CHECK(launches.size() <= 8 * (arguments.size() + 1));
+  // Variables let a short line name long names, but never past the reading's work.
+  const std::size_t work = 2 * 8192 * (arguments.size() + 8);
+  std::size_t named = 0;
   for (const auto& launch : launches) {
     DW_FUZZ_CHECK(!launch.name.empty());
-    DW_FUZZ_CHECK(launch.name.size() <= arguments.size());
+    named += launch.name.size();
   }
+  DW_FUZZ_CHECK(launches.size() <= work);
+  DW_FUZZ_CHECK(named <= work);
   return 0;
 }

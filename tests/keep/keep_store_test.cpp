@@ -82,7 +82,10 @@ TEST_F(KeepStoreTest, AFolderTreeIsKeptInertAndRestoredByteForByte) {
   EXPECT_TRUE(list[0].isFolder);
   EXPECT_EQ(kept.Restore("1", std::nullopt), RestoreOutcome::kRestored);
   const auto after = SnapshotTree(drive + "/Recycler");
-  EXPECT_EQ(Differences(AsRestored(before, after, ""), after), "");
+  // It comes back hidden and system, as it was kept (the drive told them, not an xattr).
+  auto expected = AsRestored(before, after, "");
+  expected[""].xattrs["user.DOSATTRIB"] = "0x16";
+  EXPECT_EQ(Differences(expected, after), "");
   // Restoring leaves the kept copy; only Forget deletes it.
   EXPECT_EQ(kept.List().size(), 1u);
   kept.Forget("1");

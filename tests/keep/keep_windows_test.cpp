@@ -8,10 +8,12 @@
 #include <filesystem>
 #include <functional>
 #include <map>
+#include <set>
 
 #include "keep/folder_root.h"
 #include "keep/keeper.h"
 #include "keep/kept_store.h"
+#include "keep/manifest.h"
 #include "keep/swapping_progress.h"
 #include "platform/windows/windows_host_files.h"
 #include "platform/windows/windows_kept_places.h"
@@ -148,6 +150,37 @@ TEST_F(KeepWindowsTest, AMissingDriveAsksForAFolder) {
   EXPECT_EQ(kept.Restore(keeper.LastId(), std::nullopt), RestoreOutcome::kDriveAbsent);
   EXPECT_EQ(kept.Restore(keeper.LastId(), scratch + "\\chosen"), RestoreOutcome::kRestored);
   EXPECT_EQ(ReadBytes(scratch + "\\chosen\\photo.jpg"), "owner's photo");
+}
+
+// A copy kept on Linux may hold names Windows refuses (":" and "\\" are ordinary characters
+// there): restored into a chosen folder under names made valid, and the restore says which.
+TEST_F(KeepWindowsTest, NamesWindowsRefusesComeBackUnderValidNames) {
+  std::filesystem::create_directories(drive + "\\Recycler");
+  WriteBytes(drive + "\\Recycler\\one.txt", "colon and backslash");
+  WriteBytes(drive + "\\Recycler\\two.txt", "taken after the change");
+  FolderRoot root(drive);
+  Keeper keeper(Services());
+  keeper.Keep(root, drive, "Recycler", drive + "\\Recycler", true, scan::KeptKind::kRuled);
+  root.RemoveFolderTree("Recycler");
+  const std::string path = store + "\\" + keeper.LastId() + "\\manifest.json";
+  Manifest manifest = ParseManifest(ReadBytes(path));
+  manifest.name = "Rec:ycler";
+  for (ManifestItem& item : manifest.items) {
+    if (item.path == "one.txt") item.path = "c\\d:e.txt";
+    if (item.path == "two.txt") item.path = "c_d_e.txt";
+  }
+  std::filesystem::remove(path);
+  WriteBytes(path, ManifestJson(manifest));
+
+  KeptStore kept(Services());
+  const std::string chosen = scratch + "\\chosen";
+  ASSERT_EQ(kept.Restore(keeper.LastId(), chosen), RestoreOutcome::kRestored);
+  // Two names that became one: the later one made gets a number.
+  const std::set<std::string> contents = {ReadBytes(chosen + "\\Rec_ycler\\c_d_e.txt"),
+                                          ReadBytes(chosen + "\\Rec_ycler\\c_d_e.txt (2)")};
+  EXPECT_EQ(contents, (std::set<std::string>{"colon and backslash", "taken after the change"}));
+  EXPECT_THAT(kept.RestoreNote(), HasSubstr("as \"Rec_ycler\""));
+  EXPECT_THAT(kept.RestoreNote(), HasSubstr("\"c\\d:e.txt\" as \"c_d_e.txt"));
 }
 
 // A file whose drive tells where its data lies is stored as those runs only and written back

@@ -108,17 +108,13 @@ TEST_F(KeptStoreGuardTest, ATamperedManifestIsRefusedBeforeAnythingIsWritten) {
       {"name ..", manifest("..", fileItem("", content))},
       {"name climbing out", manifest("../../escaped.exe", fileItem("", content))},
       {"name with a separator", manifest("a/../../x.exe", fileItem("", content))},
-      {"name with a backslash", manifest("..\\\\..\\\\x.exe", fileItem("", content))},
       {"absolute name", manifest(area + "/abs.exe", fileItem("", content))},
-      {"drive-letter name", manifest("C:x.exe", fileItem("", content))},
       {"empty name", manifest("", fileItem("", content))},
       {"item path climbing out",
        manifest("Recycler", folder + "," + fileItem("../../../escaped.exe", content))},
       {"item path through ..",
        manifest("Recycler", folder + "," + fileItem("a/../../../x", content))},
       {"absolute item path", manifest("Recycler", folder + "," + fileItem("/abs.exe", content))},
-      {"item path with a backslash",
-       manifest("Recycler", folder + "," + fileItem("..\\\\..\\\\x.exe", content))},
       {"first item not the entry", manifest("Recycler", fileItem("inner.exe", content))},
       {"no items", manifest("Recycler", "")},
       {"content in another entry", manifest("worm.exe", fileItem("", "../" + id + "/" + content))},
@@ -161,6 +157,51 @@ TEST_F(KeptStoreGuardTest, ATamperedManifestIsRefusedBeforeAnythingIsWritten) {
       EXPECT_THAT(e.what(), HasSubstr("cannot be restored")) << c.what;
     }
     EXPECT_EQ(Differences(before, SnapshotTree(area)), "") << c.what;
+  }
+}
+
+// A "\\" or ":" is an ordinary character of a Linux name: such a name is restored as the one name
+// it is, inside the chosen folder, and nothing lands anywhere else.
+TEST_F(KeptStoreGuardTest, ANameThatOnlyLooksLikeAPathIsRestoredAsOneName) {
+  const std::string id = Keep("worm.exe", "MZ worm body");
+  const Manifest good = ParseManifest(ReadBytes(store + "/" + id + "/manifest.json"));
+  const ManifestItem& file = good.items.front();
+  const std::string fileItem = R"({"kind":"file","path":"..\\..\\x.exe","size":)" +
+                               std::to_string(file.size) + R"(,"sha256":")" + file.sha256 +
+                               R"(","content":")" + file.content + R"("})";
+  const auto manifest = [&](const std::string& name, const std::string& items) {
+    return R"({"format":1,"keptTime":1700000000,"drive":"E:","drivePath":"E:\\x","name":")" + name +
+           R"(","isFolder":true,"attributes":16,"size":12,"items":[)" + items + "]}";
+  };
+  const std::string entry = R"({"kind":"file","path":"","size":)" + std::to_string(file.size) +
+                            R"(,"sha256":")" + file.sha256 + R"(","content":")" + file.content +
+                            R"("})";
+  struct Case {
+    std::string name, text, inside;
+  } cases[] = {
+      {"..\\..\\x.exe", manifest("..\\\\..\\\\x.exe", entry), ""},
+      {"C:x.exe", manifest("C:x.exe", entry), ""},
+      {"Recycler", manifest("Recycler", R"({"kind":"folder","path":""},)" + fileItem),
+       "/..\\..\\x.exe"},
+  };
+  const auto before = SnapshotTree(area);
+  int next = 100;
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    const std::string tampered = std::to_string(next++);
+    MakeFolder(store + "/" + tampered);
+    WriteBytes(store + "/" + tampered + "/manifest.json", c.text);
+    WriteBytes(store + "/" + tampered + "/" + file.content,
+               ReadBytes(store + "/" + id + "/" + file.content));
+    KeptStore kept(Services());
+    EXPECT_EQ(kept.Restore(tampered, chosen), RestoreOutcome::kRestored);
+    EXPECT_EQ(kept.RestoreNote(), "");
+    EXPECT_EQ(ReadBytes(chosen + "/" + c.name + c.inside), "MZ worm body");
+    EXPECT_EQ(files.List(chosen), std::vector<std::string>{c.name});
+    dw::testing::RemoveAll(chosen + "/" + c.name);
+    // Only the chosen folder's own time moved.
+    EXPECT_THAT(Differences(before, SnapshotTree(area)),
+                ::testing::AnyOf("", ::testing::MatchesRegex("'/a/b/chosen': mtime [^\n]*\n")));
   }
 }
 

@@ -347,14 +347,28 @@ TEST(ReadShortcut, FailsOnEveryCutOfAGoodFile) {
   ExpectEveryCutFails(share, {share.size() - 4});
 }
 
-TEST(ReadShortcut, RefusesFilesOverTheLimitUnread) {
-  std::string file = WriteShortcut(WormSpec());
-  file.resize(kMaxShortcutBytes, '\0');  // anything after the terminal block is ignored
-  EXPECT_TRUE(ReadShortcut(file).readable);
-  file += '\0';
-  const Shortcut read = ReadShortcut(file);
-  EXPECT_FALSE(read.readable);
-  EXPECT_NE(read.problem.find("1 MiB"), std::string::npos) << read.problem;
+// A worm pads its shortcut past any size a reader might refuse: Windows reads it all the same,
+// so does the reader, keeping only what Windows keeps.
+TEST(ReadShortcut, ReadsAShortcutPaddedPastAnySizeAsWindowsDoes) {
+  const Shortcut plain = ReadShortcut(WriteShortcut(WormSpec()));
+  ASSERT_TRUE(plain.readable);
+  std::string after = WriteShortcut(WormSpec());
+  after.resize(after.size() + (3u << 20), '\0');  // after the terminal block
+  std::string inside = WriteShortcut(WormSpec());
+  // An unknown extra data block of 3 MiB before the environment block.
+  const std::size_t extra = inside.size() - 4 - 0x314;
+  std::string block = Le32(8 + (3u << 20)) + Le32(0xA0000099) + std::string(3u << 20, 'x');
+  inside.insert(extra, block);
+  for (const std::string* file : {&after, &inside}) {
+    const Shortcut read = ReadShortcut(*file);
+    ASSERT_TRUE(read.readable) << read.problem;
+    EXPECT_EQ(read.arguments, plain.arguments);
+    EXPECT_EQ(read.environmentTarget, plain.environmentTarget);
+    EXPECT_EQ(read.linkInfoPath, plain.linkInfoPath);
+  }
+  // A block that claims more than the file holds is still refused.
+  std::string cut = inside.substr(0, extra + 16);
+  EXPECT_FALSE(ReadShortcut(cut).readable);
 }
 
 TEST(ReadShortcut, RejectsHostileSizesAndOffsets) {

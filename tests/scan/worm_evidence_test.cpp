@@ -46,9 +46,9 @@ TEST(WormEvidence, VbsWormShortcutsTheirScriptAndTheOwnersHiddenFiles) {
   EXPECT_TRUE(evidence.RevealInsteadOfDelete("notes.txt"));
   EXPECT_FALSE(evidence.RevealInsteadOfDelete("helper.vbe"));
   EXPECT_FALSE(evidence.RevealInsteadOfDelete("desktop.ini"));
-  // Each file a shortcut starts or opens is read once, however many shortcuts name it: what
-  // is opened is the owner's unless its content is a program or a script.
-  EXPECT_EQ(stick.headReads, 3);
+  // Each file a shortcut starts is read once, however many shortcuts name it; the entries they
+  // stand in for are the owner's unread.
+  EXPECT_EQ(stick.headReads, 1);
   EXPECT_EQ(evidence.FindingFor("helper.vbe")->details,
             "Started by the worm shortcut: My Report.docx.lnk and 2 others\n"
             "Content: begins like a program or script\n");
@@ -96,7 +96,8 @@ TEST(WormEvidence, GamarueDriveNamedShortcutItsLibraryAndTheBlankFolder) {
 TEST(WormEvidence, PlugXRecycleBinLookalikeGoesWholeAndTheBlankFolderIsShown) {
   Stick stick;
   stick.Folder(kNbsp, kWormFolder, {"Thesis.docx"})
-      .Folder("RECYCLER.BIN", kWormFolder, {"files\\AvastSvc.exe", "files\\wsc.dll", "desktop.ini"})
+      .Folder("RECYCLER.BIN", kWormFolder,
+              {"files\\AvastSvc.exe", std::string("files\\wsc.dll=MZ\x90"), "desktop.ini"})
       .Link("USB DISK.lnk", Lnk(kCmd, R"(/q /c "RECYCLER.BIN\files\AvastSvc.exe")"));
   const WormEvidence evidence = stick.Evidence();
   EXPECT_EQ(Summary(evidence), (Lines{
@@ -107,7 +108,7 @@ TEST(WormEvidence, PlugXRecycleBinLookalikeGoesWholeAndTheBlankFolderIsShown) {
   EXPECT_EQ(evidence.FindingFor("RECYCLER.BIN")->details,
             "Started by the worm shortcut: USB DISK.lnk\n"
             "Holds what it starts: RECYCLER.BIN\\files\\AvastSvc.exe\n"
-            "Holds nothing of yours: only the worm's programs, scripts and their data\n");
+            "Holds nothing of yours: only the worm's programs and scripts\n");
   EXPECT_EQ(stick.lookups, 1);  // the same path, named twice, is looked up once
 }
 
@@ -128,11 +129,12 @@ TEST(WormEvidence, TangerineTurkeyScriptFolderUnderAnyDriveLetter) {
     EXPECT_EQ(Summary(stick.Evidence()), (Lines{"shortcut Photos.lnk", "payload rootdir\\"}))
         << arguments;
   }
-  // The same script as the shortcut's own target, with no interpreter in between.
+  // The same script as the shortcut's own target, with no interpreter in between, is what an
+  // owner's own shortcut into a folder of theirs looks like: Windows opens it as they asked.
   Stick stick;
   stick.Folder("rootdir", kHiddenFolder, {"x817994.vbs"})
       .Link("Photos.lnk", Lnk(R"(E:\rootdir\x817994.vbs)"));
-  EXPECT_EQ(Summary(stick.Evidence()), (Lines{"shortcut Photos.lnk", "payload rootdir\\"}));
+  EXPECT_EQ(Summary(stick.Evidence()), Lines{});
 }
 
 TEST(WormEvidence, DorkbotRecyclerPayloadAndTheFolderItOpens) {
@@ -142,8 +144,10 @@ TEST(WormEvidence, DorkbotRecyclerPayloadAndTheFolderItOpens) {
       .Link("Documents.lnk",
             Lnk(kCmd, R"(/c start RECYCLER\S-1-5-21-1482476501\winmgr.exe & explorer Documents)"));
   const WormEvidence evidence = stick.Evidence();
+  // The system's folder of that name stays, its attributes too: only the worm's file goes.
   EXPECT_EQ(Summary(evidence),
-            (Lines{"shortcut Documents.lnk", "payload RECYCLER\\", "twin Documents\\"}));
+            (Lines{"shortcut Documents.lnk", "payload RECYCLER\\S-1-5-21-1482476501\\winmgr.exe",
+                   "twin Documents\\"}));
 }
 
 TEST(WormEvidence, LeavesWhatWindowsMacosLinuxAndOwnersLeaveAlone) {
@@ -247,16 +251,18 @@ TEST(WormEvidence, WhatStartIsHandedIsThePayloadOnlyByItsContent) {
   EXPECT_EQ(Summary(first.Evidence()),
             (Lines{"shortcut x.lnk", "payload x.js", "opened notes.txt"}));
 
-  Stick alone;  // only the owner's file, hidden: the shortcut goes, the file comes back
+  Stick alone;  // only the owner's file, hidden: opening a document runs no code
   alone.File("notes.txt", kHiddenSystem, "").Link("x.lnk", Lnk(kCmd, "/c start notes.txt"));
-  EXPECT_EQ(Summary(alone.Evidence()), (Lines{"shortcut x.lnk", "opened notes.txt"}));
+  EXPECT_EQ(Summary(alone.Evidence()), Lines{});
 
   Stick visible;  // nothing hidden: the owner's own launcher
   visible.File("notes.txt", kPlain, "").Link("x.lnk", Lnk(kCmd, "/c notepad notes.txt"));
   EXPECT_EQ(Summary(visible.Evidence()), Lines{});
 }
 
-TEST(WormEvidence, AShortcutIntoAHiddenOrBlankFolderIsAWorms) {
+// Windows opens a shortcut's own target as its owner asked; owners keep programs in folders they
+// hid themselves, so a target in a hidden folder is no worm's mark.
+TEST(WormEvidence, AShortcutsOwnTargetInAHiddenOrBlankFolderIsTheOwners) {
   Stick stick;
   stick.Folder("Files", kWormFolder, {"x.exe"})
       .Folder(kNbsp, kPlain, {"sys.exe"})
@@ -265,10 +271,7 @@ TEST(WormEvidence, AShortcutIntoAHiddenOrBlankFolderIsAWorms) {
       .Link("B.lnk", Lnk(std::string(R"(G:\)") + kNbsp + R"(\sys.exe)"))
       .Link("C.lnk", Lnk(R"(G:\Visible\app.exe)"))
       .Link("D.lnk", Lnk(R"(G:\Files\missing.exe)"));
-  // The blank-named folder holds the owner's files: only the program in it goes, and the
-  // folder, visible, is not offered at all. The visible folder is no worm's mark.
-  EXPECT_EQ(Summary(stick.Evidence()), (Lines{"shortcut A.lnk", "shortcut B.lnk", "payload Files\\",
-                                              std::string("payload ") + kNbsp + "\\sys.exe"}));
+  EXPECT_EQ(Summary(stick.Evidence()), Lines{});
 }
 
 TEST(WormEvidence, NeverRemovesTheOwnersFolderAPayloadHidesIn) {
@@ -320,7 +323,7 @@ TEST(WormEvidence, OffersEachEntryOnceAndNeverBothRemovedAndShown) {
   EXPECT_EQ(evidence.FindingFor("RECYCLER.BIN")->details,
             "Started by the worm shortcut: y.vbs.lnk and 1 other\n"
             "Holds what it starts: RECYCLER.BIN\\x.exe\n"
-            "Holds nothing of yours: only the worm's programs, scripts and their data\n");
+            "Holds nothing of yours: only the worm's programs and scripts\n");
   EXPECT_NE(evidence.FindingFor("y.vbs.lnk")
                 ->details.find("Starts on this drive: Two.lnk (another worm shortcut)\n"),
             std::string::npos);
@@ -339,7 +342,9 @@ TEST(WormEvidence, EscapesWhatTheShortcutHoldsInItsDetails) {
             "Started by the worm shortcut: a\\nb.lnk\nContent: begins like a program or script\n");
 }
 
-TEST(WormEvidence, LooksUpPathsInFoldersOncePerPathAndBoundedPerShortcut) {
+// However many names the arguments hold, each path is looked up once: a worm cannot hide its
+// payload behind junk names that use up a budget.
+TEST(WormEvidence, LooksUpEachPathInAFolderOnce) {
   Stick stick;
   stick.Folder("data", kWormFolder, {"x.exe"});
   for (int i = 0; i < 200; ++i) {
@@ -350,7 +355,7 @@ TEST(WormEvidence, LooksUpPathsInFoldersOncePerPathAndBoundedPerShortcut) {
   stick.Link("many.lnk", Lnk(kCmd, many + " & data\\x.exe"));
   const WormEvidence evidence = stick.Evidence();
   EXPECT_EQ(evidence.Findings().size(), 202u);  // 200 + 1 shortcuts, 1 payload folder
-  EXPECT_EQ(stick.lookups, 1 + 16);
+  EXPECT_EQ(stick.lookups, 1 + 1000);
 }
 
 TEST(WormEvidence, AnEmptyRootHasNoFindings) {

@@ -1,5 +1,6 @@
 #pragma once
 
+#include <algorithm>
 #include <cstdint>
 #include <map>
 #include <optional>
@@ -61,6 +62,65 @@ class Stick {
     return *this;
   }
 
+  // What a clean does to the stick: an entry (or a file inside a folder, "folder\\file")
+  // removed, hidden and system cleared, a root entry renamed.
+  Stick& Remove(const std::string& path) {
+    const auto slash = path.find('\\');
+    if (slash == std::string::npos) {
+      std::erase_if(entries_, [&](const RootEntry& e) { return e.name == path; });
+      std::erase_if(heads_, [&](const auto& h) {
+        return h.first == path || h.first.rfind(path + "\\", 0) == 0;
+      });
+      std::erase_if(inside_, [&](const auto& i) { return i.second.rfind(path + "\\", 0) == 0; });
+      files_.erase(path);
+      return *this;
+    }
+    const std::string folder = path.substr(0, slash);
+    std::erase(files_[folder], path.substr(slash + 1));
+    heads_.erase(path);
+    std::erase_if(inside_, [&](const auto& i) { return i.second == path; });
+    return *this;
+  }
+  Stick& Show(const std::string& name) {
+    for (RootEntry& e : entries_) {
+      if (e.name == name && e.attributes) *e.attributes &= ~0x06u;
+    }
+    return *this;
+  }
+  Stick& Rename(const std::string& name, const std::string& newName) {
+    for (RootEntry& e : entries_) {
+      if (e.name == name) e.name = newName;
+    }
+    if (const auto node = files_.extract(name)) {
+      for (const std::string& path : node.mapped()) {
+        heads_[newName + "\\" + path] = heads_[name + "\\" + path];
+        heads_.erase(name + "\\" + path);
+        std::string key;
+        AppendFolded(key, newName + "\\" + path);
+        inside_[key] = newName + "\\" + path;
+      }
+      files_[newName] = node.mapped();
+    }
+    std::erase_if(inside_, [&](const auto& i) { return i.second.rfind(name + "\\", 0) == 0; });
+    return *this;
+  }
+  bool Has(const std::string& path) const {
+    const auto slash = path.find('\\');
+    const std::string root = path.substr(0, slash);
+    const bool rooted = std::any_of(entries_.begin(), entries_.end(),
+                                    [&](const RootEntry& e) { return e.name == root; });
+    if (!rooted || slash == std::string::npos) return rooted;
+    const auto files = files_.find(root);
+    return files != files_.end() && std::find(files->second.begin(), files->second.end(),
+                                              path.substr(slash + 1)) != files->second.end();
+  }
+  std::optional<std::uint32_t> AttributesOf(const std::string& name) const {
+    for (const RootEntry& e : entries_) {
+      if (e.name == name) return e.attributes;
+    }
+    return std::nullopt;
+  }
+
   WormEvidence Evidence() {
     RootSurvey survey;
     survey.entries = entries_;
@@ -111,11 +171,24 @@ class Stick {
       }
       return files;
     };
+    survey.fileSize = [this](const std::string& name) -> std::optional<std::uint64_t> {
+      const auto it = heads_.find(name);
+      if (it == heads_.end()) return std::nullopt;
+      return it->second.size();
+    };
+    // The bytes stand for their digest: equal exactly when the bytes are.
+    survey.digest = [this](const std::string& name) -> std::optional<std::string> {
+      ++digests;
+      const auto it = heads_.find(name);
+      if (it == heads_.end()) return std::nullopt;
+      return it->second;
+    };
     return FindWormEvidence(survey);
   }
 
   int lookups = 0;
   int headReads = 0;
+  int digests = 0;
 
  private:
   std::vector<RootEntry> entries_;

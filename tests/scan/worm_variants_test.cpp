@@ -34,10 +34,16 @@ TEST(WormVariants, AWormFileInTheOwnersFolderGoesAloneAndTheFolderComesBack) {
        {"thesis.docx=" + std::string(kDocx), std::string("x.vbs=") + kScript},
        R"(/c start _\x.vbs&exit)",
        {"shortcut USB DISK.lnk", "payload _\\x.vbs", "hidden+system _\\"}},
-      {"nothing but the worm's: its script, its data, desktop.ini",
-       {std::string("x.vbs=") + kScript, "x.dat=\x13\x37\x00\x42", "desktop.ini=[.ShellClassInfo]"},
+      {"nothing but the worm's: its script, its programs, desktop.ini",
+       {std::string("x.vbs=") + kScript, std::string("x.dll=") + kProgram,
+        "desktop.ini=[.ShellClassInfo]"},
        R"(/c start _\x.vbs&exit)",
        {"shortcut USB DISK.lnk", "payload _\\"}},
+      // A file of no known kind is no evidence: it keeps its folder.
+      {"the worm's script beside data of no known kind",
+       {std::string("x.vbs=") + kScript, "x.dat=\x13\x37\x00\x42", "desktop.ini=[.ShellClassInfo]"},
+       R"(/c start _\x.vbs&exit)",
+       {"shortcut USB DISK.lnk", "payload _\\x.vbs", "hidden+system _\\"}},
       {"a picture beside the worm's data",
        {std::string("x.vbs=") + kScript, "x.dat=\x13\x37", "cat.jpg=" + std::string(kJpeg)},
        R"(/c start _\x.vbs&exit)",
@@ -156,14 +162,14 @@ TEST(WormVariants, CommandLinesAreReadAsTheirProgramsReadThem) {
   }
 }
 
-// A shortcut whose own target is a hidden program in the root, with no interpreter between.
-TEST(WormVariants, AShortcutToAHiddenProgramInTheRootIsAWorms) {
+// A shortcut whose own target is a hidden program in the root, with no interpreter between, is
+// opened by Windows as its owner asked: its target is never offered, nor is it.
+TEST(WormVariants, AShortcutToAHiddenProgramInTheRootIsLeftAsTheOwners) {
   Stick stick;
   stick.File("svchost.exe", kHiddenSystem, kProgram)
       .Folder("Music", kWormFolder)
       .Link("Music.lnk", Lnk(R"(F:\svchost.exe)"));
-  EXPECT_EQ(Summary(stick.Evidence()),
-            (Lines{"shortcut Music.lnk", "payload svchost.exe", "twin Music\\"}));
+  EXPECT_EQ(Summary(stick.Evidence()), Lines{});
 }
 
 // Copies of the worm's program beside the owner's hidden folders, named after them, the same

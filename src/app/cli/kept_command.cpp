@@ -63,7 +63,9 @@ std::optional<KeptArguments> ParseKeptArguments(const std::vector<std::string>& 
         return std::nullopt;
       }
       parsed.id = args[++i];
-      if (!IsNumber(parsed.id)) {
+      // The computer's kept items have ids of a letter and a number: "c3".
+      if (!IsNumber(parsed.id) &&
+          !(parsed.id.size() > 1 && parsed.id[0] == 'c' && IsNumber(parsed.id.substr(1)))) {
         error = arg + " takes a number from --kept; " + parsed.id + " is not a number";
         return std::nullopt;
       }
@@ -146,6 +148,7 @@ int RunKeptCommand(const KeptArguments& args, keep::KeptItems& kept, platform::C
         }
         out << "Restored " << Shown(drivePath)
             << (args.to ? " into " + Shown(*args.to) : std::string(" to its place")) << ".\n";
+        if (const std::string note = kept.RestoreNote(); !note.empty()) out << Shown(note) << "\n";
         return kDone;
       }
       case KeptAction::kForget:

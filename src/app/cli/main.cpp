@@ -4,6 +4,7 @@
 #include <string>
 #include <vector>
 
+#include "app/cli/computer_command.h"
 #include "app/cli/linux_drive_watch.h"
 #include "app/cli/scan_command.h"
 #include "app/cli/systemd_journal_sink.h"
@@ -22,6 +23,7 @@
 #include "platform/linux/linux_sha256.h"
 #include "platform/linux/scan_log_location.h"
 #include "platform/linux/scan_phase_times.h"
+#include "platform/linux/user_folders.h"
 
 int main(int argc, char** argv) {
   dw::platform::linux_backend::MarkScanPhase("started");
@@ -46,11 +48,25 @@ int main(int argc, char** argv) {
     }
     return 0;
   }
+  if (dw::app::cli::AsksAboutComputer(args)) {
+    // Windows worms do not run here: there is no computer side to check.
+    return dw::app::cli::RunComputerCommand(args, stdinText, stdoutText, stderrText, false,
+                                            nullptr);
+  }
   linux_backend::LinuxFileSystem fs(drives.PathMapper());
   linux_backend::LinuxClock clock;
   linux_backend::LinuxHostFiles hostFiles;
   linux_backend::LinuxSha256 sha256;
+  linux_backend::LinuxSha256 scanDigest;
   linux_backend::LinuxDrivePlaces places(drives);
+  // Root run with HOME in another user's folder would write through whatever links that user
+  // planted there: refused before anything is written.
+  const bool writesNothing = args.size() == 1 && (args[0] == "--help" || args[0] == "--version");
+  if (const std::string foreign = linux_backend::ForeignUserFolder();
+      !foreign.empty() && !writesNothing) {
+    stderrText << "drivewarden-scan: " << dw::app::cli::TerminalSafe(foreign) << "\n";
+    return dw::app::cli::kExitCannotRun;
+  }
   // What the store does of its own accord goes to the diagnostic stream only.
   const dw::keep::StoreServices store{
       hostFiles, sha256,
@@ -79,7 +95,8 @@ int main(int argc, char** argv) {
   const int status = dw::app::cli::RunScanCommand(
       args, stdinText, stdoutText, stderrText, fs, clock,
       [] { return linux_backend::ScanLogPath(linux_backend::ApplicationFolder()); }, echoAnswers,
-      {&keeper, &kept, ::isatty(STDERR_FILENO) != 0 ? &work : nullptr}, &drives, station);
+      {&keeper, &kept, ::isatty(STDERR_FILENO) != 0 ? &work : nullptr, &scanDigest}, &drives,
+      station);
   linux_backend::MarkScanPhase("done");
   return status;
 }

@@ -7,16 +7,19 @@
 #include <string>
 #include <vector>
 
+#include "app/cli/computer_command.h"
 #include "app/cli/scan_command.h"
 #include "app/cli/terminal_text.h"
 #include "app/cli/terminal_text_io.h"
 #include "app/cli/terminal_work.h"
+#include "computer/all_kept_items.h"
 #include "drives/drive_list.h"
 #include "keep/keeper.h"
 #include "keep/kept_store.h"
 #include "platform/windows/application_paths.h"
 #include "platform/windows/text_encoding.h"
 #include "platform/windows/windows_clock.h"
+#include "platform/windows/windows_computer_system.h"
 #include "platform/windows/windows_drive_source.h"
 #include "platform/windows/windows_file_system.h"
 #include "platform/windows/windows_host_files.h"
@@ -68,18 +71,28 @@ int main() {
   win::WindowsClock clock;
   win::WindowsHostFiles hostFiles;
   win::WindowsSha256 sha256;
+  win::WindowsSha256 scanDigest;
   win::WindowsDrivePlaces places;
   const dw::keep::StoreServices store{hostFiles, sha256, places, win::KeptStoreFolder(), {}};
   dw::keep::Keeper keeper(store);
-  dw::keep::KeptStore kept(store);
+  dw::keep::KeptStore driveKept(store);
   // Answers typed on a console are already visible; piped ones are shown beside their question.
   const bool echoAnswers = !IsConsole(STD_INPUT_HANDLE);
+  // The computer's own kept items stand beside the drives' in one list.
+  win::WindowsComputerSystem computer;
+  dw::computer::ComputerKept computerKept(hostFiles, sha256, win::KeptStoreFolder());
+  dw::computer::AllKeptItems kept(driveKept, computerKept, computer);
+  if (dw::app::cli::AsksAboutComputer(args)) {
+    dw::app::cli::ComputerParts parts{computer, computerKept, hostFiles, win::KeptStoreFolder()};
+    return dw::app::cli::RunComputerCommand(args, stdinText, stdoutText, stderrText, echoAnswers,
+                                            &parts);
+  }
   // The progress line only where a person watches standard error.
   dw::app::cli::TerminalWork work(stderrText);
   return dw::app::cli::RunScanCommand(
       args, stdinText, stdoutText, stderrText, fs, clock,
       [] { return dw::scan::JoinPath(win::ApplicationFolder(), "scan.log"); }, echoAnswers,
-      {&keeper, &kept, IsConsole(STD_ERROR_HANDLE) ? &work : nullptr}, nullptr,
+      {&keeper, &kept, IsConsole(STD_ERROR_HANDLE) ? &work : nullptr, &scanDigest}, nullptr,
       // No watch and no journal here: --watch and --journal are refused with a reason.
       {nullptr, nullptr, [&drives](const std::string& root) {
          if (root.size() != 2 || root[1] != ':') return std::string();

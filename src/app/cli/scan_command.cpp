@@ -49,6 +49,7 @@ struct ScanRun {
     scan::ScanServices services{fs, dialogs, clock, scanLogPath()};
     services.keeper = keep.keeper;
     services.work = keep.work;
+    services.digest = keep.digest;
     services.drives = drives;
     services.observer = report;
     // The closing note says where the copies went, as the window's does, in this tool's words.

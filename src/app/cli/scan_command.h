@@ -13,6 +13,7 @@
 #include "platform/drive_source.h"
 #include "platform/file_system.h"
 #include "platform/long_work.h"
+#include "platform/sha256.h"
 #include "scan/keep_before_removal.h"
 
 namespace dw::app::cli {
@@ -25,6 +26,8 @@ struct KeepParts {
   keep::KeptItems* kept = nullptr;
   // Shows how far keeping and removing are (on a terminal); none shows nothing.
   platform::LongWork* work = nullptr;
+  // Compares the worm's program copies by their bytes; none compares nothing.
+  platform::Sha256* digest = nullptr;
 };
 
 // What the station modes need from the system; each one left out refuses its option.

@@ -42,6 +42,14 @@ platform::Answer TerminalDialogs::AskNoByDefault(const std::string& title,
   return Answered(TerminalSafe(title + ": " + text) + " [y/N] ", {}, platform::Answer::kNo);
 }
 
+platform::Answer TerminalDialogs::AskForGood(const std::string& title, const std::string& text) {
+  const std::string prompt = TerminalSafe(title + ": " + text) + " [y/N] ";
+  if (mode_ == AnswerMode::kAsk) return Answered(prompt, {}, platform::Answer::kNo);
+  ++questions_;
+  out_ << prompt << "n (" << kForGoodNotAssumed << ")\n" << flush;
+  return platform::Answer::kNo;
+}
+
 platform::Answer TerminalDialogs::Answered(const std::string& prompt, const std::string& details,
                                            platform::Answer empty) {
   ++questions_;

@@ -12,6 +12,9 @@ namespace dw::app::cli {
 
 // Printed before a question is asked again after an answer that means nothing.
 inline constexpr const char* kAnswerHint = "Answer y, n or ?";
+// Said where --assume-yes or --assume-no meets a removal with no copy.
+inline constexpr const char* kForGoodNotAssumed =
+    "only a person at the terminal removes it for good; it stays on the drive";
 
 // Questions on a terminal: "TITLE: QUESTION [Y/n] ", read from `in`. An empty answer is Yes
 // (the default button), y/yes Yes, n/no No, anything else asks again after kAnswerHint; the end
@@ -29,6 +32,9 @@ class TerminalDialogs : public platform::Dialogs {
                        const std::string& details) override;
   // As Ask, but "[y/N]": an empty answer is No.
   platform::Answer AskNoByDefault(const std::string& title, const std::string& text) override;
+  // As AskNoByDefault, but read from the terminal only: --assume-yes (and --assume-no) answer it
+  // No, and the entry stays where it is.
+  platform::Answer AskForGood(const std::string& title, const std::string& text) override;
   void ShowMessage(const std::string& title, const std::string& text) override;
   void ShowFailureReport(const std::string& text) override;
 

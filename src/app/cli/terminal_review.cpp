@@ -26,6 +26,7 @@ void TerminalReview::PrintList(const platform::ReviewRequest& request, bool deta
       out_ << std::string(2 + width - shown.size(), ' ') << shown << ". " << TerminalSafe(row.name);
       if (!row.size.empty()) out_ << "  (" << TerminalSafe(row.size) << ")";
       if (!row.newName.empty()) out_ << "  -> " << TerminalSafe(row.newName);
+      if (!row.ticked) out_ << "  [left as it is]";
       out_ << "\n";
       if (details) out_ << IndentedDetails(row.details, std::string(4 + width, ' '));
     }
@@ -41,8 +42,9 @@ platform::ReviewAnswer TerminalReview::Show(const platform::ReviewRequest& reque
   // The intro speaks of tick boxes and buttons, which the terminal has not: the title and the
   // question say what there is to know.
   PrintList(request, showDetails_);
-  out_ << TerminalSafe(scan::ReviewOutcomeText(request, platform::AllTicked(request))) << "\n";
-  const platform::ReviewAnswer clean{platform::ReviewChoice::kClean, platform::AllTicked(request)};
+  out_ << TerminalSafe(scan::ReviewOutcomeText(request, platform::DefaultTicks(request))) << "\n";
+  const platform::ReviewAnswer clean{platform::ReviewChoice::kClean,
+                                     platform::DefaultTicks(request)};
   const platform::ReviewAnswer leave{platform::ReviewChoice::kLeaveAll, {}};
   switch (dialogs_.Mode()) {
     case AnswerMode::kAssumeYes:

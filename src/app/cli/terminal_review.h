@@ -12,8 +12,9 @@ inline constexpr const char* kReviewPrompt = "Clean all of this? [Y/n/e] ";
 inline constexpr const char* kReviewHint = "Answer y, n, e or ?";
 
 // The review on a terminal: after its title, the groups as one numbered list ("  3. Thesis.docx.lnk
-// (3.1 MB)"), the line saying what cleaning does, then one question, kReviewPrompt. An empty answer
-// or y cleans everything listed, n leaves it all, e asks about each entry on its own, ? prints
+// (3.1 MB)"; a row that starts unticked ends in "[left as it is]"), the line saying what cleaning
+// does, then one question, kReviewPrompt. An empty answer or y cleans what the list does not leave,
+// n leaves it all, e asks about each entry on its own, ? prints
 // every entry's evidence and asks again; the end of the input leaves all. --assume-yes and
 // --assume-no answer it as they answer the questions. Every text is shown terminal-safe.
 class TerminalReview : public platform::WormReview {

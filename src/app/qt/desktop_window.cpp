@@ -72,7 +72,8 @@ DesktopWindow::DesktopWindow(DesktopParts parts)
                            kTrayRestoresOnClick,
                            parts_.keeper,
                            &longWork_,
-                           &review_});
+                           &review_,
+                           parts_.digest});
   longWork_.SetOwner(&window_);
   longWork_.OnBusyChanged([this](bool busy) { window_.SetCommandsEnabled(!busy); });
   // The program's own settings of a box raise its click inside the setting.

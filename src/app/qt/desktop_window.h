@@ -24,6 +24,7 @@
 #include "platform/random_source.h"
 #include "platform/registry.h"
 #include "platform/settings_store.h"
+#include "platform/sha256.h"
 #include "platform/url_opener.h"
 #include "scan/keep_before_removal.h"
 #include "shell/form1.h"
@@ -54,6 +55,7 @@ struct DesktopParts {
   std::optional<bool> trayOverDBus = std::nullopt;
   // Keeps a copy of each confirmed entry before a scan removes it; none when not set.
   scan::KeepBeforeRemoval* keeper = nullptr;
+  platform::Sha256* digest = nullptr;  // for the scan's own comparisons, apart from the store's
 };
 
 // The main window with its controls, boxes, tray and behaviour, put together. Needs a

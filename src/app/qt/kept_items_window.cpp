@@ -292,6 +292,10 @@ void KeptItemsWindow::RestoreOne(const keep::KeptItem& item) {
         store_->Restore(item.id, folder, &progress);
       });
     }
+    // Names the folder does not take were changed; the user hears which.
+    if (const std::string note = store_->RestoreNote(); !note.empty()) {
+      ShowDone(Q(scan::EscapedText(note)));
+    }
     Refresh();
     OfferToForget(item, folder);
   } catch (const platform::WorkCancelled& cancelled) {

@@ -20,6 +20,7 @@
 #include "platform/linux/mount_monitor.h"
 #include "platform/linux/qt_settings_store.h"
 #include "platform/linux/scan_log_location.h"
+#include "platform/linux/user_folders.h"
 #include "platform/linux/xdg_autostart_registry.h"
 #include "scan/product.h"
 
@@ -42,6 +43,13 @@ int main(int argc, char** argv) {
     return 1;
   }
 
+  // Root run with HOME in another user's folder would write through whatever links that user
+  // planted there: refused before anything is written.
+  if (const std::string foreign = linux_backend::ForeignUserFolder(); !foreign.empty()) {
+    std::fprintf(stderr, "drivewarden: %s\n", foreign.c_str());
+    return 1;
+  }
+
   linux_backend::LinuxDriveSource drives;
   linux_backend::LinuxFileSystem fs(drives.PathMapper());
   linux_backend::LinuxClock clock;
@@ -53,6 +61,7 @@ int main(int argc, char** argv) {
   const std::string folder = app.Folder();
   linux_backend::LinuxHostFiles hostFiles;
   linux_backend::LinuxSha256 sha256;
+  linux_backend::LinuxSha256 scanDigest;
   linux_backend::LinuxDrivePlaces places(drives);
   const dw::keep::StoreServices keptStore{
       hostFiles, sha256,
@@ -64,7 +73,7 @@ int main(int argc, char** argv) {
   dw::app::qt::DesktopWindow window(dw::app::qt::DesktopParts{
       fs, clock, settings, drives, registry, app, random, urlOpener, folder,
       linux_backend::ScanLogPath(folder), dw::config::kSiteUrl, dw::app::qt::EndProcessNow,
-      std::nullopt, &kept, std::nullopt, &keeper});
+      std::nullopt, &kept, std::nullopt, &keeper, &scanDigest});
   // Watching starts before start-up lists the drives, so no mount falls between the two.
   linux_backend::MountMonitor monitor(drives);
   dw::app::qt::DriveEventWatch watch(monitor, window.Form());

@@ -12,9 +12,11 @@ constexpr quintptr kGroupLine = 0;
 }  // namespace
 
 ReviewModel::ReviewModel(const platform::ReviewRequest& request, QObject* parent)
-    : QAbstractItemModel(parent), request_(request), ticked_(platform::AllTicked(request)) {
+    : QAbstractItemModel(parent), request_(request), ticked_(platform::DefaultTicks(request)) {
   for (const platform::ReviewGroup& group : request_.groups) {
-    tickedCount_.push_back(group.rows.size());
+    std::size_t ticked = 0;
+    for (const platform::ReviewRow& row : group.rows) ticked += row.ticked ? 1 : 0;
+    tickedCount_.push_back(ticked);
     std::vector<std::size_t> identity(group.rows.size());
     std::iota(identity.begin(), identity.end(), std::size_t{0});
     order_.push_back(identity);

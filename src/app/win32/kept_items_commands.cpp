@@ -91,6 +91,9 @@ void KeptItemsWindow::RestoreOne(const keep::KeptItem& item) {
         store_->Restore(item.id, folder, &progress);
       });
     }
+    // Names the folder does not take were changed; the user hears which.
+    if (const std::string note = store_->RestoreNote(); !note.empty())
+      Show(scan::EscapedText(note), MB_OK | MB_ICONINFORMATION);
     Refresh();
     OfferToForget(item, folder);
   } catch (const platform::WorkCancelled& cancelled) {

@@ -2,6 +2,7 @@
 
 #include <windowsx.h>
 
+#include "computer/computer_check.h"
 #include "platform/notify_shell.h"
 #include "platform/windows/text_encoding.h"
 #include "platform/windows/win32_error.h"
@@ -81,6 +82,10 @@ bool KeptItemsMenus::Command(UINT id) {
     window_.Open();
     return true;
   }
+  if (id == kCheckComputerCommand && checkComputer_) {
+    checkComputer_();
+    return true;
+  }
   if (id == kQuitCommand && quit_) {
     quit_();
     return true;
@@ -98,6 +103,10 @@ void KeptItemsMenus::PopUp(HWND owner, POINT at, bool withShow) {
   }
   AppendMenuW(menu, MF_STRING, kKeptItemsCommand,
               platform::windows::Utf8ToWide(shell::kKeptItemsMenuEntry).c_str());
+  if (withShow && checkComputer_) {
+    AppendMenuW(menu, MF_STRING, kCheckComputerCommand,
+                platform::windows::Utf8ToWide(computer::kCheckMenuEntry).c_str());
+  }
   if (withShow && quit_) {
     AppendMenuW(menu, MF_SEPARATOR, 0, nullptr);
     AppendMenuW(menu, MF_STRING, kQuitCommand,

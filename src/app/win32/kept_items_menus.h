@@ -12,6 +12,7 @@ namespace dw::app::win32 {
 inline constexpr UINT kShowCommand = 40001;
 inline constexpr UINT kKeptItemsCommand = 40002;
 inline constexpr UINT kQuitCommand = 40003;
+inline constexpr UINT kCheckComputerCommand = 40004;
 
 // The ways to the Kept Items window: a context menu on the tray icon ("Show", "Kept Items...",
 // "Quit") and on the scan history list ("Kept Items..."). The tray control's window and the
@@ -28,6 +29,9 @@ class KeptItemsMenus {
   KeptItemsMenus(const KeptItemsMenus&) = delete;
   KeptItemsMenus& operator=(const KeptItemsMenus&) = delete;
 
+  // Adds "Check This Computer..." to the tray icon's menu, carried out by `check`.
+  void SetComputerCheck(std::function<void()> check) { checkComputer_ = std::move(check); }
+
   // Carries out one of the commands above; false for any other.
   bool Command(UINT id);
 
@@ -41,6 +45,7 @@ class KeptItemsMenus {
   KeptItemsWindow& window_;
   std::function<void()> showMainWindow_;
   std::function<void()> quit_;
+  std::function<void()> checkComputer_;
 };
 
 }  // namespace dw::app::win32

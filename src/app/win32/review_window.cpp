@@ -118,9 +118,15 @@ class Win32WormReview::Window {
 
 Win32WormReview::Window::Window(HINSTANCE instance, HWND owner,
                                 const platform::ReviewRequest& request, const std::string& title)
-    : instance_(instance), owner_(owner), request_(request), ticked_(platform::AllTicked(request)) {
-  for (const platform::ReviewGroup& group : request_.groups)
-    tickedCount_.push_back(group.rows.size());
+    : instance_(instance),
+      owner_(owner),
+      request_(request),
+      ticked_(platform::DefaultTicks(request)) {
+  for (const platform::ReviewGroup& group : request_.groups) {
+    std::size_t ticked = 0;
+    for (const platform::ReviewRow& row : group.rows) ticked += row.ticked ? 1 : 0;
+    tickedCount_.push_back(ticked);
+  }
   WNDCLASSEXW windowClass{};
   windowClass.cbSize = sizeof windowClass;
   windowClass.lpfnWndProc = &Window::Procedure;
@@ -274,8 +280,15 @@ void Win32WormReview::Window::FillList() {
       cell(item, 2, group.rows[r].newName);
     }
   }
-  // Every box ticked at start; lists tick none of the items they are given.
+  // Each box as its row starts; lists tick none of the items they are given.
   SetPicture(-1, kTicked);
+  for (std::size_t g = 0; g < request_.groups.size(); ++g) {
+    if (tickedCount_[g] == request_.groups[g].rows.size()) continue;
+    for (std::size_t r = 0; r < request_.groups[g].rows.size(); ++r) {
+      if (!ticked_[g][r]) SetPicture(groupLine_[g] + 1 + static_cast<int>(r), kCleared);
+    }
+    ShowGroupTicks(static_cast<int>(g));
+  }
   setting_ = false;
   SendMessageW(list_, WM_SETREDRAW, TRUE, 0);
   // The first finding is current, so its evidence shows and Space ticks it at once.

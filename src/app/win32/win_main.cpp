@@ -15,6 +15,8 @@
 #include "app/win32/win32_dialogs.h"
 #include "app/win32/win32_long_work.h"
 #include "app/win32/win32_services.h"
+#include "computer/all_kept_items.h"
+#include "computer/check_command.h"
 #include "dw/build_config.h"
 #include "keep/keeper.h"
 #include "keep/kept_store.h"
@@ -23,6 +25,7 @@
 #include "platform/windows/shell_url_opener.h"
 #include "platform/windows/text_encoding.h"
 #include "platform/windows/windows_clock.h"
+#include "platform/windows/windows_computer_system.h"
 #include "platform/windows/windows_drive_source.h"
 #include "platform/windows/windows_file_system.h"
 #include "platform/windows/windows_host_files.h"
@@ -79,9 +82,14 @@ int Run(HINSTANCE instance) {
   const std::string folder = win::ApplicationFolder();
   win::WindowsHostFiles hostFiles;
   win::WindowsSha256 sha256;
+  win::WindowsSha256 scanDigest;
   win::WindowsDrivePlaces places;
   const dw::keep::StoreServices keptStore{hostFiles, sha256, places, win::KeptStoreFolder(), {}};
-  dw::keep::KeptStore kept(keptStore);
+  dw::keep::KeptStore driveKept(keptStore);
+  // The computer check's kept items stand beside the drives' in Kept Items.
+  win::WindowsComputerSystem computer;
+  dw::computer::ComputerKept computerKept(hostFiles, sha256, win::KeptStoreFolder());
+  dw::computer::AllKeptItems kept(driveKept, computerKept, computer);
   dw::keep::Keeper keeper(keptStore);
   app::Win32LongWork longWork(instance);
   app::Win32WormReview review(instance, window.Handle(),
@@ -110,7 +118,8 @@ int Run(HINSTANCE instance) {
                                            false,
                                            &keeper,
                                            &longWork,
-                                           &review});
+                                           &review,
+                                           &scanDigest});
   window.Attach(form);
 
   app::KeptItemsWindow keptItems(instance);
@@ -127,6 +136,11 @@ int Run(HINSTANCE instance) {
       },
       // As the close box: the icon leaves the tray and the program ends.
       [&window] { PostMessageW(window.Handle(), WM_CLOSE, 0, 0); });
+
+  keptMenus.SetComputerCheck([&] {
+    dw::computer::RunCheckCommand(computer, computerKept, hostFiles, win::KeptStoreFolder(), review,
+                                  dialogs);
+  });
 
   form.Form_Load();
   window.ShowAfterLoad();

@@ -1,31 +1,41 @@
 #include "platform/linux/linux_drive_places.h"
 
-#include <fcntl.h>
-#include <linux/msdos_fs.h>
-#include <sys/ioctl.h>
 #include <sys/stat.h>
-#include <unistd.h>
+#include <sys/sysmacros.h>
 
 #include <climits>
 #include <cstdlib>
 #include <exception>
+#include <fstream>
+#include <sstream>
 
-#include "platform/linux/dos_attributes.h"
-#include "platform/linux/scoped_fd.h"
+#include "platform/linux/mount_table.h"
+#include "platform/linux/sysfs_block.h"
+#include "platform/linux/volume_identity.h"
 
 namespace dw::platform::linux_backend {
 
 namespace {
 
-// FAT's volume serial number of the file system holding `folder`; others tell none here.
-std::optional<std::uint32_t> SerialOf(const std::string& folder) {
-  const ScopedFd fd(::open(folder.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC));
-  std::uint32_t serial = 0;
-  if (!fd.Valid() || ChannelForFd(fd.Get()) != AttributeChannel::kFatIoctl ||
-      ::ioctl(fd.Get(), FAT_IOCTL_GET_VOLUME_ID, &serial) != 0) {
-    return std::nullopt;
+DrivePlace PlaceOf(const std::string& folder, const VolumeIdentity& identity) {
+  return DrivePlace{folder, identity.label, identity.serial, identity.id};
+}
+
+// The identity of the file system holding `folder` (device `device`), found through the mount
+// table; none for one not on a block device (tmpfs, an overlay) or when the table cannot be read.
+VolumeIdentity HoldingVolume(const LinuxDriveSource::Paths& paths, const std::string& folder,
+                             dev_t device) {
+  std::ifstream in(paths.mountInfo);
+  std::ostringstream text;
+  text << in.rdbuf();
+  if (!in) return {};
+  for (const MountEntry& mount : ParseMountInfo(text.str())) {
+    if (mount.major != major(device) || mount.minor != minor(device)) continue;
+    const auto block = ProbeBlockDevice(paths.sysRoot, mount);
+    if (!block || block->devNumber.empty()) return {};
+    return IdentifyVolume(block->devNumber, folder);
   }
-  return serial;
+  return {};
 }
 
 }  // namespace
@@ -42,9 +52,12 @@ std::optional<DrivePlace> LinuxDrivePlaces::Find(const std::string& root) {
     }
     const char letter = static_cast<char>(root[0] & ~0x20);
     for (const RemovableVolume& volume : drives_.Volumes()) {
-      if (volume.letter == std::string(1, letter)) {
-        return DrivePlace{volume.mountPoint, volume.label, SerialOf(volume.mountPoint)};
-      }
+      if (volume.letter != std::string(1, letter)) continue;
+      VolumeIdentity identity = volume.devNumber.empty()
+                                    ? VolumeIdentity{}
+                                    : IdentifyVolume(volume.devNumber, volume.mountPoint);
+      identity.label = volume.label;
+      return PlaceOf(volume.mountPoint, identity);
     }
     return std::nullopt;
   }
@@ -52,7 +65,9 @@ std::optional<DrivePlace> LinuxDrivePlaces::Find(const std::string& root) {
   if (root.empty() || ::stat(root.c_str(), &st) != 0 || !S_ISDIR(st.st_mode)) return std::nullopt;
   char absolute[PATH_MAX];
   if (::realpath(root.c_str(), absolute) == nullptr) return std::nullopt;
-  return DrivePlace{absolute, "", SerialOf(absolute)};
+  // A stick scanned by its folder is told by its own label and serial; a bare mount folder
+  // left after the stick went is on another file system, and is told so.
+  return PlaceOf(absolute, HoldingVolume(drives_.FilePaths(), absolute, st.st_dev));
 }
 
 }  // namespace dw::platform::linux_backend

@@ -66,6 +66,9 @@ void LinuxDriveSource::Refresh() {
   std::vector<RemovableVolume> found;
   std::set<std::string> devices;
   for (const MountEntry& mount : mounts) {
+    // Only the whole file system is a drive: a bind mount of one of its folders (which may
+    // outlive the stick's own mount) shows the owner's folder as if it were the root.
+    if (mount.root != "/") continue;
     const auto device = ProbeBlockDevice(paths_.sysRoot, mount);
     if (!device || !(device->removable || device->onUsb)) continue;
     // One letter per volume, as on Windows: a second mount of the same device is not a drive.
@@ -76,6 +79,7 @@ void LinuxDriveSource::Refresh() {
     volume.label = device->devNumber.empty() ? std::string() : labels_(device->devNumber);
     volume.type = device->optical ? drive_type::kCdRom : drive_type::kRemovable;
     volume.identity = deviceKey + "\n" + mount.mountPoint;
+    volume.devNumber = device->devNumber;
     found.push_back(std::move(volume));
   }
 

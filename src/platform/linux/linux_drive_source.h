@@ -18,6 +18,7 @@ struct RemovableVolume {
   std::string label;                  // the file system's label, empty when it has none
   int type = drive_type::kRemovable;  // kCdRom for optical discs
   std::string identity;               // what tells this mount from another one
+  std::string devNumber;              // the block device "MAJ:MIN"; empty when none is known
 };
 
 // The ready removable drives of a Linux system: the mounts of the mount table whose disk has

@@ -32,6 +32,12 @@ std::optional<std::vector<DataExtent>> FdReader::DataExtents() {
   return extents;
 }
 
+bool FdReader::ChangedSinceOpened() {
+  // Any write moves the change time, with the fine-grained clock once the time was looked at.
+  const Entry now = StatFd(fd_);
+  return now.size != opened_.size || now.changeTime != opened_.changeTime;
+}
+
 void FdReader::SeekTo(std::uint64_t offset) {
   if (::lseek(fd_, static_cast<off_t>(offset), SEEK_SET) < 0) ThrowErrno();
 }

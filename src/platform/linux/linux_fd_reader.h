@@ -19,6 +19,7 @@ class FdReader : public ContentReader {
   std::size_t Read(char* buffer, std::size_t size) override;
   std::optional<std::vector<DataExtent>> DataExtents() override;
   void SeekTo(std::uint64_t offset) override;
+  bool ChangedSinceOpened() override;
 
  private:
   std::optional<std::vector<DataExtent>> FindExtents(off_t end);

@@ -1,5 +1,6 @@
 #include "platform/linux/linux_file_system.h"
 #include "platform/linux/append_lock.h"
+#include "platform/name_folding.h"
 
 #include <dirent.h>
 #include <fcntl.h>
@@ -83,18 +84,6 @@ std::string ParentOf(const std::string& path) {
 
 std::string Join(const std::string& folder, const std::string& name) {
   return !folder.empty() && folder.back() == '/' ? folder + name : folder + "/" + name;
-}
-
-char FoldAscii(char c) {
-  return c >= 'A' && c <= 'Z' ? static_cast<char>(c - 'A' + 'a') : c;
-}
-
-bool EqualIgnoringAsciiCase(std::string_view a, std::string_view b) {
-  if (a.size() != b.size()) return false;
-  for (std::size_t i = 0; i < a.size(); ++i) {
-    if (FoldAscii(a[i]) != FoldAscii(b[i])) return false;
-  }
-  return true;
 }
 
 struct stat LStat(const std::string& path) {
@@ -207,7 +196,8 @@ std::vector<std::string> LinuxFileSystem::FindFiles(const std::string& folder,
   Directory dir(AT_FDCWD, host.c_str());
   std::vector<std::string> found;
   dir.Each([&](std::string_view entry, const dirent& d) {
-    if (EqualIgnoringAsciiCase(entry, name) && dir.TypeOf(d) != DT_DIR) found.emplace_back(entry);
+    if (platform::SameNameIgnoringCase(entry, name) && dir.TypeOf(d) != DT_DIR)
+      found.emplace_back(entry);
   });
   return found;
 }
@@ -257,7 +247,9 @@ std::string LinuxFileSystem::ReadWholeText(const std::string& path) {
 }
 
 void LinuxFileSystem::AppendText(const std::string& path, const std::string& text) {
-  ScopedFd fd(::open(HostPath(path).c_str(), O_WRONLY | O_APPEND | O_CREAT | O_CLOEXEC, 0644));
+  // Never through a link: one planted where the file goes would take the lines elsewhere.
+  ScopedFd fd(
+      ::open(HostPath(path).c_str(), O_WRONLY | O_APPEND | O_CREAT | O_NOFOLLOW | O_CLOEXEC, 0644));
   if (!fd.Valid()) ThrowErrno();
   std::size_t done = 0;
   while (done < text.size()) {
@@ -272,7 +264,8 @@ void LinuxFileSystem::AppendText(const std::string& path, const std::string& tex
 }
 
 void LinuxFileSystem::AppendLine(const std::string& path, const std::string& line) {
-  ScopedFd fd(::open(HostPath(path).c_str(), O_RDWR | O_APPEND | O_CREAT | O_CLOEXEC, 0644));
+  ScopedFd fd(
+      ::open(HostPath(path).c_str(), O_RDWR | O_APPEND | O_CREAT | O_NOFOLLOW | O_CLOEXEC, 0644));
   if (!fd.Valid()) ThrowErrno();
   LockForAppend(fd.Get());
   struct stat st {};

@@ -4,14 +4,18 @@
 #include <fcntl.h>
 #include <stdio.h>
 #include <sys/stat.h>
+#include <sys/vfs.h>
 #include <unistd.h>
 
 #include <cerrno>
 #include <vector>
 
+#include "platform/linux/dos_attributes.h"
 #include "platform/linux/errno_error.h"
 #include "platform/linux/fd_writer.h"
+#include "platform/linux/linux_root_entries.h"
 #include "platform/linux/scoped_fd.h"
+#include "platform/windows_names.h"
 
 namespace dw::platform::linux_backend {
 
@@ -134,6 +138,27 @@ class LinuxHostFolder : public HostFolder {
     if (::utimensat(held_->fd.Get(), name.c_str(), times, AT_SYMLINK_NOFOLLOW) != 0) ThrowErrno();
   }
 
+  void SetAttributes(const std::string& name, std::uint32_t attributes) override {
+    CheckInPlace();
+    const int fd = held_->fd.Get();
+    struct stat st {};
+    if (::fstatat(fd, name.c_str(), &st, AT_SYMLINK_NOFOLLOW) != 0) ThrowErrno();
+    if (S_ISLNK(st.st_mode)) return;
+    // Through the same channels a scan reads them by, so that the drive shows them again.
+    const std::string path = root_entries::ProcPath(fd, name);
+    const EntryRef entry{fd, name.c_str(), path, name, S_ISDIR(st.st_mode), false, st.st_mode};
+    // A new entry has no word of its own yet: the first channel the file system takes is used.
+    for (AttributeChannel channel = ChannelForFd(fd);; channel = NextChannel(channel)) {
+      try {
+        return WriteDosAttributes(channel, entry, attributes);
+      } catch (const ErrnoError& e) {
+        const bool unsupported = e.Code() == ENOTSUP || e.Code() == EOPNOTSUPP;
+        if (!unsupported) throw;
+        if (channel == AttributeChannel::kPosix || channel == AttributeChannel::kNone) return;
+      }
+    }
+  }
+
   void Rename(const std::string& from, const std::string& to) override {
     CheckInPlace();
     const int fd = held_->fd.Get();
@@ -151,6 +176,15 @@ class LinuxHostFolder : public HostFolder {
   }
 
   void RemoveTree(const std::string& name) override { RemoveIn(held_->fd.Get(), name); }
+
+  // FAT and exFAT take what Windows takes; every other file system here takes any name.
+  std::string ValidName(const std::string& name) override {
+    constexpr long kFat = 0x4d44, kExfat = 0x2011BAB0;
+    struct statfs fs {};
+    if (::fstatfs(held_->fd.Get(), &fs) != 0) ThrowErrno();
+    const long type = static_cast<long>(fs.f_type);
+    return type == kFat || type == kExfat ? WindowsValidName(name) : name;
+  }
 
   void Flush() override {
     // One call for a whole tree: its file system writes back everything and reports any write

@@ -5,6 +5,7 @@
 #include <algorithm>
 #include <cerrno>
 #include <cstdio>
+#include <map>
 #include <memory>
 #include <utility>
 
@@ -135,10 +136,32 @@ std::vector<std::string> LinuxOpenedRoot::RemoveKeptEntries(
     const std::string& name, const KeptIdentities& kept, const std::function<void()>& beforeEach) {
   CheckName(name);
   CheckInPlace();
+  // Removing one name of a hard link moves the change time its other names show. For a file
+  // whose other name went here, as the copy held it, an unchanged length and write time stand
+  // in: a write since moves the write time, an unlink does not.
+  struct Unlinked {
+    std::int64_t size;
+    std::int64_t writeTime;
+  };
+  std::map<std::pair<std::uint64_t, std::uint64_t>, Unlinked> unlinked;
   const auto isKept = [&](const std::string& relative, const Entry& entry) {
     const auto it = kept.find(relative);
-    return it != kept.end() && SameKeptEntry(relative, it->second.first, it->second.second,
-                                             KindOf(entry, identity_), IdentityOf(entry));
+    if (it == kept.end()) return false;
+    EntryIdentity now = IdentityOf(entry);
+    const auto other = unlinked.find({now.volume, now.file});
+    if (other != unlinked.end() && other->second.size == entry.size &&
+        other->second.writeTime == entry.writeTime) {
+      now.changeTime = it->second.second.changeTime;
+    }
+    return SameKeptEntry(relative, it->second.first, it->second.second, KindOf(entry, identity_),
+                         now);
+  };
+  const auto unlinkFile = [&](int dirFd, const std::string& child, const Entry& entry) {
+    UnlinkForced(dirFd, child, entry.mode);
+    if (entry.links > 1) {
+      const EntryIdentity was = IdentityOf(entry);
+      unlinked[{was.volume, was.file}] = {entry.size, entry.writeTime};
+    }
   };
   const Entry top = StatEntry(RootFd(), name);
   if (!isKept("", top)) return {""};
@@ -182,7 +205,7 @@ std::vector<std::string> LinuxOpenedRoot::RemoveKeptEntries(
           level.keep = true;
           continue;
         }
-        UnlinkForced(current.Get(), child, again.mode);
+        unlinkFile(current.Get(), child, again);
         continue;
       }
       ScopedFd inside = EnterFolder(current.Get(), child, entry, identity_, true);

@@ -13,17 +13,13 @@ namespace {
 // request and give the one that a later mount may get again.
 constexpr unsigned kStatxMountIdUnique = 0x4000;
 
-char FoldAscii(char c) {
-  return c >= 'A' && c <= 'Z' ? static_cast<char>(c - 'A' + 'a') : c;
-}
-
 }  // namespace
 
 Entry StatAt(int dirFd, const char* name, int flags) {
   struct statx sx {};
   if (::statx(dirFd, name, flags | AT_NO_AUTOMOUNT,
               STATX_TYPE | STATX_MODE | STATX_INO | STATX_SIZE | STATX_MTIME | STATX_CTIME |
-                  STATX_BLOCKS | STATX_MNT_ID | kStatxMountIdUnique,
+                  STATX_NLINK | STATX_BLOCKS | STATX_MNT_ID | kStatxMountIdUnique,
               &sx) != 0) {
     ThrowErrno();
   }
@@ -38,7 +34,9 @@ Entry StatAt(int dirFd, const char* name, int flags) {
   entry.size = static_cast<std::int64_t>(sx.stx_size);
   entry.lastWrite = sx.stx_mtime.tv_sec;
   entry.changeTime = sx.stx_ctime.tv_sec * 1'000'000'000LL + sx.stx_ctime.tv_nsec;
+  entry.writeTime = sx.stx_mtime.tv_sec * 1'000'000'000LL + sx.stx_mtime.tv_nsec;
   if ((sx.stx_mask & STATX_BLOCKS) != 0) entry.allocated = sx.stx_blocks * 512;
+  if ((sx.stx_mask & STATX_NLINK) != 0) entry.links = sx.stx_nlink;
   return entry;
 }
 
@@ -72,14 +70,6 @@ const std::string& ProcNames::Of(std::string_view name) {
   path_.resize(prefix_);
   path_.append(name);
   return path_;
-}
-
-bool EqualIgnoringAsciiCase(std::string_view a, std::string_view b) {
-  if (a.size() != b.size()) return false;
-  for (std::size_t i = 0; i < a.size(); ++i) {
-    if (FoldAscii(a[i]) != FoldAscii(b[i])) return false;
-  }
-  return true;
 }
 
 std::vector<Listed> Snapshot(int folderFd) {

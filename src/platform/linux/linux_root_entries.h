@@ -33,6 +33,8 @@ struct Entry {
   std::int64_t size = 0;
   std::int64_t lastWrite = 0;
   std::int64_t changeTime = 0;             // nanoseconds
+  std::int64_t writeTime = 0;              // nanoseconds
+  std::uint64_t links = 1;                 // names of a file: more than one for a hard link
   std::optional<std::uint64_t> allocated;  // bytes of blocks, when the file system tells
   bool IsFolder() const { return S_ISDIR(mode); }
   bool IsLink() const { return S_ISLNK(mode); }
@@ -63,8 +65,6 @@ class ProcNames {
   std::string path_;
   std::size_t prefix_;
 };
-
-bool EqualIgnoringAsciiCase(std::string_view a, std::string_view b);
 
 struct Listed {
   std::string name;

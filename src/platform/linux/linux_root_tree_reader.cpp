@@ -39,7 +39,8 @@ void LinuxOpenedRoot::Walk(const std::string& name, TreeVisitor& visitor) {
                          const Entry& entry) {
     TreeItem item;
     item.relativePath = relative;
-    item.attributes = AttributesOf(channel_, dirFd, entryName, entry);
+    if (visitor.WantsAttributes())
+      item.attributes = AttributesOf(channel_, dirFd, entryName, entry);
     item.lastWrite = entry.lastWrite;
     item.identity = IdentityOf(entry);
     if (entry.IsFolder() && !OtherMount(entry, identity_)) {

@@ -11,6 +11,7 @@
 #include "platform/linux/linux_opened_root.h"
 #include "platform/linux/linux_root_entries.h"
 #include "platform/linux/scan_phase_times.h"
+#include "platform/name_folding.h"
 
 // Looking at the held root: listings, attributes, facts, a file's head, names as stored.
 
@@ -81,7 +82,7 @@ std::vector<ListedEntry> LinuxOpenedRoot::ListEntries() {
 std::vector<std::string> LinuxOpenedRoot::FindFiles(const std::string& name) {
   std::vector<std::string> found;
   EachEntry(RootFd(), [&](std::string_view entry, unsigned char type) {
-    if (type != DT_DIR && EqualIgnoringAsciiCase(entry, name)) found.emplace_back(entry);
+    if (type != DT_DIR && platform::SameNameIgnoringCase(entry, name)) found.emplace_back(entry);
   });
   return found;
 }
@@ -160,7 +161,8 @@ bool LinuxOpenedRoot::HasFile(const std::vector<std::string>& parts) {
       spelling = part;
     } else {
       EachEntry(current.Get(), [&](std::string_view entry, unsigned char type) {
-        if (spelling.empty() && (type == DT_DIR) != last && EqualIgnoringAsciiCase(entry, part)) {
+        if (spelling.empty() && (type == DT_DIR) != last &&
+            platform::SameNameIgnoringCase(entry, part)) {
           spelling.assign(entry);
         }
       });
@@ -207,7 +209,7 @@ std::optional<std::string> LinuxOpenedRoot::StoredName(const std::string& name) 
   // Another letter case of the name first: that is what most lookups are, and a root with very
   // many entries is then not looked up entry by entry.
   for (const std::string& candidate : listed) {
-    if (!EqualIgnoringAsciiCase(candidate, name)) continue;
+    if (!platform::SameNameIgnoringCase(candidate, name)) continue;
     // A case-sensitive drive reaches nothing by another case, where the owner's system would.
     if (!found || sameEntry(candidate)) return candidate;
   }

@@ -1,5 +1,6 @@
 #include "platform/linux/qt_settings_store.h"
 
+#include <sys/stat.h>
 #include <unistd.h>
 #include <QSettings>
 #include <QStandardPaths>
@@ -50,6 +51,12 @@ void QtSettingsStore::Write(const std::string& application, const std::string& s
   std::error_code error;
   std::filesystem::create_directories(std::filesystem::path(file).parent_path(), error);
   if (error) throw PlatformError(error.message());
+  // The settings are saved anew and renamed over the file, and a link there would be followed
+  // to wherever it points: never written through one.
+  struct stat st {};
+  if (::lstat(file.c_str(), &st) == 0 && !S_ISREG(st.st_mode)) {
+    throw PlatformError(file + " is not a plain file; the settings were not saved.");
+  }
   QSettings settings(QString::fromStdString(file), QSettings::IniFormat);
   settings.setValue(name, text);
   settings.sync();

@@ -55,8 +55,11 @@ bool ReadWhole(const std::string& path, std::string& text) {
   return n == 0;
 }
 
+// A new file only: a leftover of an earlier try goes first (the name itself, a link as a link),
+// and whatever takes the name meanwhile makes the write fail, never written through.
 bool WriteWhole(const std::string& path, const std::string& text) {
-  const int fd = ::open(path.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0644);
+  if (::unlink(path.c_str()) != 0 && errno != ENOENT) return false;
+  const int fd = ::open(path.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, 0644);
   if (fd < 0) return false;
   std::size_t done = 0;
   while (done < text.size()) {
@@ -131,6 +134,8 @@ std::string ScanLogPath(const std::string& applicationFolder) {
   while (folder.size() > 1 && folder.back() == '/') folder.pop_back();
   if (IsPortableFolder(folder)) return (folder == "/" ? "" : folder) + "/scan.log";
   const std::string dataFolder = DataHome() + "/Quillane/Corvantis Drive Warden Kit";
+  // Another user's folder is never written in: the start refuses it (ForeignUserFolder).
+  if (ForeignFolder(dataFolder)) return dataFolder + "/scan.log";
   MakeFolders(dataFolder);
   const std::string path = dataFolder + "/scan.log";
   char resolved[PATH_MAX];

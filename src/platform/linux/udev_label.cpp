@@ -59,6 +59,9 @@ UdevVolume AskUdev(const std::string& devNumber) {
       udev_device_new_from_devnum(context.get(), 'b', makedev(major, minor)));
   if (!device) return volume;
   if (const char* node = udev_device_get_devnode(device.get())) volume.deviceNode = node;
+  if (const char* uuid = udev_device_get_property_value(device.get(), "ID_FS_UUID")) {
+    volume.uuid = uuid;
+  }
   if (const char* encoded = udev_device_get_property_value(device.get(), "ID_FS_LABEL_ENC")) {
     volume.label = DecodeUdevEscapes(encoded);
   } else if (udev_device_get_is_initialized(device.get()) > 0 &&

@@ -11,6 +11,7 @@ struct UdevVolume {
   // Unset when udev has not probed the device: no udev daemon runs, or it has not got to it.
   std::optional<std::string> label;
   std::string deviceNode;  // "/dev/sdb1", from sysfs; empty when the device is unknown
+  std::string uuid;        // the file system's UUID (ID_FS_UUID); empty when udev tells none
 };
 
 // Asks libudev about the block device `devNumber` ("MAJ:MIN").

@@ -140,8 +140,11 @@ std::int32_t XdgAutostartRegistry::SetValue(RegistryKey key, const std::string& 
                            "\nExec=" + DesktopExec(data) +
                            "\nTerminal=false\nX-GNOME-Autostart-enabled=true\n";
   // Written beside and renamed over, so a logon never meets half an entry.
+  // A new file only, never one reached through a link planted under its name.
   const std::string temporary = file + ".tmp";
-  const int fd = ::open(temporary.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0644);
+  if (::unlink(temporary.c_str()) != 0 && errno != ENOENT) return StatusOf(errno);
+  const int fd =
+      ::open(temporary.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, 0644);
   if (fd < 0) return StatusOf(errno);
   const ssize_t written = ::write(fd, text.data(), text.size());
   const int writeError = errno;

@@ -14,6 +14,7 @@
 #include "platform/windows/long_path.h"
 #include "platform/windows/text_encoding.h"
 #include "platform/windows/win32_error.h"
+#include "platform/windows_names.h"
 
 #ifndef SYMBOLIC_LINK_FLAG_ALLOW_UNPRIVILEGED_CREATE
 #define SYMBOLIC_LINK_FLAG_ALLOW_UNPRIVILEGED_CREATE 0x2
@@ -159,6 +160,8 @@ class WindowsHostFolder : public HostFolder {
     return std::make_unique<HandleWriter>(file.Release());
   }
 
+  std::string ValidName(const std::string& name) override { return WindowsValidName(name); }
+
   void MakeLink(const std::string& name, const std::string& target) override {
     // Links are made by path alone: the path is the held folder's own, checked again after.
     CheckInPlace();
@@ -186,6 +189,26 @@ class WindowsHostFolder : public HostFolder {
         static_cast<std::uint64_t>(seconds + 11644473600LL) * 10000000ULL;  // since 1601
     FILETIME time{static_cast<DWORD>(ticks), static_cast<DWORD>(ticks >> 32)};
     if (!SetFileTime(entry.Get(), nullptr, nullptr, &time)) ThrowLastError();
+  }
+
+  void SetAttributes(const std::string& name, std::uint32_t attributes) override {
+    CheckInPlace();
+    const Handle entry(MustOpenIn(Get(), CheckedName(name),
+                                  FILE_READ_ATTRIBUTES | FILE_WRITE_ATTRIBUTES, kShareAll,
+                                  FILE_OPEN, 0));
+    FILE_ATTRIBUTE_TAG_INFO now{};
+    if (!GetFileInformationByHandleEx(entry.Get(), FileAttributeTagInfo, &now, sizeof now)) {
+      ThrowLastError();
+    }
+    if ((now.FileAttributes & FILE_ATTRIBUTE_REPARSE_POINT) != 0) return;  // a link: left alone
+    constexpr DWORD kSettable = FILE_ATTRIBUTE_READONLY | FILE_ATTRIBUTE_HIDDEN |
+                                FILE_ATTRIBUTE_SYSTEM | FILE_ATTRIBUTE_ARCHIVE;
+    FILE_BASIC_INFO basic{};  // times of 0 stay as they are
+    basic.FileAttributes = (now.FileAttributes & ~kSettable) | (attributes & kSettable);
+    if (basic.FileAttributes == 0) basic.FileAttributes = FILE_ATTRIBUTE_NORMAL;
+    if (!SetFileInformationByHandle(entry.Get(), FileBasicInfo, &basic, sizeof basic)) {
+      ThrowLastError();
+    }
   }
 
   void Rename(const std::string& from, const std::string& to) override {

@@ -120,10 +120,35 @@ class EntryReader : public ContentReader {
     if (!SetFilePointerEx(File(), to, nullptr, FILE_BEGIN)) ThrowLastError();
   }
 
+  bool ChangedSinceOpened() override {
+    if (!file_) return false;  // never read
+    const Written now = WrittenNow();
+    return now.size != opened_.size || now.lastWrite != opened_.lastWrite ||
+           now.change != opened_.change;
+  }
+
  private:
+  // What any write to the file moves.
+  struct Written {
+    LONGLONG size = 0;
+    LONGLONG lastWrite = 0;
+    LONGLONG change = 0;
+  };
+
+  Written WrittenNow() {
+    FILE_BASIC_INFO basic{};
+    if (!GetFileInformationByHandleEx(file_.get(), FileBasicInfo, &basic, sizeof basic)) {
+      ThrowLastError();
+    }
+    LARGE_INTEGER length{};
+    if (!GetFileSizeEx(file_.get(), &length)) ThrowLastError();
+    return {length.QuadPart, basic.LastWriteTime.QuadPart, basic.ChangeTime.QuadPart};
+  }
+
   HANDLE File() {
     if (!file_) {
       file_ = OpenEntry(folder_, name_, FILE_READ_DATA | FILE_READ_ATTRIBUTES | SYNCHRONIZE);
+      opened_ = WrittenNow();
     }
     return file_.get();
   }
@@ -132,6 +157,7 @@ class EntryReader : public ContentReader {
   const std::wstring& name_;
   DWORD attributes_;
   FileHandle file_;
+  Written opened_;
 };
 
 }  // namespace

@@ -35,13 +35,13 @@ TEST_F(DrivewardenScanTest, ScriptedAnswersOnAnNtfsDrive) {
   const std::string root = drive.Root();
   WriteFile(root + "/autorun.inf");
   dw::testing::SetNtfsAttributes(root + "/autorun.inf", 39);
-  WriteFile(root + "/setup.exe");
+  WriteFile(root + "/setup.exe", "MZ");
   dw::testing::SetNtfsAttributes(root + "/setup.exe", 6);
   WriteFile(root + "/song.mp3");
 
-  // Kept at the named-file question, removed when offered again in the file pass; the other
-  // malicious file is kept.
-  Outcome run = Run("'" + root + "/'", "n\ny\nno\n");
+  // One by one: kept at the named-file question, removed when offered again in the file pass;
+  // the other malicious file is kept.
+  Outcome run = Run("--each '" + root + "/'", "n\ny\nno\n");
   EXPECT_EQ(run.status, 3);  // found, and something left
   EXPECT_FALSE(Exists(root + "/autorun.inf"));
   EXPECT_TRUE(Exists(root + "/setup.exe"));
@@ -92,7 +92,7 @@ TEST_F(DrivewardenScanTest, HostileNameIsShownEscapedAndRemovedItself) {
     GTEST_SKIP() << "the build disk keeps no user xattrs";
   }
 
-  const Outcome run = Run("--details '" + drive.Path() + "'", "?\ny\n");
+  const Outcome run = Run("--details --each '" + drive.Path() + "'", "?\ny\n");
   EXPECT_EQ(run.status, 1);
   EXPECT_FALSE(Exists(drive / hostile));
   EXPECT_TRUE(Exists(drive / "b.txt"));

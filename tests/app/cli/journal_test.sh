@@ -43,7 +43,8 @@ printf 'MZ' >"$stick/Recycler/worm.exe"
 printf '[autorun]\r\nopen=Recycler\\worm.exe\r\n' >"$stick/autorun.inf"
 printf 'music' >"$stick/song.mp3"
 
-HOME=$work XDG_DATA_HOME=$work/data "$program" --journal --assume-yes "$stick" \
+# One by one, so the Yes reaches the autorun file too, which the list would leave as it is.
+HOME=$work XDG_DATA_HOME=$work/data "$program" --journal --each --assume-yes "$stick" \
   >"$work/out" 2>"$work/err"
 status=$?
 [ "$status" -eq 1 ] || fail "exit status $status, expected 1: $(cat "$work/out" "$work/err")"

@@ -98,7 +98,9 @@ TEST_F(JsonCliTest, EveryFamilyParsesBackWithEachFindingAndAction) {
     EXPECT_NE(summary.at("history").get<std::string>().find("USB was scanned on "),
               std::string::npos);
 
-    for (const std::string& name : stick.RootNames(StickRole::kWorm)) {
+    std::vector<std::string> worm = stick.RootNames(StickRole::kWorm);
+    for (const std::string& inside : stick.WormInside()) worm.push_back(inside);
+    for (const std::string& name : worm) {
       const std::string path = root + "/" + name;
       const auto found = About(objects, "finding", path);
       ASSERT_EQ(found.size(), 1u) << path << "\n" << run.out;
@@ -134,15 +136,16 @@ TEST_F(JsonCliTest, EveryFamilyParsesBackWithEachFindingAndAction) {
       EXPECT_NE(run.err.find("[Y/n"), std::string::npos) << run.err;
     }
   }
-  // Every rule the families' sticks call for.
+  // Every rule the families' sticks call for. Their marked files are the worm's own, reported
+  // by the worm rules that know more of them than the attribute rule does.
   for (const char* rule : {"worm-shortcut", "worm-payload", "hidden-twin", "blank-folder",
-                           "hidden-system-folder", "hidden-document", "malicious-file"}) {
+                           "hidden-system-folder", "hidden-document"}) {
     EXPECT_EQ(rules.count(rule), 1u) << rule;
   }
 }
 
-// The older rules' traces, answered No: each found once per rule that offers it, each left, and
-// the exit status says that something stayed.
+// The older rules' traces, answered No: each found once, by the first rule that offers it, each
+// left, and the exit status says that something stayed.
 TEST_F(JsonCliTest, OlderRulesLeftOnNo) {
   dw::testing::MakeFolder(root + "/Recycler");
   dw::testing::WriteFile(root + "/Recycler/x.exe", "MZ");
@@ -161,18 +164,18 @@ TEST_F(JsonCliTest, OlderRulesLeftOnNo) {
       EXPECT_EQ(object.at("action"), "left") << object;
     }
   }
-  EXPECT_EQ(rules, (std::multiset<std::string>{"recycler-folder", "autorun-inf", "malicious-file",
-                                               "malicious-file"}));
+  EXPECT_EQ(rules,
+            (std::multiset<std::string>{"recycler-folder", "autorun-inf", "malicious-file"}));
   const auto autorun = About(objects, "finding", root + "/autorun.inf");
-  ASSERT_EQ(autorun.size(), 2u);
+  ASSERT_EQ(autorun.size(), 1u);
   EXPECT_EQ(autorun[0].at("evidence").at("attributes"), 39);
   EXPECT_EQ(autorun[0].at("evidence").at("attribute_names"),
             json::array({"read-only", "hidden", "system", "archive"}));
   EXPECT_EQ(About(objects, "finding", root + "/Recycler")[0].at("evidence").at("items"), 1);
   const json& summary = objects.back();
-  EXPECT_EQ(summary.at("found"), json({{"delete", 4}}));
-  EXPECT_EQ(summary.at("counts").at("found"), 3);  // autorun.inf is one entry, asked twice
-  EXPECT_EQ(summary.at("actions"), json({{"left", 4}}));
+  EXPECT_EQ(summary.at("found"), json({{"delete", 3}}));
+  EXPECT_EQ(summary.at("counts").at("found"), 3);
+  EXPECT_EQ(summary.at("actions"), json({{"left", 3}}));
   EXPECT_EQ(summary.at("exit_status"), 3);
 }
 

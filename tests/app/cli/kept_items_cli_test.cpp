@@ -55,7 +55,8 @@ TEST_F(KeptItemsCliTest, KeepListRestoreAndForget) {
   WriteFile(root + "/autorun.inf", "[autorun]\r\nopen=Recycler\\worm.exe\r\n");
   WriteFile(root + "/song.mp3", "music");
 
-  Outcome scan = Run("--assume-yes '" + root + "'");
+  // Asked one by one and answered Yes: in the list the autorun file, no program, is left as it is.
+  Outcome scan = Run("--each --assume-yes '" + root + "'");
   EXPECT_EQ(scan.status, 1) << scan.err;
   EXPECT_FALSE(Exists(root + "/Recycler"));
   EXPECT_FALSE(Exists(root + "/autorun.inf"));
@@ -130,7 +131,7 @@ TEST_F(KeptItemsCliTest, RestoringAWormsPartAsksFirst) {
     std::filesystem::remove_all(scratch / "data");
     MakeFolder(root);
     WriteFile(root + "/autorun.inf", "[autorun]\r\nopen=x.exe\r\n");
-    ASSERT_EQ(Run("--assume-yes '" + root + "'").status, 1);
+    ASSERT_EQ(Run("--each --assume-yes '" + root + "'").status, 1);
     // The kind a scan of a worm stick records, written into the manifest.
     for (const auto& entry : std::filesystem::recursive_directory_iterator(scratch / "data")) {
       if (entry.path().filename() != "manifest.json") continue;
@@ -233,7 +234,7 @@ TEST_F(KeptItemsCliTest, TheCommandLineTable) {
 TEST_F(KeptItemsCliTest, KeptTimesAreLocalAndSizesInTheWindowsForm) {
   MakeFolder(root);
   WriteFile(root + "/autorun.inf", std::string(1500, ';'));
-  ASSERT_EQ(Run("--assume-yes '" + root + "'").status, 1);
+  ASSERT_EQ(Run("--each --assume-yes '" + root + "'").status, 1);
   const Outcome utc = Run("--kept", "LC_ALL=C TZ=UTC0");
   const Outcome india = Run("--kept", "LC_ALL=C TZ=IST-5:30");
   EXPECT_THAT(utc.out, ::testing::ContainsRegex("\n1\t[0-9]{2}/[0-9]{2}/[0-9]{2} "
@@ -253,7 +254,7 @@ TEST_F(KeptItemsCliTest, NamesAreListedEscaped) {
   if (!dw::testing::SetDosAttrib(root + "/" + name, "0x26")) {
     GTEST_SKIP() << "the build folder's file system keeps no user xattrs";
   }
-  EXPECT_EQ(Run("--assume-yes '" + root + "'").status, 1);
+  EXPECT_EQ(Run("--each --assume-yes '" + root + "'").status, 1);
   EXPECT_FALSE(Exists(root + "/" + name));
   const Outcome list = Run("--kept");
   EXPECT_THAT(list.out, HasSubstr("evil\\e[2J\\r.exe\tRemoved by the rules\t4 bytes\n"));

@@ -83,21 +83,20 @@ class ReviewCliTest : public ::testing::Test {
   dw::testing::ScratchFolder home;
 };
 
-// The worm's script has the attribute value of the older rules, whose own question comes
-// first; the rest is listed.
+// The worm's script has the attribute value of the older rules; it is listed with the rest, as
+// the worm's, and their question is asked only one by one.
 const char* const kScriptQuestion = "helper.vbe found delete it  ? [Y/n] ";
 
 // One Enter cleans the whole stick: the worm's entries gone, the owner's visible again; the
 // list showed each of them once, numbered, under its group, and nothing was asked one by one.
 TEST_F(ReviewCliTest, OneYesCleansTheWholeStick) {
   Plant();
-  const dw::testing::CliRun run = Run("", "y\n\n");
+  const dw::testing::CliRun run = Run("", "\n");
   EXPECT_EQ(run.status, 1);
-  EXPECT_NE(run.out.find(std::string(kScriptQuestion) + "y\n"), std::string::npos) << run.out;
   EXPECT_NE(run.out.find(std::string(kPrompt) + "\n"), std::string::npos) << run.out;
-  EXPECT_EQ(run.out.find("[Y/n] ", run.out.find(kScriptQuestion) + std::strlen(kScriptQuestion)),
+  EXPECT_EQ(run.out.find("[Y/n] "), std::string::npos) << "nothing asked one by one\n" << run.out;
+  EXPECT_NE(run.out.find("Worm programs and scripts to delete (1)\n  4. helper.vbe  (37 bytes)\n"),
             std::string::npos)
-      << "nothing more asked one by one\n"
       << run.out;
   EXPECT_NE(run.out.find("Worm shortcuts to delete (3)\n"), std::string::npos) << run.out;
   EXPECT_NE(run.out.find("  1. My Report.docx.lnk"), std::string::npos) << run.out;
@@ -151,10 +150,12 @@ TEST_F(ReviewCliTest, NoTheEndOfInputAndTheAnswerModes) {
 TEST_F(ReviewCliTest, EachEntryOnItsOwn) {
   Plant();
   auto before = RootOf(root);
-  dw::testing::CliRun run = Run("", "n\ne\n" + Lines("n\n", 40));
+  dw::testing::CliRun run = Run("", "e\n" + Lines("n\n", 40));
   const std::size_t prompt = run.out.find(std::string(kPrompt) + "e\n");
   ASSERT_NE(prompt, std::string::npos) << run.out;
-  // Listed, then asked about.
+  // Listed, then asked about, the older rules' question first as ever.
+  EXPECT_NE(run.out.find(kScriptQuestion, prompt), std::string::npos) << run.out;
+  EXPECT_LT(run.out.find(kScriptQuestion, prompt), run.out.find("Photos.lnk", prompt)) << run.out;
   EXPECT_NE(run.out.find("Photos.lnk", prompt), std::string::npos) << run.out;
   EXPECT_NE(run.out.find("[Y/n] n\n", prompt), std::string::npos) << run.out;
   EXPECT_EQ(RootOf(root), before);

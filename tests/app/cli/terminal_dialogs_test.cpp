@@ -45,24 +45,34 @@ TEST(CliArgumentsTest, ParsesTheCommandLine) {
   EXPECT_EQ(ParseArguments({"--", "--details"}, error)->root, "--details");
 }
 
-// What cannot be undone asks with No as the default, and says so in the prompt.
+// What cannot be undone asks with No as the default, and says so in the prompt; a removal for
+// good is answered by a person only, never by --assume-yes.
 TEST(TerminalDialogsTest, AQuestionWithNoAsItsDefault) {
   struct Case {
     AnswerMode mode;
     const char* input;
     Answer answer;
+    Answer forGood;
   };
   const Case cases[] = {
-      {AnswerMode::kAsk, "\n", Answer::kNo},       {AnswerMode::kAsk, "y\n", Answer::kYes},
-      {AnswerMode::kAsk, "", Answer::kNo},         {AnswerMode::kAssumeYes, "", Answer::kYes},
-      {AnswerMode::kAssumeNo, "y\n", Answer::kNo},
+      {AnswerMode::kAsk, "\n", Answer::kNo, Answer::kNo},
+      {AnswerMode::kAsk, "y\n", Answer::kYes, Answer::kYes},
+      {AnswerMode::kAsk, "", Answer::kNo, Answer::kNo},
+      {AnswerMode::kAssumeYes, "y\n", Answer::kYes, Answer::kNo},
+      {AnswerMode::kAssumeNo, "y\n", Answer::kNo, Answer::kNo},
   };
   for (const Case& c : cases) {
     StringInput in(c.input);
     StringOutput out, err;
     TerminalDialogs dialogs(in, out, err, c.mode);
-    EXPECT_EQ(dialogs.AskNoByDefault("T ", "Remove it anyway, for good?"), c.answer) << c.input;
-    EXPECT_EQ(out.str().rfind("T : Remove it anyway, for good? [y/N] ", 0), 0u) << out.str();
+    EXPECT_EQ(dialogs.AskNoByDefault("T ", "Restore it anyway?"), c.answer) << c.input;
+    EXPECT_EQ(out.str().rfind("T : Restore it anyway? [y/N] ", 0), 0u) << out.str();
+    StringInput again(c.input);
+    StringOutput forGoodOut;
+    TerminalDialogs forGood(again, forGoodOut, err, c.mode);
+    EXPECT_EQ(forGood.AskForGood("T ", "Remove it anyway, for good?"), c.forGood) << c.input;
+    EXPECT_EQ(forGoodOut.str().rfind("T : Remove it anyway, for good? [y/N] ", 0), 0u)
+        << forGoodOut.str();
   }
 }
 

@@ -119,6 +119,30 @@ TEST(TerminalReviewTest, EvidenceUnderEachEntry) {
   EXPECT_EQ(asked.answer.choice, ReviewChoice::kLeaveAll);
 }
 
+// A row that starts unticked is marked in the list, left out of what cleaning does, and a Yes
+// answers its tick as it started, whatever the answer mode.
+TEST(TerminalReviewTest, ARowThatStartsUntickedIsMarkedAndLeft) {
+  platform::ReviewRequest request = Stick();
+  request.groups[0].rows[1].ticked = false;
+  for (const AnswerMode mode : {AnswerMode::kAsk, AnswerMode::kAssumeYes}) {
+    StringInput in("y\n");
+    StringOutput out, err;
+    TerminalDialogs dialogs(in, out, err, mode);
+    TerminalReview review(dialogs, out, false);
+    const platform::ReviewAnswer answer = review.Show(request);
+    EXPECT_EQ(answer.choice, ReviewChoice::kClean);
+    EXPECT_EQ(answer.ticked, platform::DefaultTicks(request));
+    EXPECT_FALSE(answer.ticked[0][1]);
+    EXPECT_NE(out.str().find("  2. Evil\\e[2J.lnk  (900 bytes)  [left as it is]\n"),
+              std::string::npos)
+        << out.str();
+    EXPECT_NE(out.str().find("\n1 item will be deleted (a copy of each is kept), 1 made visible, "
+                             "1 renamed\n"),
+              std::string::npos)
+        << out.str();
+  }
+}
+
 // The end of the input during the review is the end for the questions after it too.
 TEST(TerminalReviewTest, TheEndOfInputLeavesAllAndEveryLaterQuestion) {
   StringInput in("");

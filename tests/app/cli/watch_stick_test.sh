@@ -42,11 +42,14 @@ wait_watching_drives "$pid" || fail "the program does not watch the mount table"
 wait_for "$work/err" "^Waiting for removable drives" || fail "no word that it waits"
 
 insert_stick
-wait_for "$work/err" "Autorun Worm <Autorun.Inf> found with high risk, delete it  \? \[Y/n\] " ||
-  fail "the arrived stick was not scanned"
+wait_for "$work/err" "Clean all of this\? \[Y/n/e\] " || fail "the arrived stick was not scanned"
 kill -TERM "$pid"
 sleep 1
 kill -0 "$pid" 2>/dev/null || fail "SIGTERM ended the scan in the middle"
+# The autorun file is listed unticked (it is no program): asked on its own, it is removed.
+echo e >&3
+wait_for "$work/err" "Autorun Worm <Autorun.Inf> found with high risk, delete it  \? \[Y/n\] " ||
+  fail "the autorun file was not asked about on its own"
 echo y >&3
 for _ in $(seq 300); do kill -0 "$pid" 2>/dev/null || break; sleep 0.1; done
 kill -0 "$pid" 2>/dev/null && fail "the watch did not end after the scan"

@@ -206,22 +206,24 @@ TEST_F(DesktopWindowTest, ClearLogHistoryAsksThenEmptiesTheListAndRemovesTheFile
   EXPECT_FALSE(fs.Exists("C:\\App\\scan.log"));
 }
 
-TEST_F(DesktopWindowTest, ScanQuestionIsAnsweredInTheRealBoxWithItsEvidenceBehindDetails) {
+// The window's scan puts what it found into the review: the rule's question as the row's words,
+// its evidence beside the list; an autorun file is no program, so it starts unticked.
+TEST_F(DesktopWindowTest, ScanFindingIsShownInTheReviewWithItsEvidence) {
   fs.AddFile("E:\\autorun.inf", 39, "[autorun]\r\nopen=worm.exe\r\n");
   Window().Start();
   Window().Window().combo1()->setCurrentIndex(0);
   emit Window().Window().combo1()->activated(0);
   EXPECT_EQ(Stored("FlashDrive"), "Removable Disk (E:)");
 
-  AnswerNextBox(QMessageBox::Yes, seen);
+  AnswerNextReview(ReviewPress::kTickAllAndClean, seen);
   Window().Window().pushButton2()->click();
 
   ASSERT_EQ(seen.size(), 1u);
-  EXPECT_EQ(seen[0].title, "RAV EVAVO REDOVER ");
+  EXPECT_EQ(seen[0].title, "Suspicious entries on E:");
   EXPECT_EQ(seen[0].text, "Autorun Worm <Autorun.Inf> found with high risk, delete it  ?");
-  EXPECT_EQ(seen[0].icon, QMessageBox::NoIcon);
-  EXPECT_EQ(seen[0].defaultButton, "&Yes");
+  EXPECT_EQ(seen[0].defaultButton, "unticked");
   EXPECT_THAT(seen[0].details, HasSubstr("worm.exe"));
+  EXPECT_THAT(seen[0].details, HasSubstr("Not ticked: "));
   EXPECT_FALSE(fs.Exists("E:\\autorun.inf"));
   const auto lines = HistoryLines();
   ASSERT_EQ(lines.size(), 1u);
@@ -243,11 +245,12 @@ TEST_F(DesktopWindowTest, ScanningNamesTheStickAndItsEntriesAsTheSystemDoes) {
   EXPECT_EQ(Window().Window().combo1()->currentText().toStdString(),
             "STICK16 (/media/ann/STICK16)");
 
-  AnswerNextBox(QMessageBox::No, seen);
+  AnswerNextReview(ReviewPress::kLeaveAll, seen);
   Window().Window().pushButton2()->click();
 
   ASSERT_EQ(seen.size(), 1u);
   EXPECT_EQ(seen[0].ownerTitle, "Scanning...STICK16 (/media/ann/STICK16)");
+  EXPECT_EQ(seen[0].title, "Suspicious entries on STICK16 (/media/ann/STICK16)");
   EXPECT_EQ(seen[0].text, "Malicious file /media/ann/STICK16/helper.vbe found delete it  ?");
   EXPECT_THAT(seen[0].details, HasSubstr("Path: /media/ann/STICK16/helper.vbe\n"));
   EXPECT_THAT(seen[0].details, ::testing::Not(HasSubstr("E:")));

@@ -1,8 +1,8 @@
 #!/usr/bin/env bash
 # The program on a real X server: a removable NTFS stick holding a hidden, system autorun.inf
-# (attribute value 39) is mounted while the window runs; the automatic scan must ask about it,
-# the answer Yes typed through the X server must remove it, and the history and the remembered
-# drive must follow. Screenshots of the window and of the question go to OUT_DIR.
+# (attribute value 39) is mounted while the window runs; the automatic scan must put it in its
+# review, the tick and Clean typed through the X server must remove it, and the history and the
+# remembered drive must follow. Screenshots of the window and of the review go to OUT_DIR.
 # Usage: end_to_end_test.sh DRIVEWARDEN OUT_DIR. Exit 77 (skipped) with the reason when the
 # X server, root or the mounts cannot be had here.
 set -uo pipefail
@@ -54,12 +54,13 @@ import -window "$main" "$out/end-to-end-main-window.png" || fail "no screenshot 
 
 insert_stick
 
-question=$(timeout 30 xdotool search --sync --onlyvisible --name "^RAV EVAVO REDOVER $" | head -1)
-[ -n "$question" ] || { cat "$work/app.log"; fail "no question box titled 'RAV EVAVO REDOVER '"; }
+question=$(timeout 30 xdotool search --sync --onlyvisible --name "^Suspicious entries on " | head -1)
+[ -n "$question" ] || { cat "$work/app.log"; fail "no review titled 'Suspicious entries on ...'"; }
 sleep 1
-import -window "$question" "$out/end-to-end-question.png" || fail "no screenshot of the question"
-# Yes is the default button: Return answers Yes.
-xdotool windowfocus --sync "$question" && xdotool key --clearmodifiers Return
+import -window "$question" "$out/end-to-end-question.png" || fail "no screenshot of the review"
+# The autorun file's row starts unticked (it is no program) and is current: Space ticks it, and
+# Return presses Clean, the default button.
+xdotool windowfocus --sync "$question" && xdotool key --clearmodifiers space Return
 
 for _ in $(seq 100); do [ -e "$work/mnt/autorun.inf" ] || break; sleep 0.1; done
 [ -e "$work/mnt/autorun.inf" ] && fail "autorun.inf is still on the stick"

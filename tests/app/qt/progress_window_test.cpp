@@ -128,7 +128,8 @@ TEST_F(ProgressWindowTest, AKeepShowsItsProgressIgnoresClicksAndCancelLeavesDriv
   w.combo1()->setCurrentIndex(0);
   const std::size_t linesBefore = static_cast<std::size_t>(w.listView1()->model()->rowCount());
 
-  AnswerNextBox(QMessageBox::Yes, seen);  // the Recycler question
+  // The Recycler row, unticked as its files are of no known kind, ticked and cleaned.
+  AnswerNextReview(ReviewPress::kTickAllAndClean, seen);
   struct Seen {
     std::string what, name, count;
     int barMaximum = 0;
@@ -163,7 +164,9 @@ TEST_F(ProgressWindowTest, AKeepShowsItsProgressIgnoresClicksAndCancelLeavesDriv
     }
     progress->cancelButton()->click();
     EXPECT_FALSE(progress->cancelButton()->isEnabled());
-    AnswerNextBox(QMessageBox::Ok, seen);  // what the cancel did
+    // What the cancel did to the entry, then to the rest of the cleaning.
+    AnswerNextBox(QMessageBox::Ok, seen);
+    AnswerNextBox(QMessageBox::Ok, seen);
     gate.Open();
     return true;
   });
@@ -171,14 +174,17 @@ TEST_F(ProgressWindowTest, AKeepShowsItsProgressIgnoresClicksAndCancelLeavesDriv
   // Anything still queued runs now, as it would once the window is free.
   QCoreApplication::processEvents();
 
-  EXPECT_EQ(during.what, "Keeping a copy of");
-  EXPECT_EQ(during.name, "E:\\Recycler");
+  // The review's cleaning names the drive; the count is the copy's.
+  EXPECT_EQ(during.what, "Cleaning");
+  EXPECT_EQ(during.name, "E:");
   EXPECT_THAT(during.count, HasSubstr(" of " + scan::SizeText(600 * 1024)));
   EXPECT_EQ(during.barMaximum, 1000);
   EXPECT_FALSE(during.commandsEnabled);
-  // The question, then the message; no Clear Log History question, no second scan.
-  ASSERT_EQ(seen.size(), 2u);
+  // The review, then the messages; no Clear Log History question, no second scan.
+  ASSERT_EQ(seen.size(), 3u);
   EXPECT_EQ(seen[1].text, "E:\\Recycler: Keeping a copy was cancelled. It was not removed.");
+  EXPECT_EQ(seen[2].text,
+            "Cleaning was cancelled; what was not done yet is still on E: as it was.");
   EXPECT_EQ(disk.ContentOf("E:\\Recycler\\a.bin"), part);
   EXPECT_EQ(disk.ContentOf("E:\\Recycler\\b.bin"), part);
   EXPECT_TRUE(store.List().empty());
@@ -202,7 +208,7 @@ TEST_F(ProgressWindowTest, ShortWorkShowsNoWindowAndTheEntryGoesKept) {
     shown = shown || desktop.LongWork().Shown() != nullptr;
     return false;
   });
-  AnswerNextBox(QMessageBox::Yes, seen);
+  AnswerNextReview(ReviewPress::kTickAllAndClean, seen);
   // After the scan, a note says where the kept copy is restored: OK closes it.
   QTimer noteCloser;
   noteCloser.setInterval(10);

@@ -9,6 +9,11 @@
 #include <string>
 
 #include "app/qt/question_box.h"
+#include "app/qt/review_dialog.h"
+#include "app/qt/review_model.h"
+
+#include <QPlainTextEdit>
+#include <QTreeView>
 
 namespace dw::app::qt {
 
@@ -70,6 +75,47 @@ inline void AnswerNextBox(QMessageBox::StandardButton button, std::vector<SeenBo
     for (QAbstractButton* b : box->buttons()) s.buttons.push_back(b->text().toStdString());
     seen.push_back(s);
     box->button(button)->click();
+  });
+  timer->start();
+}
+
+// How AnswerNextReview leaves a review.
+enum class ReviewPress { kLeaveAll, kClean, kTickAllAndClean };
+
+// Answers the next review once it is open, keeping what its first row showed as a box would:
+// the review's title, the row's words, its evidence, and "ticked" or "unticked" as its default.
+inline void AnswerNextReview(ReviewPress press, std::vector<SeenBox>& seen) {
+  auto* timer = new QTimer;
+  timer->setInterval(10);
+  QObject::connect(timer, &QTimer::timeout, [timer, press, &seen] {
+    auto* review = dynamic_cast<ReviewDialog*>(QApplication::activeModalWidget());
+    if (review == nullptr || !review->isVisible()) return;
+    timer->stop();
+    timer->deleteLater();
+    ReviewModel& model = *review->Model();
+    const QModelIndex first = model.index(0, 0, model.index(0, 0));
+    review->Tree()->setCurrentIndex(first);
+    SeenBox s;
+    s.title = review->windowTitle().toStdString();
+    s.text = first.data(Qt::DisplayRole).toString().toStdString();
+    s.details = review->DetailsView()->toPlainText().toStdString();
+    s.defaultButton = first.data(Qt::CheckStateRole).value<Qt::CheckState>() == Qt::Checked
+                          ? "ticked"
+                          : "unticked";
+    if (review->parentWidget() != nullptr) {
+      s.ownerTitle = review->parentWidget()->window()->windowTitle().toStdString();
+    }
+    seen.push_back(s);
+    if (press == ReviewPress::kLeaveAll) {
+      review->LeaveAllButton()->click();
+      return;
+    }
+    if (press == ReviewPress::kTickAllAndClean) {
+      for (int g = 0; g < model.rowCount(); ++g) {
+        model.setData(model.index(g, 0), Qt::Checked, Qt::CheckStateRole);
+      }
+    }
+    review->CleanButton()->click();
   });
   timer->start();
 }

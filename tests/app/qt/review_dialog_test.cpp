@@ -115,6 +115,35 @@ TEST_F(ReviewDialogTest, CleanAnswersExactlyTheRowsLeftTicked) {
   EXPECT_EQ(answer.ticked, expected);
 }
 
+// Rows that start unticked show so, with their group partly ticked, and Clean as the dialog
+// opened answers their ticks as they started; Space ticks one as it does any row.
+TEST_F(ReviewDialogTest, RowsStartWithTheirOwnTicks) {
+  platform::ReviewRequest request = Stick(3);
+  request.groups[0].rows[0].ticked = false;
+  request.groups[0].rows[2].ticked = false;
+  request.groups[1].rows[0].ticked = false;
+  std::vector<Qt::CheckState> states;
+  std::string outcome;
+  const platform::ReviewAnswer answer = Review(request, [&](ReviewDialog& dialog) {
+    ReviewModel& model = *dialog.Model();
+    for (const QModelIndex& index :
+         {model.GroupIndex(0), model.RowIndex(0, 0), model.RowIndex(0, 1), model.GroupIndex(1),
+          model.GroupIndex(2)}) {
+      states.push_back(model.data(index, Qt::CheckStateRole).value<Qt::CheckState>());
+    }
+    outcome = dialog.OutcomeLine()->text().toStdString();
+    Key(dialog, Qt::Key_Space);  // the first row, current, is ticked now
+    Key(dialog, Qt::Key_Return);
+  });
+  EXPECT_EQ(states, (std::vector<Qt::CheckState>{Qt::PartiallyChecked, Qt::Unchecked, Qt::Checked,
+                                                 Qt::Unchecked, Qt::Checked}));
+  EXPECT_EQ(outcome, "1 item will be deleted (a copy of each is kept), 3 made visible, 1 renamed");
+  ASSERT_EQ(answer.choice, ReviewChoice::kClean);
+  const std::vector<std::vector<bool>> expected{
+      {true, true, false}, {false}, {true, true, true}, {true}};
+  EXPECT_EQ(answer.ticked, expected);
+}
+
 // Every way out of the review, and what each answers.
 TEST_F(ReviewDialogTest, EveryWayOutGivesTheRightAnswer) {
   struct Case {

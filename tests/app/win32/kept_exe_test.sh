@@ -23,7 +23,8 @@ scan() { (cd "$work/app" && store_batch "$work/localappdata" drivewarden-scan.ex
 out() { tr -d '\r' <"$work/out"; }
 err() { tr -d '\r' <"$work/err"; }
 
-scan --assume-yes W:
+# One by one, so the Yes reaches the autorun file, which the review would leave unticked.
+scan --each --assume-yes W:
 [ $? -eq 1 ] || fail "scan exit status; $(out) $(err)"
 [ -e "$work/drive/Recycler" ] && fail "Recycler is still there"
 [ -e "$work/drive/autorun.inf" ] && fail "autorun.inf is still there"

@@ -386,6 +386,20 @@ TEST_F(KeptItemsWindowTest, TheTrayIconsContextMenuShowsTheMainWindowOrKeptItems
   EXPECT_EQ(shows, 1);
 }
 
+TEST_F(KeptItemsWindowTest, TheTrayIconsMenuChecksThisComputer) {
+  int checks = 0;
+  menus->SetComputerCheck([&checks] { ++checks; });
+  {
+    MenuAnswer check(tray, 2);
+    SendMessageW(tray, platform::tray::kCallbackMessage, 0, WM_RBUTTONUP);
+    EXPECT_THAT(check.Entries(),
+                ElementsAre("Show", "Kept Items...", "Check This Computer...", "", "Quit"));
+  }
+  EXPECT_EQ(checks, 1);
+  EXPECT_EQ(shows, 0);
+  EXPECT_EQ(quits, 0);
+}
+
 // What stands behind the menus on the tray window and what is put in front of them later.
 std::vector<std::pair<UINT, LPARAM>> behindSaw;
 WNDPROC behindNext = nullptr, frontNext = nullptr;

@@ -215,6 +215,32 @@ TEST(Win32ReviewTest, AHeadingsClickSortsTheRowsAndTheTicksFollowThem) {
   EXPECT_EQ(answer.ticked[0], (std::vector<bool>{true, false, true}));
 }
 
+// Rows that start unticked show cleared, their group partly ticked, and Clean as the window
+// opened answers their ticks as they started; Space ticks one as it does any row.
+TEST(Win32ReviewTest, RowsStartWithTheirOwnTicks) {
+  platform::ReviewRequest request = Stick(3);
+  request.groups[0].rows[0].ticked = false;
+  request.groups[0].rows[2].ticked = false;
+  request.groups[1].rows[0].ticked = false;
+  std::vector<int> pictures;
+  std::wstring outcome;
+  const platform::ReviewAnswer answer = Review(request, [&](HWND review) {
+    // Lines: the shortcuts' group and its three rows, the script's group and its row, the
+    // hidden files' group.
+    for (int item = 0; item <= 6; ++item) pictures.push_back(TickPicture(review, item));
+    outcome = Text(review, kReviewOutcomeId);
+    Press(review, VK_SPACE);  // the first row, current, is ticked now
+    WaitFor([&] { return TickPicture(review, 1) == 2; });
+    test::PressEnter(review);
+  });
+  EXPECT_EQ(pictures, (std::vector<int>{3, 1, 2, 1, 1, 1, 2}));
+  EXPECT_EQ(outcome, L"1 item will be deleted (a copy of each is kept), 3 made visible, 1 renamed");
+  ASSERT_EQ(answer.choice, ReviewChoice::kClean);
+  const std::vector<std::vector<bool>> expected{
+      {true, true, false}, {false}, {true, true, true}, {true}};
+  EXPECT_EQ(answer.ticked, expected);
+}
+
 // Every way out of the review, and what each answers.
 TEST(Win32ReviewTest, EveryWayOutGivesTheRightAnswer) {
   struct Case {

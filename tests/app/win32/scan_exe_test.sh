@@ -25,8 +25,8 @@ scan() { (cd "$work/app" && store_batch "$work/localappdata" drivewarden-scan.ex
 listed=$(scan --list | tr -d '\r')
 printf '%s\n' "$listed" | grep -q "^Removable Disk (L:)	L:	L:\\\\$" || fail "--list: $listed"
 
-# Keep the Recycler folder, remove autorun.inf, keep setup.exe.
-printf 'n\ny\nn\n' | scan L: >"$work/out" 2>"$work/err"
+# One by one: keep the Recycler folder, remove autorun.inf, keep setup.exe.
+printf 'n\ny\nn\n' | scan --each L: >"$work/out" 2>"$work/err"
 status=$?
 out=$(tr -d '\r' <"$work/out")
 [ "$status" -eq 3 ] || fail "exit status $status, expected 3 (threats left); $out $(cat "$work/err")"

@@ -23,6 +23,11 @@
 //   window_probe tray-menu PICK               right-clicks the tray icon and picks entry PICK
 //                                             (from 0) of the menu that comes up
 //   window_probe wait-kept SECONDS            prints the total of the shown Kept Items window
+//   window_probe wait-review SECONDS          prints the review's title and its current row's
+//                                             evidence
+//   window_probe review-keys KEY...           presses space, enter or escape in the review's list
+//   window_probe review-clean SECONDS         prints the shown review's title and outcome line,
+//                                             then presses its Clean
 // Exit status 0 on success, 1 when the window or box did not come, 2 on bad usage.
 #include <windows.h>
 // After <windows.h>, whose types it uses.
@@ -39,6 +44,8 @@ namespace {
 const wchar_t* const kMainClass = L"DriveWardenForm1";
 const wchar_t* const kTrayClass = L"DriveWardenTray";
 const wchar_t* const kKeptClass = L"DriveWardenKeptItems";
+const wchar_t* const kReviewClass = L"DriveWardenReview";
+constexpr int kReviewOutcomeId = 204;
 // The tray icon's callback message and the Kept Items window's total.
 constexpr UINT kTrayCallback = WM_USER + 101;
 constexpr int kKeptTotalId = 102;
@@ -81,6 +88,14 @@ HWND MainWindow() {
 
 HWND Box(const std::wstring& title) {
   return FindWindowW(L"#32770", title.c_str());
+}
+
+// The review window's list and evidence pane, as the program makes them.
+constexpr int kReviewList = 202, kReviewDetails = 203;
+
+HWND Review() {
+  HWND review = FindWindowW(kReviewClass, nullptr);
+  return review != nullptr && IsWindowVisible(review) ? review : nullptr;
 }
 
 struct ChildSearch {
@@ -171,6 +186,31 @@ int main(int argc, char** argv) {
     // Let the dialog finish building itself before it is read.
     Sleep(300);
     PrintUtf8(dw::test::InspectDialog(box).text);
+    return 0;
+  }
+  if (command == "wait-review" && argc == 3) {
+    HWND review = WaitFor(std::atof(argv[2]), [] { return Review(); });
+    if (review == nullptr) return 1;
+    Sleep(300);
+    PrintUtf8(L"title=" + TextOf(review));
+    // A control of another process tells its text only when asked by message.
+    wchar_t details[8192] = {};
+    SendMessageW(GetDlgItem(review, kReviewDetails), WM_GETTEXT, 8192,
+                 reinterpret_cast<LPARAM>(details));
+    PrintUtf8(L"details=" + std::wstring(details));
+    return 0;
+  }
+  if (command == "review-keys" && argc >= 3) {
+    HWND review = Review();
+    if (review == nullptr) return 1;
+    HWND list = GetDlgItem(review, kReviewList);
+    for (int k = 2; k < argc; ++k) {
+      const std::string key = argv[k];
+      const WPARAM vk = key == "space" ? VK_SPACE : key == "enter" ? VK_RETURN : VK_ESCAPE;
+      PostMessageW(list, WM_KEYDOWN, vk, 1);
+      PostMessageW(list, WM_KEYUP, vk, 0xC0000001);
+      Sleep(200);
+    }
     return 0;
   }
   if (command == "box-parts" && argc == 3) {
@@ -287,6 +327,17 @@ int main(int argc, char** argv) {
     // The menu's loop reads keys from any window of its thread.
     for (int i = 0; i <= std::atoi(argv[2]); ++i) PostMessageW(tray, WM_KEYDOWN, VK_DOWN, 0);
     PostMessageW(tray, WM_KEYDOWN, VK_RETURN, 0);
+    return 0;
+  }
+  if (command == "review-clean" && argc == 3) {
+    HWND review = WaitFor(std::atof(argv[2]), [] {
+      HWND w = FindWindowW(kReviewClass, nullptr);
+      return w != nullptr && IsWindowVisible(w) ? w : nullptr;
+    });
+    if (review == nullptr) return 1;
+    PrintUtf8(TextOf(review));
+    PrintUtf8(TextOf(GetDlgItem(review, kReviewOutcomeId)));
+    PostMessageW(review, WM_COMMAND, IDOK, 0);
     return 0;
   }
   if (command == "wait-kept" && argc == 3) {

@@ -1,7 +1,6 @@
 #!/bin/sh
 # drivewarden.exe under Wine on a private X server: it starts and shows its window, a volume
-# arrival sent to it scans the drive and asks about the autorun file, the answer No keeps the
-# file, the scan's line lands in scan.log beside the program, and a close ends it. Screenshots
+# arrival sent to it scans the drive and reviews the autorun file, Leave all keeps the file, the scan's line lands in scan.log beside the program, and a close ends it. Screenshots
 # of the window go into the build folder.
 # Usage: window_test.sh DRIVEWARDEN_EXE PROBE_EXE WORK_FOLDER   (WINEPREFIX names the prefix)
 set -u
@@ -41,13 +40,13 @@ sleep 2
 import -display "$DISPLAY" -window root "$work/../drivewarden-window.png" || fail "screenshot failed"
 
 run_probe arrive M
-question=$(run_probe wait-box "RAV EVAVO REDOVER " 60 | tr -d '\r') ||
-  fail "no question appeared after the arrival"
-expected="Autorun Worm <Autorun.Inf> found with high risk, delete it  ?"
-[ "$question" = "$expected" ] || fail "question text: [$question], expected [$expected]"
+review=$(run_probe wait-review 60 | tr -d '\r') || fail "no review appeared after the arrival"
+printf '%s\n' "$review" | grep -qx "title=Suspicious entries on M:" || fail "review: [$review]"
+printf '%s\n' "$review" | grep -qF "Not ticked: " || fail "the autorun row says not why it is unticked: [$review]"
 [ "$(run_probe caption | tr -d '\r')" = "Scanning...M:" ] || fail "caption during the scan: $(run_probe caption)"
 import -display "$DISPLAY" -window root "$work/../drivewarden-question.png"
-run_probe answer "RAV EVAVO REDOVER " no || fail "cannot answer the question"
+# Escape is Leave all.
+run_probe review-keys escape || fail "cannot answer the review"
 
 # The scan ends: its summary line, saying the threat was left, is appended to scan.log beside
 # the program.
@@ -58,7 +57,7 @@ done
 grep -q "^USB was scanned on .* and 1 threat was found but left on the drive\.$cr\$" \
   "$work/app/scan.log" ||
   fail "scan.log: $(cat "$work/app/scan.log" 2>/dev/null)"
-[ -f "$work/drive/autorun.inf" ] || fail "autorun.inf was removed although the answer was No"
+[ -f "$work/drive/autorun.inf" ] || fail "autorun.inf was removed although the answer was Leave all"
 [ -f "$work/drive/song.mp3" ] || fail "song.mp3 was touched"
 sleep 1
 [ "$(run_probe caption | tr -d '\r')" = "Corvantis Drive Warden Kit" ] || fail "caption after the scan: $(run_probe caption)"

@@ -1,8 +1,8 @@
 #!/bin/sh
 # drivewarden.exe's window wired to its behaviour, driven from outside under Wine as a user and
-# the system drive it: the drop-down's selection is remembered, "Start Scanning" asks about the
-# selected drive with Yes as the default (Enter removes) and the details folded behind
-# "Show &Details", "Clear Log History" asks and clears, "Refresh List" keeps the selection, a
+# the system drive it: the drop-down's selection is remembered, "Start Scanning" reviews the
+# selected drive (Space ticks the autorun file's row, Enter cleans), "Clear Log History" asks and
+# clears, "Refresh List" keeps the selection, a
 # removal broadcast rebuilds the list, the first minimise hides the window into the tray and a
 # left double-click on the tray icon brings it back (a right one does not), the custom pointer
 # shows over the buttons only.
@@ -61,22 +61,19 @@ probe choose "$u"
 for _ in $(seq 40); do [ "$(flash_drive)" = "Removable Disk (K:)" ] && break; sleep 0.25; done
 [ "$(flash_drive)" = "Removable Disk (K:)" ] || fail "the picked drive was not remembered: [$(flash_drive)]"
 
-# "Start Scanning" asks about the selected drive: the exact question, Yes the default and the
-# details folded; Enter answers Yes and the file goes.
+# "Start Scanning" reviews the selected drive: the autorun file's row, current, starts unticked
+# with its evidence and the reason; Space ticks it and Enter cleans, and the file goes.
 probe click "Start Scanning" || fail "no Start Scanning button"
-question=$(probe wait-box "RAV EVAVO REDOVER " 60) || fail "Start Scanning asked nothing"
-expected="Autorun Worm <Autorun.Inf> found with high risk, delete it  ?"
-[ "$question" = "$expected" ] || fail "question text: [$question], expected [$expected]"
-parts=$(probe box-parts "RAV EVAVO REDOVER ")
-for line in "default=6" "buttons=6,7" "expander=Show &Details" "details-shown=0" \
-  'details=Path: K:\autorun.inf'; do
-  printf '%s\n' "$parts" | grep -qixF "$line" || fail "question box lacks [$line]: $parts"
+review=$(probe wait-review 60) || fail "Start Scanning showed no review"
+for line in "title=Suspicious entries on K:" 'details=Path: K:\autorun.inf'; do
+  printf '%s\n' "$review" | grep -qixF "$line" || fail "the review lacks [$line]: $review"
 done
+printf '%s\n' "$review" | grep -qF "Not ticked: " || fail "no reason for the unticked row: $review"
 import -display "$DISPLAY" -window root "$work/../drivewarden-task-dialog.png" 2>/dev/null
-probe enter "RAV EVAVO REDOVER " || fail "cannot press Enter in the question"
+probe review-keys space enter || fail "cannot press keys in the review"
 for _ in $(seq 100); do [ -s "$work/app/scan.log" ] && break; sleep 0.2; done
 [ -s "$work/app/scan.log" ] || fail "the scan wrote no history line"
-[ -f "$work/stick-k/autorun.inf" ] && fail "Enter did not answer Yes: autorun.inf is still there"
+[ -f "$work/stick-k/autorun.inf" ] && fail "Space and Enter did not clean: autorun.inf is still there"
 [ -f "$work/stick-k/song.mp3" ] || fail "song.mp3 was touched"
 # A copy was kept: one more box, under the application title, says where to restore it.
 note=

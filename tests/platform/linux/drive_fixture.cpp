@@ -66,10 +66,11 @@ std::function<std::string(const std::string&)> DriveFixture::Labels() const {
 }
 
 void DriveFixture::Mount(int id, const std::string& devNumber, const std::string& mountPoint,
-                         const std::string& fsType, const std::string& source) {
+                         const std::string& fsType, const std::string& source,
+                         const std::string& root) {
   std::ostringstream line;
-  line << id << " 1 " << devNumber << " / " << mountPoint << " rw,nosuid shared:" << id << " - "
-       << fsType << " " << source << " rw\n";
+  line << id << " 1 " << devNumber << " " << root << " " << mountPoint << " rw,nosuid shared:" << id
+       << " - " << fsType << " " << source << " rw\n";
   lines_ += line.str();
   WriteMountInfo();
 }

@@ -22,9 +22,10 @@ class DriveFixture {
                       unsigned major, unsigned minor, bool whole = false,
                       const std::string& scsiType = "0");
   void SetLabel(const std::string& devNumber, const std::string& label);
-  // Appends a mountinfo line; fields are written as the kernel writes them (escaped).
+  // Appends a mountinfo line; fields are written as the kernel writes them (escaped). `root` is
+  // the folder of the file system mounted there: "/" for the whole of it, else a bind mount.
   void Mount(int id, const std::string& devNumber, const std::string& mountPoint,
-             const std::string& fsType, const std::string& source);
+             const std::string& fsType, const std::string& source, const std::string& root = "/");
   void Unmount(int id);
 
   std::string MountInfo() const { return (root_ / "mountinfo").string(); }

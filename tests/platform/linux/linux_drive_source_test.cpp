@@ -128,6 +128,23 @@ TEST_F(LinuxDriveSourceTest, LetterIsKeptWhileMountedAndLowestFreeIsReused) {
   EXPECT_EQ(source.Volumes().at(0).mountPoint, "/media/u/AUDIO");
 }
 
+// A bind mount of a stick's folder shows that folder as a root; it is never a drive, neither
+// beside the stick's own mount nor after it, and a later whole mount of the stick is one.
+TEST_F(LinuxDriveSourceTest, BindMountOfAFolderIsNoDrive) {
+  fixture.Mount(40, stick, "/media/u/stick", "vfat", "/dev/sdb1");
+  fixture.Mount(41, stick, "/srv/work", "vfat", "/dev/sdb1", "/Work");
+  fixture.Mount(42, "0:52", "/srv/fuse-work", "fuseblk", "/dev/sdb1", "/Work");
+  auto source = Source();
+  source.Refresh();
+  ASSERT_EQ(source.Volumes().size(), 1u);
+  EXPECT_EQ(source.Volumes().at(0).mountPoint, "/media/u/stick");
+  fixture.Unmount(40);
+  EXPECT_TRUE(source.DriveLetters().empty());
+  fixture.Mount(43, stick, "/media/u/again", "vfat", "/dev/sdb1");
+  ASSERT_EQ(source.DriveLetters().size(), 1u);
+  EXPECT_EQ(source.Volumes().at(0).mountPoint, "/media/u/again");
+}
+
 TEST_F(LinuxDriveSourceTest, DrivePathsMapToTheMountFolder) {
   fixture.Mount(40, stick, "/media/u/MY\\040STICK", "vfat", "/dev/sdb1");
   auto source = Source();

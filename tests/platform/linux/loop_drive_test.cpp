@@ -6,6 +6,7 @@
 #include <fstream>
 #include <string>
 
+#include "platform/linux/linux_drive_places.h"
 #include "platform/linux/linux_drive_source.h"
 #include "platform/linux/mount_monitor.h"
 
@@ -90,6 +91,7 @@ class LoopStick {
   }
   const std::string& Error() const { return error_; }
   const std::string& MountPoint() const { return mountPoint_; }
+  const std::string& Device() const { return device_; }
   const fs::path& Folder() const { return folder_; }
 
  private:
@@ -156,6 +158,17 @@ TEST(LoopDriveTest, MountedRemovableNtfsImageIsListedAndItsComingAndGoingReporte
   // From udev where its daemon has probed the stick, else read from the stick by libblkid.
   EXPECT_EQ(source.VolumeName(letter), "WARDEN");
   EXPECT_EQ(source.MapPath(letter + ":\\autorun.inf"), stick.MountPoint() + "/autorun.inf");
+  // Where the letter is now tells which volume it is: the file system's own serial, and the
+  // half of it Windows shows.
+  LinuxDrivePlaces places(source);
+  const auto place = places.Find(letter + ":");
+  ASSERT_TRUE(place.has_value());
+  const std::string uuid =
+      Output("PATH=$PATH:/usr/sbin:/sbin blkid -s UUID -o value " + stick.Device());
+  ASSERT_EQ(uuid.size(), 16u) << uuid;
+  EXPECT_EQ(place->volumeId, uuid);
+  EXPECT_EQ(place->serial, std::stoul(uuid.substr(8), nullptr, 16));
+  EXPECT_EQ(place->label, "WARDEN");
 
   stick.Unmount();
   std::vector<DeviceEvent> removed;

@@ -110,6 +110,7 @@ class WormStickTest : public ::testing::Test {
     Keeper keeper(Services());
     scan::ScanServices services{fs, dialogs, clock, scratch / "scan.log"};
     services.keeper = &keeper;
+    services.digest = &scanDigest;
     scan::StartScanning(services, caption, history, root);
   }
 
@@ -131,6 +132,7 @@ class WormStickTest : public ::testing::Test {
   platform::linux_backend::LinuxFileSystem fs;
   platform::linux_backend::LinuxHostFiles hostFiles;
   platform::linux_backend::LinuxSha256 sha;
+  platform::linux_backend::LinuxSha256 scanDigest;
   platform::linux_backend::LinuxDriveSource driveSource;
   platform::linux_backend::LinuxDrivePlaces places{driveSource};
   fakes::RecordingDialogs dialogs;
@@ -180,14 +182,24 @@ TEST_F(WormStickTest, NoChangesNothingAndYesRemovesOnlyTheWormRestorably) {
     std::set<std::string> keptNames;
     const std::string chosen = scratch / ("restored-" + stick.name);
     dw::testing::MakeFolder(chosen);
+    std::map<std::string, std::string> inside;  // the worm's files that went alone, by name
+    for (const std::string& path : stick.WormInside()) {
+      inside[path.substr(path.rfind('/') + 1)] = path;
+    }
     for (const KeptItem& item : kept.List()) {
       const std::string name = item.drivePath.substr(item.drivePath.rfind('/') + 1);
       keptNames.insert(name);
       EXPECT_EQ(kept.Restore(item.id, chosen), RestoreOutcome::kRestored) << name;
+      if (inside.count(name) != 0) {
+        EXPECT_EQ(TreeOf(chosen, false).at(name).bytes, before.at(inside[name]).bytes) << name;
+        continue;
+      }
       EXPECT_EQ(fakes::ContentAt(TreeOf(chosen, false), name), fakes::ContentAt(before, name))
           << name;
     }
-    EXPECT_EQ(keptNames, std::set<std::string>(worm.begin(), worm.end()));
+    std::set<std::string> expected(worm.begin(), worm.end());
+    for (const auto& [name, path] : inside) expected.insert(name);
+    EXPECT_EQ(keptNames, expected);
   }
 }
 

@@ -109,6 +109,7 @@ class WormStickWindowsTest : public ::testing::Test {
     keep::Keeper keeper(Services());
     scan::ScanServices services{fs, dialogs, clock, scratch + "\\scan.log"};
     services.keeper = &keeper;
+    services.digest = &scanDigest;
     scan::StartScanning(services, caption, list, kDrive);
   }
 
@@ -116,6 +117,7 @@ class WormStickWindowsTest : public ::testing::Test {
   WindowsFileSystem fs;
   WindowsHostFiles files;
   WindowsSha256 sha;
+  WindowsSha256 scanDigest;
   WindowsDrivePlaces places;
   fakes::RecordingDialogs dialogs;
   fakes::FixedClock clock;
