@@ -164,8 +164,7 @@ TEST_F(ProgressWindowTest, AKeepShowsItsProgressIgnoresClicksAndCancelLeavesDriv
     }
     progress->cancelButton()->click();
     EXPECT_FALSE(progress->cancelButton()->isEnabled());
-    // What the cancel did to the entry, then to the rest of the cleaning.
-    AnswerNextBox(QMessageBox::Ok, seen);
+    // What the cancel left of the cleaning.
     AnswerNextBox(QMessageBox::Ok, seen);
     gate.Open();
     return true;
@@ -181,9 +180,9 @@ TEST_F(ProgressWindowTest, AKeepShowsItsProgressIgnoresClicksAndCancelLeavesDriv
   EXPECT_EQ(during.barMaximum, 1000);
   EXPECT_FALSE(during.commandsEnabled);
   // The review, then the messages; no Clear Log History question, no second scan.
-  ASSERT_EQ(seen.size(), 3u);
-  EXPECT_EQ(seen[1].text, "E:\\Recycler: Keeping a copy was cancelled. It was not removed.");
-  EXPECT_EQ(seen[2].text,
+  // A cancel while the review's copies are made leaves the whole of it, told in one box.
+  ASSERT_EQ(seen.size(), 2u);
+  EXPECT_EQ(seen[1].text,
             "Cleaning was cancelled; what was not done yet is still on E: as it was.");
   EXPECT_EQ(disk.ContentOf("E:\\Recycler\\a.bin"), part);
   EXPECT_EQ(disk.ContentOf("E:\\Recycler\\b.bin"), part);
