@@ -1,9 +1,9 @@
 #!/bin/sh
 # drivewarden.exe under Wine beside a window manager (openbox) and a classic tray (trayer), as a
 # user meets it: the first minimise hides the window into the tray with its balloon, a stick
-# arrives while the balloon still shows, and its question comes up whole and takes the answer
-# typed into it (Enter, Yes being the default) though the window is hidden. Screenshots of the
-# question go into the build folder.
+# arrives while the balloon still shows, and its review comes up whole and takes the answer typed
+# into it (Space ticks, Enter cleans) though the window is hidden. A screenshot of the review goes
+# into the build folder.
 # Usage: tray_arrival_test.sh DRIVEWARDEN_EXE PROBE_EXE WORK_FOLDER   (WINEPREFIX names the prefix)
 set -u
 exe=$1 probe=$2 work=$3
@@ -46,18 +46,20 @@ done
 case "$(probe state)" in hidden*) ;; *) fail "the first minimise did not hide the window: $(probe state)" ;; esac
 # The balloon shows for five seconds; the stick arrives well inside them.
 probe arrive M
-question=$(probe wait-box "RAV EVAVO REDOVER " 60) || fail "no question appeared after the arrival"
-[ "$question" = "Autorun Worm <Autorun.Inf> found with high risk, delete it  ?" ] ||
-  fail "question text: [$question]"
-box=$(xdotool search --name "^RAV EVAVO REDOVER $" 2>/dev/null | head -1)
-[ -n "$box" ] || fail "the window manager does not know the question"
+review=$(probe wait-review 60) || fail "no review appeared after the arrival"
 sleep 1
 import -display "$DISPLAY" -window root "$work/../drivewarden-tray-arrival-question.png" 2>/dev/null
-# Typed by the user: the question has the keyboard, and Enter is Yes.
+printf '%s\n' "$review" | grep -qx "title=Suspicious entries on M:" || fail "review: [$review]"
+box=$(xdotool search --onlyvisible --name "^Suspicious entries on M:$" 2>/dev/null | head -1)
+[ -n "$box" ] || fail "the window manager does not know the review"
+# Typed by the user: the review has the keyboard; Space ticks the autorun row (it starts
+# unticked), Enter is Clean.
 xdotool windowactivate --sync "$box" 2>/dev/null || xdotool windowfocus --sync "$box"
+xdotool key --clearmodifiers space
+sleep 0.5
 xdotool key --clearmodifiers Return
 for _ in $(seq 100); do [ -f "$work/drive/autorun.inf" ] || break; sleep 0.1; done
-[ -f "$work/drive/autorun.inf" ] && fail "Enter in the question did not remove autorun.inf"
+[ -f "$work/drive/autorun.inf" ] && fail "Space and Enter in the review did not remove autorun.inf"
 [ -f "$work/drive/song.mp3" ] || fail "song.mp3 was touched"
 for _ in $(seq 100); do [ -s "$work/app/scan.log" ] && break; sleep 0.1; done
 grep -q "viruses were found and removed" "$work/app/scan.log" ||
