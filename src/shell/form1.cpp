@@ -25,16 +25,10 @@ Form1::Form1(Form1View view, Form1Services services)
     : view_(view),
       s_(std::move(services)),
       work_(s_.work),
-      keeper_(s_.keeper != nullptr ? std::optional<CountedKeeper>(std::in_place, *s_.keeper)
-                                   : std::nullopt),
-      scan_{s_.fs,
-            s_.dialogs,
-            s_.clock,
-            s_.scanLogPath,
-            keeper_ ? &*keeper_ : nullptr,
-            &work_,
-            s_.review,
-            [](std::size_t copies) { return scan::KeptCopiesNote(copies); },
+      scan_{s_.fs,     s_.dialogs,
+            s_.clock,  s_.scanLogPath,
+            s_.keeper, &work_,
+            s_.review, [](std::size_t copies) { return scan::KeptCopiesNote(copies); },
             &s_.drives},
       appTitle_(kProductTitle),
       driveList_(s_.drives, view_.combo1, view_.pointer, s_.settings, s_.dialogs),
@@ -142,7 +136,6 @@ void Form1::ShortenAppTitle() {
 
 void Form1::StartScanning(const std::string& root) {
   work_.Hold();
-  if (keeper_) keeper_->Reset();
   scanning_ = root;
   scan::StartScanning(scan_, view_.caption, view_.listView1, root);  // never throws
   scanning_.clear();

@@ -3,24 +3,16 @@
 #include <QString>
 
 #include "app/qt/tray_kind.h"
+#include "desktop/notify_icon_record.h"
 
 namespace dw::app::qt {
 namespace {
 
 namespace tray = platform::tray;
 
-std::uint32_t U32(const platform::NotifyIconBytes& bytes, std::size_t offset) {
-  std::uint32_t value = 0;
-  for (int i = 0; i < 4; ++i) value |= static_cast<std::uint32_t>(bytes[offset + i]) << (8 * i);
-  return value;
-}
-
-// A text field as the shell reads it: up to its NUL, in UTF-8 here.
-QString Text(const platform::NotifyIconBytes& bytes, std::size_t offset, std::size_t width) {
-  const auto* begin = reinterpret_cast<const char*>(bytes.data() + offset);
-  std::size_t length = 0;
-  while (length < width && begin[length] != '\0') ++length;
-  return QString::fromUtf8(begin, static_cast<qsizetype>(length));
+// The record's texts are UTF-8 here.
+QString Text(const std::optional<std::string>& text) {
+  return text ? QString::fromStdString(*text) : QString();
 }
 
 }  // namespace
@@ -50,10 +42,11 @@ void QtTrayShell::ApplyIcon(std::uint32_t handle) {
   icon_.setIcon(it == icons_.end() ? QIcon() : it->second);
 }
 
-bool QtTrayShell::NotifyIcon(std::uint32_t message, const platform::NotifyIconBytes& record) {
-  const std::uint32_t flags = U32(record, tray::kFlagsOffset);
-  const auto window = static_cast<platform::WindowHandle>(U32(record, tray::kWindowOffset));
-  const auto id = static_cast<std::int32_t>(U32(record, tray::kIdOffset));
+bool QtTrayShell::NotifyIcon(std::uint32_t message, const platform::NotifyIconBytes& bytes) {
+  const desktop::NotifyIconRecord fields = desktop::ParseNotifyIconRecord(bytes);
+  const std::uint32_t flags = fields.uFlags;
+  const auto window = static_cast<platform::WindowHandle>(fields.hWnd);
+  const std::int32_t id = fields.uID;
 
   if (message == tray::kNimAdd) {
     if (added_) return false;  // as the shell: one icon per window and identifier
@@ -73,21 +66,21 @@ bool QtTrayShell::NotifyIcon(std::uint32_t message, const platform::NotifyIconBy
   }
   if (message != tray::kNimAdd && message != tray::kNimModify) return false;
 
-  if (flags & tray::kNifMessage) callbackMessage_ = U32(record, tray::kCallbackMessageOffset);
-  if (flags & tray::kNifIcon) ApplyIcon(U32(record, tray::kIconOffset));
-  if (flags & tray::kNifTip) icon_.setToolTip(Text(record, tray::kTipOffset, tray::kTipWidth));
+  if (flags & tray::kNifMessage) callbackMessage_ = fields.uCallbackMessage;
+  if (flags & tray::kNifIcon) ApplyIcon(fields.hIcon);
+  if (flags & tray::kNifTip) icon_.setToolTip(Text(fields.szTip));
   // Qt shows no icon without a picture, and says so on the terminal: an icon added without one
   // comes into view once it has one.
   if (!icon_.isVisible() && !icon_.icon().isNull()) icon_.show();
   if (flags & tray::kNifInfo) {
-    const QString title = Text(record, tray::kInfoTitleOffset, tray::kInfoTitleWidth);
-    const QString text = Text(record, tray::kInfoOffset, tray::kInfoWidth);
+    const QString title = Text(fields.szInfoTitle);
+    const QString text = Text(fields.szInfo);
     if (title.isEmpty() && text.isEmpty()) {
       // An empty balloon takes the current one down; Qt cannot withdraw a shown message, so it
       // is only no longer reported.
       balloonTimer_.stop();
     } else {
-      const auto timeout = static_cast<int>(U32(record, tray::kTimeoutOffset));
+      const auto timeout = static_cast<int>(fields.uTimeout);
       const int shown = timeout > 0 ? timeout : kDefaultBalloonMilliseconds;
       icon_.showMessage(title, text, QSystemTrayIcon::NoIcon, shown);
       balloonTimer_.start(shown);

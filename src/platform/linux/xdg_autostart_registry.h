@@ -28,7 +28,6 @@ class XdgAutostartRegistry : public Registry {
   std::int32_t QueryValue(RegistryKey key, const std::string& valueName) override;
   std::string StatusText(std::int32_t status) override;
 
-  const std::string& MachineFolder() const { return machine_; }
   const std::string& UserFolder() const { return user_; }
 
  private:
