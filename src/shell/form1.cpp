@@ -38,13 +38,13 @@ Form1::Form1(Form1View view, Form1Services services)
                {[this] { return loading_; }, [this] { desktop::AddToStartup(s_.registry, s_.app); },
                 [this] { desktop::RemoveFromStartup(s_.registry, s_.app); }}),
       trayHost_(
-          s_.trayWindow, s_.pump, s_.clock,
+          s_.pump, s_.clock,
           [this](std::int16_t button, std::int32_t id) { cSysTray1_MouseDblClick(button, id); },
           [this](std::int16_t button, std::int32_t id) { cSysTray1_MouseUp(button, id); }),
       trayDesign_(s_.trayPicture) {
   scan_.digest = s_.digest;
   // The tray control is created with the window and loads its stored design right away.
-  tray_ = std::make_unique<desktop::cSysTray>(trayHost_, s_.notifyShell, s_.windowProcedures);
+  tray_ = std::make_unique<desktop::cSysTray>(trayHost_, s_.trayShell);
   tray_->ReadProperties(trayDesign_);
 }
 

@@ -19,6 +19,7 @@
 #include "fakes/recording_shell.h"
 #include "fakes/recording_skin.h"
 #include "fakes/recording_url_opener.h"
+#include "platform/windows/tray/notify_icon_tray.h"
 #include "shell/form1.h"
 
 namespace dw::shell {
@@ -39,27 +40,11 @@ class Form1Fixture : public ::testing::Test {
 
   Form1& Form() {
     if (!form_) {
-      form_ = std::make_unique<Form1>(view.View(), Form1Services{fs,
-                                                                 dialogs,
-                                                                 clock,
-                                                                 settings,
-                                                                 drives,
-                                                                 registry,
-                                                                 app,
-                                                                 pump,
-                                                                 random,
-                                                                 urlOpener,
-                                                                 skin,
-                                                                 shell,
-                                                                 trayWindow,
-                                                                 fakes::FakeTrayWindow::kHandle,
-                                                                 trayPicture,
-                                                                 "C:\\App",
-                                                                 "C:\\App\\scan.log",
-                                                                 siteUrl,
-                                                                 notificationArea,
-                                                                 trayRestoresOnClick,
-                                                                 keeper});
+      form_ = std::make_unique<Form1>(
+          view.View(),
+          Form1Services{fs, dialogs, clock, settings, drives, registry, app, pump, random,
+                        urlOpener, skin, windowsTray, trayPicture, "C:\\App", "C:\\App\\scan.log",
+                        siteUrl, notificationArea, trayRestoresOnClick, keeper});
       view.Wire(*form_);
     }
     return *form_;
@@ -109,6 +94,7 @@ class Form1Fixture : public ::testing::Test {
   fakes::RecordingSkin skin;
   fakes::RecordingShell shell;
   fakes::FakeTrayWindow trayWindow;
+  platform::windows::NotifyIconTray windowsTray{shell, trayWindow, fakes::FakeTrayWindow::kHandle};
   desktop::PictureRef trayPicture =
       std::make_shared<desktop::Picture>(desktop::Picture{desktop::PictureType::kIcon, 77});
   bool notificationArea = true;

@@ -12,21 +12,10 @@ static void InitialiseIconResources() {
 
 namespace dw::app::qt {
 
-namespace {
-
-// The tray control's own window answers nothing itself; the tray hook sits in front of it.
-platform::MessageResult TrayWindowOwnProcedure(platform::WindowHandle, std::uint32_t,
-                                               platform::WParam, platform::LParam) {
-  return 0;
-}
-
-}  // namespace
-
 DesktopWindow::DesktopWindow(DesktopParts parts)
     : parts_(std::move(parts)),
       history_(*window_.listView1(), window_.logicalDpiY()),
       control_(window_, pointer_, title_, parts_.endProgram),
-      trayWindow_(messageWindows_.Create(&TrayWindowOwnProcedure)),
       notificationArea_(
           parts_.notificationAreaAvailable.value_or(QSystemTrayIcon::isSystemTrayAvailable())),
       keptItems_(
@@ -58,8 +47,6 @@ DesktopWindow::DesktopWindow(DesktopParts parts)
                            parts_.urlOpener,
                            skin_,
                            tray_,
-                           messageWindows_,
-                           trayWindow_,
                            std::make_shared<desktop::Picture>(
                                desktop::Picture{desktop::PictureType::kIcon, trayIcon}),
                            parts_.appFolder,
@@ -85,9 +72,8 @@ DesktopWindow::DesktopWindow(DesktopParts parts)
 }
 
 DesktopWindow::~DesktopWindow() {
-  // The form's tray control leaves the tray while the shell and windows it uses still exist.
+  // The form's tray control leaves the tray while the shell it uses still exists.
   form_.reset();
-  messageWindows_.Destroy(trayWindow_);
 }
 
 void DesktopWindow::Start() {

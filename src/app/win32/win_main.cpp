@@ -24,6 +24,7 @@
 #include "platform/windows/application_paths.h"
 #include "platform/windows/shell_url_opener.h"
 #include "platform/windows/text_encoding.h"
+#include "platform/windows/tray/notify_icon_tray.h"
 #include "platform/windows/windows_clock.h"
 #include "platform/windows/windows_computer_system.h"
 #include "platform/windows/windows_drive_source.h"
@@ -79,6 +80,8 @@ int Run(HINSTANCE instance) {
   app::PlainSkin skin;
   win::WindowsNotifyShell notifyShell;
   win::WindowsWindowProcedures procedures;
+  win::NotifyIconTray trayShell(notifyShell, procedures,
+                                reinterpret_cast<dw::platform::WindowHandle>(trayWindow));
   const std::string folder = win::ApplicationFolder();
   win::WindowsHostFiles hostFiles;
   win::WindowsSha256 sha256;
@@ -95,31 +98,29 @@ int Run(HINSTANCE instance) {
   app::Win32WormReview review(instance, window.Handle(),
                               [&window] { return window.Window().ApplicationTitle(); });
 
-  dw::shell::Form1 form(window.View(), dw::shell::Form1Services{
-                                           fs,
-                                           dialogs,
-                                           clock,
-                                           settings,
-                                           drives,
-                                           registry,
-                                           appInfo,
-                                           pump,
-                                           random,
-                                           urlOpener,
-                                           skin,
-                                           notifyShell,
-                                           procedures,
-                                           reinterpret_cast<dw::platform::WindowHandle>(trayWindow),
-                                           TrayPicture(instance),
-                                           folder,
-                                           dw::scan::JoinPath(folder, "scan.log"),
-                                           dw::config::kSiteUrl,
-                                           true,
-                                           false,
-                                           &keeper,
-                                           &longWork,
-                                           &review,
-                                           &scanDigest});
+  dw::shell::Form1 form(window.View(),
+                        dw::shell::Form1Services{fs,
+                                                 dialogs,
+                                                 clock,
+                                                 settings,
+                                                 drives,
+                                                 registry,
+                                                 appInfo,
+                                                 pump,
+                                                 random,
+                                                 urlOpener,
+                                                 skin,
+                                                 trayShell,
+                                                 TrayPicture(instance),
+                                                 folder,
+                                                 dw::scan::JoinPath(folder, "scan.log"),
+                                                 dw::config::kSiteUrl,
+                                                 true,
+                                                 false,
+                                                 &keeper,
+                                                 &longWork,
+                                                 &review,
+                                                 &scanDigest});
   window.Attach(form);
 
   app::KeptItemsWindow keptItems(instance);

@@ -16,7 +16,7 @@
 #include "app/win32/kept_items_menus.h"
 #include "fakes/fixed_clock.h"
 #include "fakes/scripted_kept_items.h"
-#include "platform/notify_shell.h"
+#include "platform/windows/tray/notify_shell.h"
 #include "platform/windows/text_encoding.h"
 
 namespace dw::app::win32 {

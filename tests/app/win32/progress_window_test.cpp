@@ -28,6 +28,7 @@
 #include "fakes/recording_url_opener.h"
 #include "keep/keeper.h"
 #include "keep/kept_store.h"
+#include "platform/windows/tray/notify_icon_tray.h"
 #include "platform/windows/windows_host_files.h"
 #include "platform/windows/windows_sha256.h"
 #include "scan/size_text.h"
@@ -100,6 +101,7 @@ TEST(Win32ProgressWindowTest, AKeepShowsItsProgressIgnoresClicksAndCancelLeavesD
   fakes::RecordingSkin skin;
   fakes::RecordingShell shell;
   fakes::FakeTrayWindow trayWindow;
+  platform::windows::NotifyIconTray windowsTray{shell, trayWindow, fakes::FakeTrayWindow::kHandle};
   fs.AddDrive("C:");
   fs.AddFolder("C:\\App");
   fs.AddDrive("E:");
@@ -127,9 +129,7 @@ TEST(Win32ProgressWindowTest, AKeepShowsItsProgressIgnoresClicksAndCancelLeavesD
                                                          random,
                                                          urlOpener,
                                                          skin,
-                                                         shell,
-                                                         trayWindow,
-                                                         fakes::FakeTrayWindow::kHandle,
+                                                         windowsTray,
                                                          nullptr,
                                                          "C:\\App",
                                                          "C:\\App\\scan.log",

@@ -30,6 +30,7 @@
 #include "fakes/recording_url_opener.h"
 #include "fakes/shortcut_writer.h"
 #include "platform/windows/text_encoding.h"
+#include "platform/windows/tray/notify_icon_tray.h"
 #include "scan/review_texts.h"
 #include "screen_capture.h"
 #include "shell/form1.h"
@@ -389,6 +390,7 @@ TEST(Win32ReviewTest, TheWindowsScanChangesOnlyTheTickedEntries) {
   fakes::RecordingSkin skin;
   fakes::RecordingShell shell;
   fakes::FakeTrayWindow trayWindow;
+  platform::windows::NotifyIconTray windowsTray{shell, trayWindow, fakes::FakeTrayWindow::kHandle};
   fs.AddDrive("C:");
   fs.AddFolder("C:\\App");
   fs.AddDrive("E:");
@@ -415,9 +417,7 @@ TEST(Win32ReviewTest, TheWindowsScanChangesOnlyTheTickedEntries) {
                                 random,
                                 urlOpener,
                                 skin,
-                                shell,
-                                trayWindow,
-                                fakes::FakeTrayWindow::kHandle,
+                                windowsTray,
                                 nullptr,
                                 "C:\\App",
                                 "C:\\App\\scan.log",

@@ -22,6 +22,7 @@
 #include "fakes/recording_shell.h"
 #include "fakes/recording_skin.h"
 #include "fakes/recording_url_opener.h"
+#include "platform/windows/tray/notify_icon_tray.h"
 #include "scan/failure_report.h"
 #include "shell/form1.h"
 
@@ -51,29 +52,14 @@ TEST(Win32WindowEdgeTest, HandlerFailuresAreReportedUnderTheirNamesAtLineZero) {
   fakes::RecordingSkin skin;
   fakes::RecordingShell shell;
   fakes::FakeTrayWindow trayWindow;
+  platform::windows::NotifyIconTray windowsTray{shell, trayWindow, fakes::FakeTrayWindow::kHandle};
   fs.AddDrive("C:");
   fs.AddFolder("C:\\App");
   drives.Add("E", fakes::FakeDriveSource::Stick());
-  shell::Form1 form(window->View(), shell::Form1Services{fs,
-                                                         dialogs,
-                                                         clock,
-                                                         settings,
-                                                         drives,
-                                                         registry,
-                                                         app,
-                                                         pump,
-                                                         random,
-                                                         urlOpener,
-                                                         skin,
-                                                         shell,
-                                                         trayWindow,
-                                                         fakes::FakeTrayWindow::kHandle,
-                                                         nullptr,
-                                                         "C:\\App",
-                                                         "C:\\App\\scan.log",
-                                                         "https://site.example/",
-                                                         true,
-                                                         false});
+  shell::Form1 form(window->View(), shell::Form1Services{
+                                        fs, dialogs, clock, settings, drives, registry, app, pump,
+                                        random, urlOpener, skin, windowsTray, nullptr, "C:\\App",
+                                        "C:\\App\\scan.log", "https://site.example/", true, false});
   window->Attach(form);
   form.Form_Load();  // this test program carries no icons: start-up may report that
   const std::size_t before = dialogs.Reports().size();
