@@ -56,9 +56,16 @@ elseif(CMAKE_SYSTEM_NAME STREQUAL "Linux")
   # CPack puts the summary first and indents the rest as Debian's control file wants.
   set(CPACK_DEBIAN_PACKAGE_DESCRIPTION
     "Checks the root folder of a USB flash drive for the traces autorun worms
-leave behind (Recycler and System folders, autorun.inf, the worm programs
-and files hidden with the attribute combinations worms use), asks before
-every single removal and keeps a one-line history of every scan.
+leave behind: Recycler and System folders, autorun.inf, the worm programs
+and files hidden with the attribute combinations worms use, and what
+today's shortcut worms leave (shortcuts in place of your files, the scripts
+and programs they start, your files and folders hidden, a folder with a
+blank name). The old traces are asked about one by one; a shortcut worm's
+are listed together in one review, where you untick what to leave. Your
+hidden files and folders are made visible again and never deleted, a
+blank-named folder is named \"Recovered files\", and a copy of everything
+removed is kept first so that it can be restored. A one-line history of
+every scan is kept.
 
 drivewarden is the desktop window with a tray icon and automatic scans of
 newly inserted drives; drivewarden-scan is the same scan in a terminal,

@@ -33,11 +33,8 @@ bool Gone(std::int32_t status) {
 }  // namespace
 
 void AddToStartup(platform::Registry& registry, platform::ApplicationInfo& app) {
+  // The user's own place: any user may write it, and the entry is theirs to take off again.
   const StartupEntry entry = OwnEntry(app);
-  if (SetRunValue(registry, entry.valueName, entry.command, reg::kHkeyLocalMachine) ==
-      reg::kSuccess) {
-    return;
-  }
   const std::int32_t status =
       SetRunValue(registry, entry.valueName, entry.command, reg::kHkeyCurrentUser);
   if (status != reg::kSuccess) throw platform::PlatformError(registry.StatusText(status));
@@ -45,17 +42,17 @@ void AddToStartup(platform::Registry& registry, platform::ApplicationInfo& app) 
 
 void RemoveFromStartup(platform::Registry& registry, platform::ApplicationInfo& app) {
   const StartupEntry entry = OwnEntry(app);
-  std::int32_t failure = reg::kSuccess;
-  for (const std::uint32_t root : {reg::kHkeyLocalMachine, reg::kHkeyCurrentUser}) {
-    const std::int32_t status = DeleteRunValue(registry, entry.valueName, root);
-    if (Gone(status)) continue;
-    // A place this user may not change still counts as clean when the entry is not there.
-    if (QueryRegistryValue(registry, root, kRunKey, entry.valueName) == reg::kFileNotFound) {
-      continue;
-    }
-    if (failure == reg::kSuccess) failure = status;
+  const std::int32_t status = DeleteRunValue(registry, entry.valueName, reg::kHkeyCurrentUser);
+  if (!Gone(status) && QueryRegistryValue(registry, reg::kHkeyCurrentUser, kRunKey,
+                                          entry.valueName) != reg::kFileNotFound) {
+    throw platform::PlatformError(registry.StatusText(status));
   }
-  if (failure != reg::kSuccess) throw platform::PlatformError(registry.StatusText(failure));
+  // An older version wrote the machine-wide place; that one is only read, and named when it
+  // would still start the program.
+  if (QueryRegistryValue(registry, reg::kHkeyLocalMachine, kRunKey, entry.valueName) ==
+      reg::kSuccess) {
+    throw platform::PlatformError(registry.MachineEntryNote(entry.valueName));
+  }
 }
 
 }  // namespace dw::desktop

@@ -18,11 +18,11 @@ struct StartupEntry {
 // quoted when the path has blanks, so the system cannot start a shorter path's program instead.
 StartupEntry StartupEntryFor(const std::string& programFile);
 
-// Adds the entry machine-wide, or for the current user when the machine-wide place cannot be
-// written. Throws PlatformError when neither can.
+// Adds the entry to the current user's Run key. Throws PlatformError when it cannot.
 void AddToStartup(platform::Registry& registry, platform::ApplicationInfo& app);
 
-// Removes the entry from both places. Throws PlatformError when an entry stays behind.
+// Removes the user's entry. Throws PlatformError when it stays behind, or when an entry in the
+// machine-wide place (only ever read) would still start the program, naming that place.
 void RemoveFromStartup(platform::Registry& registry, platform::ApplicationInfo& app);
 
 }  // namespace dw::desktop

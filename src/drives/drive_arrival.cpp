@@ -60,7 +60,11 @@ void DriveArrival::SysInfo1_DeviceArrival(std::int32_t DeviceType, std::int32_t 
 void DriveArrival::SysInfo1_DeviceRemoveComplete(std::int32_t DeviceType, std::int32_t /*DeviceID*/,
                                                  const std::string& /*DeviceName*/,
                                                  std::int32_t /*DeviceData*/) {
-  if (DeviceType == kDeviceTypeVolume) driveList_.FillDriveList();
+  if (DeviceType != kDeviceTypeVolume) return;
+  // The drive chosen before stays chosen when another one goes.
+  const std::string chosen = driveList_.SelectedText();
+  driveList_.FillDriveList();
+  driveList_.SelectDrive(chosen);
 }
 
 void DriveArrival::Check1_Click() {

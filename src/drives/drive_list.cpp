@@ -22,6 +22,16 @@ bool IsListed(platform::DriveSource& drives, const std::string& letter) {
   // Readiness first: the other questions may be slow or fail on a drive without a medium.
   return drives.IsReady(letter) && drives.DriveType(letter) == platform::drive_type::kRemovable;
 }
+
+// "DATA (E:)" where letters are the system's names for drives; where they are only this
+// program's, the drive as people know it (its label and mount folder), which also tells two
+// sticks of one label apart.
+std::string ListLabel(platform::DriveSource& drives, const std::string& letter) {
+  const std::string root = letter + ":";
+  const std::string forPeople = drives.NameForPeople(root);
+  if (forPeople != root) return forPeople;
+  return DriveLabel(drives.VolumeName(letter), letter);
+}
 }  // namespace
 
 void DriveList::FillDriveList() {
@@ -30,7 +40,7 @@ void DriveList::FillDriveList() {
   driveRoots_.clear();
   for (const std::string& letter : drives_.DriveLetters()) {
     if (!IsListed(drives_, letter)) continue;
-    combo_.AddItem(DriveLabel(drives_.VolumeName(letter), letter));
+    combo_.AddItem(ListLabel(drives_, letter));
     driveRoots_.push_back(letter + ":");
   }
 }
@@ -39,7 +49,7 @@ std::string DriveList::NewUSBLabel(const std::string& root) {
   const BusyPointer busy(pointer_);
   for (const std::string& letter : drives_.DriveLetters()) {
     if (!IsListed(drives_, letter)) continue;
-    if (letter + ":" == root) return DriveLabel(drives_.VolumeName(letter), letter);
+    if (letter + ":" == root) return ListLabel(drives_, letter);
   }
   return {};
 }
@@ -56,11 +66,16 @@ void DriveList::SetComboText(const std::string& text) {
   }
 }
 
+void DriveList::SelectDrive(const std::string& text) {
+  SetComboText(text);
+  if (combo_.ListIndex() == -1 && combo_.ListCount() == 1) combo_.SetListIndex(0);
+}
+
 void DriveList::PushButton3_Click() {
   scan::StepRunner steps(dialogs_, "PushButton3_Click");
   steps.Run(100, [&] { FillDriveList(); });
   steps.Run(102, [&] {
-    SetComboText(settings_.Read(kSettingsApplication, kSettingsSection, kKeyFlashDrive, ""));
+    SelectDrive(settings_.Read(kSettingsApplication, kSettingsSection, kKeyFlashDrive, ""));
   });
 }
 

@@ -26,6 +26,10 @@ class DriveList {
   // Clears the selection, then selects the entry whose text is exactly `text`, if any.
   void SetComboText(const std::string& text);
 
+  // Selects the entry whose text is exactly `text`; when none is and the list holds a single
+  // drive, that drive: the stick still there is the one to scan.
+  void SelectDrive(const std::string& text);
+
   // "Refresh List".
   void PushButton3_Click();
   // Both remember the list's current text as the selected drive.

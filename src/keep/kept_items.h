@@ -29,10 +29,44 @@ struct KeptItem {
   bool restored = false;       // it was put back at least once
 };
 
+// Whether the drive was a mounted folder rather than a lettered drive: its place is a path from
+// the file system's root ("/media/ann/KINGSTON"), and its letter was this program's own name for
+// it, known to no one else.
+inline bool KeptOnMountedFolder(const KeptItem& item) {
+  return !item.location.empty() && item.location.front() == '/';
+}
+
+// The drive as people know it: "KINGSTON (E:)" on Windows; its label and mount folder,
+// "KINGSTON (/media/ann/KINGSTON)", where drives are mounted folders; the place alone without a
+// label.
+inline std::string KeptDriveName(const KeptItem& item) {
+  const std::string place = KeptOnMountedFolder(item) ? item.location : item.drive;
+  if (item.label.empty()) return place;
+  return item.label + " (" + place + ")";
+}
+
+// The entry as people find it: its path on the mounted drive where drives are mounted folders
+// ("/media/ann/KINGSTON/Report.docx.lnk", also for an entry an older version recorded by its
+// letter), else as the question showed it ("E:\Recycler").
+inline std::string KeptEntryText(const KeptItem& item) {
+  const std::string& path = item.drivePath;
+  const bool letterPath =
+      path.size() >= 3 && path[1] == ':' && path[2] == '\\' &&
+      ((path[0] >= 'A' && path[0] <= 'Z') || (path[0] >= 'a' && path[0] <= 'z'));
+  if (!KeptOnMountedFolder(item) || !letterPath) return path;
+  std::string below = path.substr(3);
+  for (char& c : below) {
+    if (c == '\\') c = '/';
+  }
+  std::string folder = item.location;
+  if (folder.back() != '/') folder += '/';
+  return folder + below;
+}
+
 // The entry's path as the lists show it, marked when some of it is still on the drive and
 // when it was restored.
 inline std::string KeptPathText(const KeptItem& item) {
-  std::string text = item.drivePath;
+  std::string text = KeptEntryText(item);
   if (item.partlyRemoved) text += " (partly removed)";
   if (item.restored) text += " (restored)";
   return text;
@@ -68,7 +102,7 @@ inline std::optional<std::string> WormRestoreQuestion(const KeptItem& item) {
            "computer. Restore it anyway?";
   }
   const char* what = item.kind == scan::KeptKind::kWormShortcut ? "shortcut" : "program";
-  return item.drivePath + " was removed as a worm's " + what +
+  return KeptEntryText(item) + " was removed as a worm's " + what +
          "; restoring it lets the worm start again from this drive. Restore it anyway?";
 }
 
@@ -101,11 +135,10 @@ inline std::string KeptVolumeText(const KeptItem& item) {
 // Why the entry cannot go back to its own place, naming the taken name or the absent drive.
 inline std::string RestoreRefusedText(const KeptItem& item, RestoreOutcome outcome) {
   if (outcome == RestoreOutcome::kNameTaken) {
-    return item.drivePath + " cannot go back to its place: the name " + item.drivePath +
+    return KeptEntryText(item) + " cannot go back to its place: the name " + KeptEntryText(item) +
            " is taken there.";
   }
-  const std::string drive = item.label.empty() ? item.drive : item.label + " (" + item.drive + ")";
-  return item.drivePath + " cannot go back to its place: the drive " + drive +
+  return KeptEntryText(item) + " cannot go back to its place: the drive " + KeptDriveName(item) +
          KeptVolumeText(item) + " is not present.";
 }
 

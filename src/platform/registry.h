@@ -41,6 +41,14 @@ class Registry {
     (void)valueName;
     return reg::kNotImplemented;
   }
+  // What a person is told about an entry named `valueName` that starts the program for every
+  // user from the machine-wide place, which this program reads and never changes.
+  virtual std::string MachineEntryNote(const std::string& valueName) {
+    return "The value \"" + valueName +
+           "\" under HKEY_LOCAL_MACHINE\\SOFTWARE\\Microsoft\\Windows\\CurrentVersion\\Run "
+           "starts the program at every user's logon. That key belongs to the system and this "
+           "program only reads it; an administrator can remove the value there.";
+  }
   // The platform's description of a status these calls returned.
   virtual std::string StatusText(std::int32_t status) {
     return "Registry call failed with status " + std::to_string(status) + ".";

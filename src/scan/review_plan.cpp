@@ -1,13 +1,36 @@
 #include "scan/review_plan.h"
 
+#include <algorithm>
+#include <numeric>
+
 #include "scan/blank_names.h"
 #include "scan/escaped_text.h"
 #include "scan/finding_kinds.h"
+#include "scan/name_order.h"
 #include "scan/review_texts.h"
 
 namespace dw::scan {
 
 namespace {
+
+// Puts a group's rows, and the findings beside them, in the order of their names as shown.
+void SortByName(std::vector<platform::ReviewRow>& rows, std::vector<const Finding*>& findings) {
+  std::vector<std::size_t> order(rows.size());
+  std::iota(order.begin(), order.end(), std::size_t{0});
+  std::stable_sort(order.begin(), order.end(), [&](std::size_t a, std::size_t b) {
+    return NameBefore(rows[a].name, rows[b].name);
+  });
+  std::vector<platform::ReviewRow> sortedRows;
+  std::vector<const Finding*> sortedFindings;
+  sortedRows.reserve(rows.size());
+  sortedFindings.reserve(rows.size());
+  for (const std::size_t i : order) {
+    sortedRows.push_back(std::move(rows[i]));
+    sortedFindings.push_back(findings[i]);
+  }
+  rows = std::move(sortedRows);
+  findings = std::move(sortedFindings);
+}
 
 // What the older rules found goes between the worm's programs and what is made visible; the
 // finding kinds' own groups keep their order around it.
@@ -35,9 +58,8 @@ ReviewPlan PlanReview(const std::vector<const Finding*>& findings,
     const std::size_t g = GroupOf(finding->kind);
     platform::ReviewRow row = rowOf(*finding);
     // A name that shows as nothing is named by its characters, as its question names it.
-    row.name = finding->kind == FindingKind::kBlankFolder
-                   ? BlankNameText(finding->name) + " (shows as blank)"
-                   : EscapedText(FindingPath(*finding));
+    row.name = finding->kind == FindingKind::kBlankFolder ? "(a name that shows as blank)"
+                                                          : EscapedText(FindingPath(*finding));
     row.newName = EscapedText(finding->newName);
     groups[g].rows.push_back(std::move(row));
     byGroup[g].push_back(finding);
@@ -58,6 +80,8 @@ ReviewPlan PlanReview(const std::vector<const Finding*>& findings,
   plan.request.keepsCopies = keepsCopies;
   for (std::size_t g = 0; g < groups.size(); ++g) {
     if (groups[g].rows.empty()) continue;
+    // The older rules' rows keep the order of their passes, as their questions did.
+    if (g != kOlderGroup) SortByName(groups[g].rows, byGroup[g]);
     groups[g].action = kActions[g];
     groups[g].heading = g == kOlderGroup
                             ? OlderRulesGroupHeading(groups[g].rows.size())

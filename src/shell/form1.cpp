@@ -88,22 +88,11 @@ void Form1::Form_Load() {
     steps.Run(144, [&] { view_.window.SetState(platform::WindowState::kMinimized); });
   }
   scan::LoadScanHistory(scan_, view_.listView1, steps);
+  // A remembered drive that is gone, or none remembered, leaves a single stick selected: the
+  // stick still there is the one to scan.
   steps.Run(162, [&] {
-    // No label holds a line break, so this tells a drive never chosen from any stored text.
-    constexpr const char* kNeverChosen = "\n";
-    const std::string remembered =
-        s_.settings.Read(drives::kSettingsApplication, drives::kSettingsSection,
-                         drives::kKeyFlashDrive, kNeverChosen);
-    if (remembered == kNeverChosen) {
-      // The first start with a single stick in: that stick is the one to scan.
-      if (view_.combo1.ListCount() == 1) {
-        view_.combo1.SetListIndex(0);
-      } else {
-        driveList_.SetComboText("");
-      }
-      return;
-    }
-    driveList_.SetComboText(remembered);
+    driveList_.SelectDrive(s_.settings.Read(drives::kSettingsApplication, drives::kSettingsSection,
+                                            drives::kKeyFlashDrive, ""));
   });
   steps.Run(164, [&] { loading_ = false; });
 }
@@ -205,7 +194,7 @@ void Form1::SysInfo1_DeviceArrival(std::int32_t DeviceType, std::int32_t DeviceI
                                    const std::string& DeviceName, std::int32_t DeviceData) {
   // A drive that arrives during file work is handled once the work, and the scan it belongs
   // to, have ended: it is still scanned, after the one in progress.
-  if (work_.Running()) {
+  if (work_.Running() || inBalloon_) {
     work_.Defer([this, DeviceType, DeviceID, DeviceName, DeviceData] {
       arrival_.SysInfo1_DeviceArrival(DeviceType, DeviceID, DeviceName, DeviceData);
     });
@@ -249,7 +238,18 @@ void Form1::Form_Resize() {
   view_.window.SetVisible(false);
   view_.window.SetState(platform::WindowState::kNormal);
   sentToTray_ = true;
-  tray_->ShowBalloon(kTrayBalloonText, kProductTitle, kBalloonSeconds, true);
+  // Held, so that a drive arriving during the wait is scanned when it ends, not inside it.
+  inBalloon_ = true;
+  work_.Hold();
+  try {
+    tray_->ShowBalloon(kTrayBalloonText, kProductTitle, kBalloonSeconds, true);
+  } catch (...) {
+    inBalloon_ = false;
+    work_.Release();
+    throw;
+  }
+  inBalloon_ = false;
+  work_.Release();
 }
 
 void Form1::cSysTray1_MouseDblClick(std::int16_t Button, std::int32_t /*Id*/) {

@@ -97,6 +97,9 @@ class Form1 {
   std::string appTitle_;
   bool loading_ = false;
   bool sentToTray_ = false;
+  // True while the first minimise's balloon waits: a drive that arrives meanwhile is scanned once
+  // the wait is over, so its questions never run inside the balloon's wait.
+  bool inBalloon_ = false;
   drives::DriveList driveList_;
   drives::DriveArrival arrival_;
   drives::StartupOptions options_;

@@ -3,6 +3,7 @@
 #include <cstddef>
 #include <optional>
 #include <string>
+#include <vector>
 
 #include "keep/kept_items.h"
 #include "scan/escaped_text.h"
@@ -23,10 +24,10 @@ inline constexpr const char* kPathColumn = "Path";
 inline constexpr const char* kWasColumn = "Was";
 inline constexpr const char* kSizeColumn = "Size";
 
-// The drive as the drive list names it: "KINGSTON (E:)", or the root alone without a label.
+// The drive as the drive list names it: "KINGSTON (E:)", "KINGSTON (/media/ann/KINGSTON)", or
+// the place alone without a label.
 inline std::string KeptDriveText(const keep::KeptItem& item) {
-  if (item.label.empty()) return item.drive;
-  return item.label + " (" + item.drive + ")";
+  return keep::KeptDriveName(item);
 }
 
 inline std::string KeptTotalText(std::size_t count, const std::string& totalSize) {
@@ -38,12 +39,12 @@ inline std::string KeptTotalText(std::size_t count, const std::string& totalSize
 // Names from a drive are shown escaped, so that none can break a line of a message or forge
 // one.
 inline std::string ForgetQuestion(const keep::KeptItem& item) {
-  return "Forget " + scan::EscapedText(item.drivePath) +
+  return "Forget " + scan::EscapedText(keep::KeptEntryText(item)) +
          "?\n\nThe kept copy is deleted for good and can no longer be restored.";
 }
 
 inline std::string FolderPromptCaption(const keep::KeptItem& item) {
-  return "Choose a folder to restore " + scan::EscapedText(item.drivePath) + " into";
+  return "Choose a folder to restore " + scan::EscapedText(keep::KeptEntryText(item)) + " into";
 }
 
 // Said before the folder chooser opens, so that the user knows why it does.
@@ -54,7 +55,7 @@ inline std::string RestoreRefusedMessage(const keep::KeptItem& item, keep::Resto
 
 inline std::string RestoredText(const keep::KeptItem& item,
                                 const std::optional<std::string>& folder) {
-  const std::string path = scan::EscapedText(item.drivePath);
+  const std::string path = scan::EscapedText(keep::KeptEntryText(item));
   if (folder) return path + " was restored into " + scan::EscapedText(*folder) + ".";
   return path + " was restored to its original place.";
 }
@@ -64,6 +65,39 @@ inline std::string ForgetRestoredQuestion(const keep::KeptItem& item,
                                           const std::optional<std::string>& folder) {
   return RestoredText(item, folder) +
          "\n\nForget the kept copy now? It is deleted for good and can no longer be restored.";
+}
+
+// The same for several items chosen together: one question for all of them.
+inline std::string ForgetManyQuestion(std::size_t count) {
+  return "Forget these " + std::to_string(count) +
+         " kept items?\n\nTheir kept copies are deleted for good and can no longer be restored.";
+}
+
+inline std::string WormRestoreManyQuestion(std::size_t worms, std::size_t count) {
+  const std::string of = worms == count
+                             ? (count == 2 ? "Both" : "All " + std::to_string(count))
+                             : std::to_string(worms) + " of the " + std::to_string(count);
+  return of +
+         " were removed as a worm's shortcuts or programs; restoring them lets the worm "
+         "start again from their drive. Restore them anyway?";
+}
+
+// What a restore of several items did: how many went back, and each that could not, with why.
+inline std::string RestoredManyText(std::size_t restored, const std::vector<std::string>& refused) {
+  std::string text =
+      restored == 1 ? std::string("1 item was restored to its original place.")
+                    : std::to_string(restored) + " items were restored to their original places.";
+  if (!refused.empty()) {
+    text += "\n\nNot restored (restore each on its own to choose a folder for it):";
+    for (const std::string& line : refused) text += "\n" + scan::EscapedText(line);
+  }
+  return text;
+}
+
+inline std::string ForgetRestoredManyQuestion(std::size_t restored, const std::string& done) {
+  return done + "\n\nForget the kept cop" + (restored == 1 ? "y" : "ies") +
+         " of what was restored now? " + (restored == 1 ? "It is" : "They are") +
+         " deleted for good and can no longer be restored.";
 }
 
 }  // namespace dw::shell

@@ -39,60 +39,69 @@ class StartupRegistrationTest : public ::testing::Test {
   Values User() const { return registry.ValuesOf(reg::kHkeyCurrentUser, kRunKey); }
 };
 
-TEST_F(StartupRegistrationTest, AddWritesMachineWideRunValueAndClosesKey) {
+// The machine-wide place is never written, even where it could be: any user may take the
+// option, and a standard user may not write there.
+TEST_F(StartupRegistrationTest, AddWritesTheUsersRunValueOnlyAndClosesKey) {
   app.programFile = "C:\\Program Files\\App\\drivewarden.exe";
   AddToStartup(registry, app);
   EXPECT_EQ(
-      Machine(),
+      User(),
       (Values{{"drivewarden.exe", {reg::kRegSz, "\"C:\\Program Files\\App\\drivewarden.exe\""}}}));
-  EXPECT_TRUE(User().empty());
+  EXPECT_TRUE(Machine().empty());
   EXPECT_EQ(registry.calls.front(),
-            "open 80000002 SOFTWARE\\MICROSOFT\\WINDOWS\\CURRENTVERSION\\RUN\\ 63");
+            "open 80000001 SOFTWARE\\MICROSOFT\\WINDOWS\\CURRENTVERSION\\RUN\\ 63");
   EXPECT_EQ(registry.OpenKeys(), 0);
 }
 
-TEST_F(StartupRegistrationTest, AddFallsBackToUserWhenMachineIsReadOnly) {
-  registry.readOnlyRoots = {reg::kHkeyLocalMachine};
-  AddToStartup(registry, app);
-  EXPECT_TRUE(Machine().empty());
-  EXPECT_EQ(User(), (Values{{"drivewarden.exe", {reg::kRegSz, "C:\\App\\drivewarden.exe"}}}));
-}
-
-TEST_F(StartupRegistrationTest, AddFailsWhenNeitherPlaceCanBeWritten) {
-  registry.readOnlyRoots = {reg::kHkeyLocalMachine, reg::kHkeyCurrentUser};
+TEST_F(StartupRegistrationTest, AddFailsWhenTheUsersPlaceCannotBeWritten) {
+  registry.readOnlyRoots = {reg::kHkeyCurrentUser};
   try {
     AddToStartup(registry, app);
     FAIL() << "no failure";
   } catch (const platform::PlatformError& e) {
     EXPECT_STREQ(e.what(), "Access is denied.");
   }
+  EXPECT_TRUE(Machine().empty());
   EXPECT_EQ(registry.OpenKeys(), 0);
 }
 
-TEST_F(StartupRegistrationTest, RemoveClearsBothPlacesAndLeavesOtherValues) {
-  registry.keys[reg::kHkeyLocalMachine][kRunKey] = {{"drivewarden.exe", {1, "x"}},
-                                                    {"other.exe", {1, "y"}}};
-  registry.keys[reg::kHkeyCurrentUser][kRunKey] = {{"drivewarden.exe", {1, "x"}}};
+TEST_F(StartupRegistrationTest, RemoveClearsTheUsersValueAndLeavesOtherValues) {
+  registry.keys[reg::kHkeyCurrentUser][kRunKey] = {{"drivewarden.exe", {1, "x"}},
+                                                   {"other.exe", {1, "y"}}};
   RemoveFromStartup(registry, app);
-  EXPECT_EQ(Machine(), (Values{{"other.exe", {1, "y"}}}));
-  EXPECT_TRUE(User().empty());
+  EXPECT_EQ(User(), (Values{{"other.exe", {1, "y"}}}));
+  RemoveFromStartup(registry, app);  // nothing left: quiet
 }
 
-TEST_F(StartupRegistrationTest, RemovingAbsentEntryIsQuietEvenWhereUserMayNotWrite) {
-  registry.readOnlyRoots = {reg::kHkeyLocalMachine};
-  registry.keys[reg::kHkeyCurrentUser][kRunKey] = {{"drivewarden.exe", {1, "x"}}};
-  RemoveFromStartup(registry, app);
-  EXPECT_TRUE(User().empty());
-  RemoveFromStartup(registry, app);  // nothing left anywhere
-}
-
-TEST_F(StartupRegistrationTest, RemoveFailsWhenEntryStaysWhereUserMayNotWrite) {
+// An older version's machine-wide entry is only read: taking the option off removes the user's
+// entry and names the other one, which is left as it is.
+TEST_F(StartupRegistrationTest, AMachineWideEntryIsReadNeverChangedAndNamed) {
   registry.keys[reg::kHkeyLocalMachine][kRunKey] = {{"drivewarden.exe", {1, "x"}}};
   registry.keys[reg::kHkeyCurrentUser][kRunKey] = {{"drivewarden.exe", {1, "x"}}};
-  registry.readOnlyRoots = {reg::kHkeyLocalMachine};
-  EXPECT_THROW(RemoveFromStartup(registry, app), platform::PlatformError);
-  EXPECT_TRUE(User().empty());  // the place that could be cleaned was cleaned
+  try {
+    RemoveFromStartup(registry, app);
+    FAIL() << "no failure";
+  } catch (const platform::PlatformError& e) {
+    const std::string text = e.what();
+    EXPECT_NE(text.find("\"drivewarden.exe\""), std::string::npos) << text;
+    EXPECT_NE(text.find("HKEY_LOCAL_MACHINE\\SOFTWARE\\Microsoft\\Windows\\CurrentVersion\\Run"),
+              std::string::npos)
+        << text;
+  }
+  EXPECT_TRUE(User().empty());
   EXPECT_EQ(Machine().size(), 1u);
+  for (const std::string& call : registry.calls) {
+    EXPECT_EQ(call.find("open 80000002 SOFTWARE\\MICROSOFT\\WINDOWS\\CURRENTVERSION\\RUN\\ 63"),
+              std::string::npos)
+        << call;
+  }
+}
+
+TEST_F(StartupRegistrationTest, RemoveFailsWhenTheUsersEntryStays) {
+  registry.keys[reg::kHkeyCurrentUser][kRunKey] = {{"drivewarden.exe", {1, "x"}}};
+  registry.readOnlyRoots = {reg::kHkeyCurrentUser};
+  EXPECT_THROW(RemoveFromStartup(registry, app), platform::PlatformError);
+  EXPECT_EQ(User().size(), 1u);
 }
 
 TEST(RegStuffTest, ValueDataByType) {

@@ -128,16 +128,24 @@ TEST_F(DriveArrivalTest, FailedRebuildIsReportedUnderItsStep) {
   EXPECT_EQ(Stored(kKeyFlashDrive), "");
 }
 
-TEST_F(DriveArrivalTest, RemovalRebuildsListWithoutSelectionAndKeepsSetting) {
+// A removal keeps the chosen drive chosen; when the chosen one went, a single stick left is
+// selected; the remembered setting is not changed by either.
+TEST_F(DriveArrivalTest, RemovalRebuildsListKeepingOrTakingTheDriveLeft) {
   drives.Add("E", fakes::FakeDriveSource::Stick());
   drives.Add("F", fakes::FakeDriveSource::Stick("DATA"));
+  drives.Add("G", fakes::FakeDriveSource::Stick("PHOTOS"));
   Arrive(32);
-  drives.drives.erase("F");
   check1.SetChecked(false);
   const auto writes = settings.writes.size();
+  drives.drives.erase("G");
+  arrival.SysInfo1_DeviceRemoveComplete(kDeviceTypeVolume, 64, "", 0);
+  EXPECT_EQ(combo.items, (std::vector<std::string>{"Removable Disk (E:)", "DATA (F:)"}));
+  EXPECT_EQ(combo.Text(), "DATA (F:)");
+
+  drives.drives.erase("F");
   arrival.SysInfo1_DeviceRemoveComplete(kDeviceTypeVolume, 32, "", 0);
   EXPECT_EQ(combo.items, (std::vector<std::string>{"Removable Disk (E:)"}));
-  EXPECT_EQ(combo.listIndex, -1);
+  EXPECT_EQ(combo.listIndex, 0);
   EXPECT_EQ(settings.writes.size(), writes);
   EXPECT_EQ(Stored(kKeyFlashDrive), "DATA (F:)");
 

@@ -116,6 +116,20 @@ TEST_F(DriveListTest, SetComboTextSelectsOnlyAnExactMatch) {
   }
 }
 
+// Where letters are only this program's names for drives, the list names each stick as people
+// know it, which tells two sticks of one label apart; elsewhere "LABEL (E:)".
+TEST_F(DriveListTest, SticksAreListedAsPeopleKnowThem) {
+  drives.Add("D", fakes::FakeDriveSource::Stick("STICK16"));
+  drives.Add("E", fakes::FakeDriveSource::Stick("STICK16"));
+  drives.Add("F", fakes::FakeDriveSource::Stick("DATA"));
+  drives.namesForPeople["D:"] = "STICK16 (/media/ann/STICK16)";
+  drives.namesForPeople["E:"] = "STICK16 (/media/ann/STICK161)";
+  list.FillDriveList();
+  EXPECT_EQ(combo.items, (std::vector<std::string>{"STICK16 (/media/ann/STICK16)",
+                                                   "STICK16 (/media/ann/STICK161)", "DATA (F:)"}));
+  EXPECT_EQ(list.NewUSBLabel("E:"), "STICK16 (/media/ann/STICK161)");
+}
+
 TEST_F(DriveListTest, RefreshReselectsStoredDriveOrNothing) {
   drives.Add("E", fakes::FakeDriveSource::Stick());
   drives.Add("F", fakes::FakeDriveSource::Stick("DATA"));
@@ -128,6 +142,11 @@ TEST_F(DriveListTest, RefreshReselectsStoredDriveOrNothing) {
   drives.Add("G", fakes::FakeDriveSource::Stick("DATA"));
   list.PushButton3_Click();
   EXPECT_EQ(combo.listIndex, -1);
+
+  // With one stick left, the stick still there is taken.
+  drives.drives.erase("G");
+  list.PushButton3_Click();
+  EXPECT_EQ(combo.Text(), "Removable Disk (E:)");
   EXPECT_TRUE(dialogs.boxes.empty());
   EXPECT_TRUE(settings.writes.empty());
 }

@@ -109,7 +109,7 @@ TEST_F(WormReviewScanTest, EveryFindingIsReviewedOnceGroupedAndNoQuestionIsAsked
           "Your hidden files and folders to make visible again (150)", "Folders to rename (1)"}));
   EXPECT_EQ(r.groups[1].rows[0].name, "helper.vbe");
   EXPECT_EQ(r.groups[1].rows[0].size, "19 bytes");
-  EXPECT_EQ(r.groups[3].rows[0].name, "U+00A0 (shows as blank)");
+  EXPECT_EQ(r.groups[3].rows[0].name, "(a name that shows as blank)");
   EXPECT_EQ(r.groups[3].rows[0].newName, "Recovered files");
   EXPECT_EQ(r.groups[3].rows[0].size, "1 item");
   EXPECT_NE(r.groups[0].rows[0].details.find("Starts on this drive: helper.vbe\n"),
@@ -127,7 +127,34 @@ TEST_F(WormReviewScanTest, EveryFindingIsReviewedOnceGroupedAndNoQuestionIsAsked
   EXPECT_EQ(caption.text, "Virus Removed Successfully");
   // One box tells the rest.
   ASSERT_EQ(dialogs.Messages().size(), 1u);
-  EXPECT_EQ(dialogs.Messages()[0].text, "151 hidden items are visible again.");
+  EXPECT_EQ(dialogs.Messages()[0].text,
+            "151 hidden items are visible again. The folder whose name showed as blank is now "
+            "named \"Recovered files\".");
+}
+
+// Rows read as a file window lists them: by name within each group, numbers by their value and
+// letters whatever their case, whatever order the drive lists them in.
+TEST_F(WormReviewScanTest, RowsAreInTheOrderOfTheirNamesWithinEachGroup) {
+  const std::vector<std::string> listed = {"Photo 12.jpg", "Essay 43.docx", "essay 10.docx",
+                                           "Essay 8.docx", "Essay 003.docx"};
+  for (const std::string& name : listed) {
+    fs.AddFile("E:\\" + name, 0x26, "owner's " + name);
+    fs.AddFile("E:\\" + name + ".lnk", 0x20,
+               Shortcut("/c start helper.vbe&start \"" + name + "\"&exit"));
+  }
+  fs.AddFile("E:\\helper.vbe", 0x22, "#@~^ encoded script");
+  Scan();
+  ASSERT_EQ(review.shown.size(), 1u);
+  const ReviewRequest& r = review.shown[0];
+  const std::vector<std::string> sorted = {"Essay 003.docx", "Essay 8.docx", "essay 10.docx",
+                                           "Essay 43.docx", "Photo 12.jpg"};
+  std::vector<std::string> shortcuts, hidden;
+  for (const auto& row : r.groups.at(0).rows) shortcuts.push_back(row.name);
+  for (const auto& row : r.groups.at(2).rows) hidden.push_back(row.name);
+  std::vector<std::string> sortedShortcuts;
+  for (const std::string& name : sorted) sortedShortcuts.push_back(name + ".lnk");
+  EXPECT_EQ(shortcuts, sortedShortcuts);
+  EXPECT_EQ(hidden, sorted);
 }
 
 TEST_F(WormReviewScanTest, UntickedRowsAndGroupsAreLeftExactlyAsTheyWere) {

@@ -36,22 +36,25 @@ TEST_F(StartUp, FirstStartOnAnEmptyStore) {
   EXPECT_FALSE(Form().SentToTray());
 }
 
-// The first start with one stick in selects it; a stick chosen before, or none, is never
-// replaced by that guess.
-TEST_F(StartUp, AFirstStartWithOneStickSelectsIt) {
-  drives.drives.erase("F");
-  Start();
-  EXPECT_EQ(view.combo1.items, (std::vector<std::string>{"Removable Disk (E:)"}));
-  EXPECT_EQ(view.combo1.listIndex, 0);
+// With one stick in, that stick is selected: at the first start, and when the drive used last
+// is gone or the choice was cleared. A remembered drive still there is selected among several.
+TEST_F(StartUp, OneStickInIsSelectedWhenTheRememberedOneIsNotThere) {
+  for (const std::string stored : {"<none>", "DATA (F:)", ""}) {
+    if (stored != "<none>") Store("FlashDrive", stored);
+    drives.drives.erase("F");
+    view.combo1.listIndex = -1;
+    Start();
+    EXPECT_EQ(view.combo1.items, (std::vector<std::string>{"Removable Disk (E:)"})) << stored;
+    EXPECT_EQ(view.combo1.listIndex, 0) << stored;
+  }
   EXPECT_TRUE(dialogs.boxes.empty());
 }
 
-TEST_F(StartUp, AStickChosenBeforeIsNotReplacedByTheOnlyStickIn) {
-  drives.drives.erase("F");
+TEST_F(StartUp, TheRememberedStickIsSelectedAmongSeveralAndNoneIsGuessed) {
   Store("FlashDrive", "DATA (F:)");
   Start();
-  EXPECT_EQ(view.combo1.listIndex, -1);
-  Store("FlashDrive", "");  // the choice was cleared
+  EXPECT_EQ(view.combo1.Text(), "DATA (F:)");
+  Store("FlashDrive", "STICK (G:)");
   view.combo1.listIndex = -1;
   Start();
   EXPECT_EQ(view.combo1.listIndex, -1);

@@ -46,6 +46,27 @@ TEST_F(WindowBehaviour, BalloonClosedByTheShellEndsTheWait) {
   EXPECT_FALSE(view.window.visible);
 }
 
+// A stick that arrives while the first minimise's balloon waits is asked about once the wait
+// is over: its question never runs inside the balloon's wait, where it could not be answered.
+TEST_F(WindowBehaviour, ArrivalDuringTheBalloonIsScannedAfterTheWait) {
+  fs.AddDrive("G:");
+  fs.AddFile("G:\\autorun.inf", 39, "[autorun]\r\nopen=x.exe\r\n");
+  drives.Add("G", fakes::FakeDriveSource::Stick());
+  dialogs.answers = {platform::Answer::kYes};
+  bool balloonDown = false;
+  dialogs.onShow = [&](const fakes::RecordingDialogs::Box& box) {
+    if (box.kind != fakes::RecordingDialogs::Box::Kind::kQuestion) return;
+    const auto hide = platform::windows::ParseNotifyIconRecord(shell.calls.back().bytes);
+    balloonDown = !hide.szInfo || hide.szInfo->empty();
+  };
+  pump.Post([&] { Form().SysInfo1_DeviceArrival(2, 1 << 6, "", 0); });
+  Minimise();
+  ASSERT_EQ(dialogs.Questions().size(), 1u);
+  EXPECT_TRUE(balloonDown);
+  EXPECT_FALSE(fs.Exists("G:\\autorun.inf"));
+  EXPECT_EQ(view.combo1.Text(), "Removable Disk (G:)");
+}
+
 TEST_F(WindowBehaviour, LeftDoubleClickRestoresFromTheTrayAndLaterFromTheTaskbar) {
   Minimise();
   ShellReports(tray::kLeftButtonDoubleClick);

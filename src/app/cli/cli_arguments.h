@@ -19,10 +19,16 @@ struct CliArguments {
   std::string root;
 };
 
+// Each system's build says only what holds on it: its own folders and settings, and no watch,
+// journal or manual page on Windows.
 inline constexpr const char* kUsage =
     "Usage: drivewarden-scan [--assume-yes | --assume-no] [--details] [--each] [--json]\n"
+#ifdef _WIN32
+    "                        ROOT\n"
+#else
     "                        [--journal] ROOT\n"
     "       drivewarden-scan --watch [the options above]\n"
+#endif
     "       drivewarden-scan --list\n"
     "       drivewarden-scan --kept | --restore ID [--to FOLDER] [--assume-yes | --assume-no]\n"
     "       drivewarden-scan --forget ID\n"
@@ -38,25 +44,37 @@ inline constexpr const char* kUsage =
     "lies in a hidden folder); your own files and folders the worm hid are made visible\n"
     "again (hidden and system cleared, nothing else changed).\n"
     "Before each removal a copy of the entry is kept in the store of kept items\n"
-    "($XDG_DATA_HOME or ~/.local/share, or %LOCALAPPDATA% on Windows, then\n"
-    "Quillane/Corvantis Drive Warden Kit/Kept), so that it can be restored later.\n"
-    "The scan history, scan.log, is kept beside the program on Windows and in\n"
-    "$XDG_DATA_HOME/Quillane/Corvantis Drive Warden Kit on Linux. Deleting the program's\n"
-    "folder leaves the kept copies and the window's settings (Windows: the registry key\n"
-    "HKEY_CURRENT_USER\\Software\\Quillane\\Corvantis Drive Warden Kit; Linux:\n"
-    "~/.config/Quillane/Corvantis Drive Warden Kit.ini): delete them too to leave no trace.\n"
+#ifdef _WIN32
+    "(%LOCALAPPDATA%\\Quillane\\Corvantis Drive Warden Kit\\Kept), so that it can be\n"
+    "restored later. The scan history, scan.log, is kept beside the program. Deleting the\n"
+    "program's folder leaves the kept copies and the window's settings (the registry key\n"
+    "HKEY_CURRENT_USER\\Software\\Quillane\\Corvantis Drive Warden Kit): delete them too to\n"
+    "leave no trace.\n"
+#else
+    "($XDG_DATA_HOME or ~/.local/share, then Quillane/Corvantis Drive Warden Kit/Kept), so\n"
+    "that it can be restored later. The scan history, scan.log, is kept in\n"
+    "$XDG_DATA_HOME/Quillane/Corvantis Drive Warden Kit. Deleting the program leaves the kept\n"
+    "copies and the window's settings (~/.config/Quillane/Corvantis Drive Warden Kit.ini):\n"
+    "delete them too to leave no trace.\n"
+#endif
     "\n"
     "  --assume-yes  answer Yes to every question and the list (each printed with its answer)\n"
     "  --assume-no   answer No to every question and the list: report only, nothing changes\n"
     "  --details     print the evidence for each question and each listed entry, indented\n"
     "  --each        ask about each of the worms' traces on its own instead of listing them\n"
     "  --json        report as JSON Lines on standard output: one object per finding, one per\n"
+#ifdef _WIN32
+    "                action, a last summary (described in README.txt); questions and all\n"
+#else
     "                action, a last summary (schema in drivewarden-scan(1)); questions and all\n"
+#endif
     "                other text go to standard error\n"
+#ifndef _WIN32
     "  --watch       wait for removable drives and scan each one as it arrives, one at a time,\n"
-    "                answering as the other options say; SIGINT or SIGTERM end it between\n"
-    "                scans (Linux)\n"
-    "  --journal     log each scan and each entry removed to the systemd journal (Linux)\n"
+    "                answering as the other options say; SIGINT (Ctrl+C) or SIGTERM end it\n"
+    "                between scans\n"
+    "  --journal     log each scan and each entry removed to the systemd journal\n"
+#endif
     "  --list        list the ready removable drives: label, drive root, mount folder\n"
     "  --kept        list the kept items: id, kept time, drive, path, what it was, size\n"
     "  --restore ID  put kept item ID back in its place on its drive; with --to FOLDER,\n"
@@ -81,8 +99,11 @@ inline constexpr const char* kUsage =
     "\n"
     "Exit status: 0 nothing found; 1 found, and all of it removed or made visible; 2 the scan\n"
     "could not run (bad usage, ROOT is not a present folder, its root cannot be read); 3 found,\n"
-    "and something is left (answered No, left in the list, or an action failed). --watch: 0\n"
-    "when told to end, 2 when it cannot watch. --kept, --restore and --forget: 0 done, 2 error.\n";
+    "and something is left (answered No, left in the list, or an action failed).\n"
+#ifndef _WIN32
+    "--watch: 0 when told to end, 2 when it cannot watch.\n"
+#endif
+    "--kept, --restore and --forget: 0 done, 2 error.\n";
 
 // What follows the one line that names a usage error.
 inline constexpr const char* kTryHelp = "Try 'drivewarden-scan --help'.\n";

@@ -116,7 +116,7 @@ int RunKeptCommand(const KeptArguments& args, keep::KeptItems& kept, platform::C
         for (const keep::KeptItem& item : items) {
           const std::string when =
               item.keptTime > 0 ? scan::DateTimeText(clock, item.keptTime) : std::string();
-          out << item.id << '\t' << when << '\t' << Shown(item.drive) << '\t'
+          out << item.id << '\t' << when << '\t' << Shown(keep::KeptDriveName(item)) << '\t'
               << Shown(keep::KeptPathText(item)) << '\t' << keep::KeptKindText(item.kind) << '\t'
               << scan::SizeWithBytesText(
                      static_cast<std::uint64_t>(std::max<std::int64_t>(item.size, 0)))
@@ -131,7 +131,7 @@ int RunKeptCommand(const KeptArguments& args, keep::KeptItems& kept, platform::C
           }
           return std::nullopt;
         }();
-        const std::string drivePath = item ? item->drivePath : "kept item " + args.id;
+        const std::string drivePath = item ? keep::KeptEntryText(*item) : "kept item " + args.id;
         if (const auto question = item ? keep::WormRestoreQuestion(*item) : std::nullopt) {
           if (dialogs.AskNoByDefault("Restore", Shown(*question)) != platform::Answer::kYes) {
             out << Shown(drivePath) << " was not restored; it stays kept.\n";

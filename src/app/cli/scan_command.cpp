@@ -52,6 +52,12 @@ struct ScanRun {
     services.digest = keep.digest;
     services.drives = drives;
     services.observer = report;
+    // The closing note says where the copies went, as the window's does, in this tool's words.
+    services.keptCopiesNote = [](std::size_t copies) {
+      return (copies == 1 ? std::string("1 copy was kept; restore it")
+                          : std::to_string(copies) + " copies were kept; restore them") +
+             " with drivewarden-scan --kept and --restore ID.";
+    };
     // Without a review the worm's traces are asked about one by one, as the other traces are.
     if (!parsed.each) services.review = &review;
     const scan::ScanOutcome outcome = scan::StartScanning(services, caption, history, root);

@@ -35,7 +35,10 @@ void TerminalReview::PrintList(const platform::ReviewRequest& request, bool deta
 
 platform::ReviewAnswer TerminalReview::Show(const platform::ReviewRequest& request) {
   dialogs_.CountQuestion();
-  if (!request.title.empty()) out_ << TerminalSafe(request.title) << ":\n";
+  // The title introduces the list; a title that ends with a drive root's colon gets no second.
+  if (!request.title.empty()) {
+    out_ << TerminalSafe(request.title) << (request.title.back() == ':' ? "\n" : ":\n");
+  }
   // The intro speaks of tick boxes and buttons, which the terminal has not: the title and the
   // question say what there is to know.
   PrintList(request, showDetails_);

@@ -32,6 +32,9 @@ DesktopWindow::DesktopWindow(DesktopParts parts)
           }) {
   InitialiseIconResources();
   const auto trayIcon = tray_.RegisterIcon(FileIcon({{":/icons/tray-q-32.png", QSize(32, 32)}}));
+  // The balloon says a click brings the window back: D-Bus panels report nothing else, and in
+  // a classic tray the double-click's first click does it.
+  constexpr bool kTrayRestoresOnClick = true;
   form_ = std::make_unique<shell::Form1>(
       shell::Form1View{control_, caption_, pointer_, frame1_, frame2_, frame3_, check1_, check3_,
                        check8_, combo1_, history_},
@@ -53,7 +56,7 @@ DesktopWindow::DesktopWindow(DesktopParts parts)
                            parts_.scanLogPath,
                            parts_.siteUrl,
                            notificationArea_,
-                           tray_.ServedOverDBus(),
+                           kTrayRestoresOnClick,
                            parts_.keeper,
                            &longWork_,
                            &review_,

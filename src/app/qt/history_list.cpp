@@ -110,6 +110,9 @@ QtHistoryList::QtHistoryList(QTreeView& view, double dpi)
   view_.setItemDelegate(new CutLineTipDelegate(&view_));
   // No header until the program gives the list its column.
   view_.header()->setVisible(false);
+  // The one column fills the list: a line is cut only where the list itself ends, never beside
+  // empty room.
+  view_.header()->setStretchLastSection(true);
   // Lines only ever join at the end: the newest, the outcome of the last scan, comes into view.
   QObject::connect(model_, &QAbstractItemModel::rowsInserted, &view_, [this] {
     view_.scrollToBottom();

@@ -67,7 +67,9 @@ KeptItemsWindow::KeptItemsWindow(QWidget* parent)
                           shell::kWasColumn, shell::kSizeColumn});
   list_->setRootIsDecorated(false);
   list_->setItemsExpandable(false);
-  list_->setSelectionMode(QAbstractItemView::SingleSelection);
+  list_->setSelectionMode(QAbstractItemView::ExtendedSelection);
+  // A long path keeps its start and its end, where "(restored)" shows.
+  list_->setTextElideMode(Qt::ElideMiddle);
   list_->setSelectionBehavior(QAbstractItemView::SelectRows);
   list_->setEditTriggers(QAbstractItemView::NoEditTriggers);
   list_->header()->setStretchLastSection(false);
@@ -143,9 +145,9 @@ void KeptItemsWindow::Centre() {
 }
 
 void KeptItemsWindow::Refresh() {
-  // The selection survives a refresh when its entry is still there.
-  const keep::KeptItem* selected = Selected();
-  const std::string selectedId = selected != nullptr ? selected->id : std::string();
+  // The selection survives a refresh where its entries are still there.
+  std::vector<std::string> selectedIds;
+  for (const keep::KeptItem& item : SelectedItems()) selectedIds.push_back(item.id);
   list_->clear();
   items_.clear();
   if (store_ != nullptr) {
@@ -157,6 +159,7 @@ void KeptItemsWindow::Refresh() {
   }
   std::int64_t totalBytes = 0;
   QTreeWidgetItem* reselect = nullptr;
+  std::vector<QTreeWidgetItem*> alsoSelected;
   for (const keep::KeptItem& item : items_) {
     // An entry whose manifest cannot be read has no time.
     const QString when =
@@ -164,17 +167,28 @@ void KeptItemsWindow::Refresh() {
     auto* row = new QTreeWidgetItem(
         list_, {when, Shown(shell::KeptDriveText(item)), Shown(keep::KeptPathText(item)),
                 Q(keep::KeptKindText(item.kind)), Q(scan::SizeWithBytesText(Bytes(item.size)))});
-    QString tip = Shown(item.drivePath);
+    QString tip = Shown(keep::KeptEntryText(item));
     if (!item.location.empty()) tip += "\n" + Shown(item.location);
     if (!item.leftNote.empty()) tip += "\n" + Shown(item.leftNote);
     row->setToolTip(kPath, tip);
     row->setTextAlignment(kSize, Qt::AlignRight | Qt::AlignVCenter);
     totalBytes += item.size;
-    if (!selectedId.empty() && item.id == selectedId) reselect = row;
+    if (std::find(selectedIds.begin(), selectedIds.end(), item.id) != selectedIds.end()) {
+      if (reselect == nullptr) {
+        reselect = row;
+      } else {
+        alsoSelected.push_back(row);
+      }
+    }
   }
   // The first entry is ready for the buttons when no earlier choice is still there.
   if (reselect == nullptr) reselect = list_->topLevelItem(0);
-  if (reselect != nullptr) list_->setCurrentItem(reselect);
+  // Chosen whatever keys are held meanwhile, which would otherwise add to the choice or take away.
+  if (reselect != nullptr) {
+    list_->setCurrentItem(reselect, 0,
+                          QItemSelectionModel::ClearAndSelect | QItemSelectionModel::Rows);
+  }
+  for (QTreeWidgetItem* row : alsoSelected) row->setSelected(true);
   total_->setText(Q(shell::KeptTotalText(items_.size(), scan::SizeText(Bytes(totalBytes)))));
   UpdateButtons();
 }
@@ -187,6 +201,16 @@ const keep::KeptItem* KeptItemsWindow::Selected() const {
   return &items_[static_cast<std::size_t>(index)];
 }
 
+std::vector<keep::KeptItem> KeptItemsWindow::SelectedItems() const {
+  std::vector<keep::KeptItem> chosen;
+  for (int i = 0; i < list_->topLevelItemCount(); ++i) {
+    if (list_->topLevelItem(i)->isSelected() && static_cast<std::size_t>(i) < items_.size()) {
+      chosen.push_back(items_[static_cast<std::size_t>(i)]);
+    }
+  }
+  return chosen;
+}
+
 void KeptItemsWindow::UpdateButtons() {
   const bool any = Selected() != nullptr && store_ != nullptr;
   restore_->setEnabled(any);
@@ -194,9 +218,62 @@ void KeptItemsWindow::UpdateButtons() {
 }
 
 void KeptItemsWindow::RestoreSelected() {
-  const keep::KeptItem* selected = Selected();
-  if (selected == nullptr || store_ == nullptr) return;
-  const keep::KeptItem item = *selected;  // the refresh below replaces the rows
+  if (store_ == nullptr) return;
+  // Copies: the refresh after the work replaces the rows.
+  const std::vector<keep::KeptItem> chosen = SelectedItems();
+  if (chosen.size() == 1) RestoreOne(chosen.front());
+  if (chosen.size() > 1) RestoreMany(chosen);
+}
+
+void KeptItemsWindow::RestoreMany(const std::vector<keep::KeptItem>& items) {
+  const auto worms = static_cast<std::size_t>(
+      std::count_if(items.begin(), items.end(),
+                    [](const keep::KeptItem& item) { return keep::WormRestoreQuestion(item); }));
+  if (worms > 0 && !AskNoByDefault(this, Q(shell::WormRestoreManyQuestion(worms, items.size())))) {
+    return;
+  }
+  std::vector<std::string> restoredIds, refused;
+  try {
+    RunWork("Restoring", std::to_string(items.size()) + " kept items",
+            [&](platform::WorkProgress& progress) {
+              for (const keep::KeptItem& item : items) {
+                const keep::RestoreOutcome outcome =
+                    store_->Restore(item.id, std::nullopt, &progress);
+                if (outcome == keep::RestoreOutcome::kRestored) {
+                  restoredIds.push_back(item.id);
+                } else {
+                  refused.push_back(keep::RestoreRefusedText(item, outcome));
+                }
+              }
+            });
+  } catch (const platform::WorkCancelled& cancelled) {
+    // What was restored before the cancel stays restored; the rest is still kept.
+    if (!cancelled.Note().empty()) ShowFailure(cancelled.Note());
+  } catch (const platform::PlatformError& e) {
+    ShowFailure(e.what());
+  }
+  Refresh();
+  const std::string done = shell::RestoredManyText(restoredIds.size(), refused);
+  if (restoredIds.empty()) {
+    ShowDone(Q(done));
+    return;
+  }
+  if (!AskNoByDefault(this, Q(shell::ForgetRestoredManyQuestion(restoredIds.size(), done)))) {
+    return;
+  }
+  try {
+    RunWork("Forgetting", std::to_string(restoredIds.size()) + " kept items",
+            [&](platform::WorkProgress& progress) {
+              for (const std::string& id : restoredIds) store_->Forget(id, &progress);
+            });
+  } catch (const platform::WorkCancelled&) {
+  } catch (const platform::PlatformError& e) {
+    ShowFailure(e.what());
+  }
+  Refresh();
+}
+
+void KeptItemsWindow::RestoreOne(const keep::KeptItem& item) {
   if (const auto question = keep::WormRestoreQuestion(item)) {
     if (!AskNoByDefault(this, Shown(*question))) return;
   }
@@ -233,7 +310,12 @@ void KeptItemsWindow::RestoreSelected() {
 
 void KeptItemsWindow::RunWork(const std::string& what, const keep::KeptItem& item,
                               const std::function<void(platform::WorkProgress&)>& action) {
-  platform::RunLongWork(work_, what, item.drivePath, action);
+  RunWork(what, keep::KeptEntryText(item), action);
+}
+
+void KeptItemsWindow::RunWork(const std::string& what, const std::string& name,
+                              const std::function<void(platform::WorkProgress&)>& action) {
+  platform::RunLongWork(work_, what, name, action);
 }
 
 void KeptItemsWindow::OfferToForget(const keep::KeptItem& item,
@@ -254,9 +336,28 @@ void KeptItemsWindow::OfferToForget(const keep::KeptItem& item,
 }
 
 void KeptItemsWindow::ForgetSelected() {
-  const keep::KeptItem* selected = Selected();
-  if (selected == nullptr || store_ == nullptr) return;
-  const keep::KeptItem item = *selected;
+  if (store_ == nullptr) return;
+  const std::vector<keep::KeptItem> chosen = SelectedItems();
+  if (chosen.size() == 1) ForgetOne(chosen.front());
+  if (chosen.size() > 1) ForgetMany(chosen);
+}
+
+void KeptItemsWindow::ForgetMany(const std::vector<keep::KeptItem>& items) {
+  if (!AskNoByDefault(this, Q(shell::ForgetManyQuestion(items.size())))) return;
+  try {
+    RunWork("Forgetting", std::to_string(items.size()) + " kept items",
+            [&](platform::WorkProgress& progress) {
+              for (const keep::KeptItem& item : items) store_->Forget(item.id, &progress);
+            });
+  } catch (const platform::WorkCancelled&) {
+    // Cancelled: what was not yet forgotten is still kept, and the list shows which.
+  } catch (const platform::PlatformError& e) {
+    ShowFailure(e.what());
+  }
+  Refresh();
+}
+
+void KeptItemsWindow::ForgetOne(const keep::KeptItem& item) {
   QMessageBox ask(QMessageBox::Question, shell::kKeptItemsTitle, Q(shell::ForgetQuestion(item)),
                   QMessageBox::Yes | QMessageBox::No, this);
   ask.setTextFormat(Qt::PlainText);

@@ -42,7 +42,8 @@ class KeptItemsWindow : public QWidget {
   void Open();
   // Reads the store again.
   void Refresh();
-  // The buttons' actions, on the selected entry.
+  // The buttons' actions, on the selected entries (Ctrl+A, Shift and Ctrl choose several):
+  // one question for all of them, then one piece of work.
   void RestoreSelected();
   void ForgetSelected();
 
@@ -56,6 +57,12 @@ class KeptItemsWindow : public QWidget {
 
  private:
   const keep::KeptItem* Selected() const;
+  // The selected entries, in the list's order.
+  std::vector<keep::KeptItem> SelectedItems() const;
+  void RestoreOne(const keep::KeptItem& item);
+  void RestoreMany(const std::vector<keep::KeptItem>& items);
+  void ForgetOne(const keep::KeptItem& item);
+  void ForgetMany(const std::vector<keep::KeptItem>& items);
   void UpdateButtons();
   void ShowFailure(const std::string& message);
   void ShowDone(const QString& text);
@@ -64,6 +71,8 @@ class KeptItemsWindow : public QWidget {
 
   // Runs `action` through the window's runner, or here when there is none.
   void RunWork(const std::string& what, const keep::KeptItem& item,
+               const std::function<void(platform::WorkProgress&)>& action);
+  void RunWork(const std::string& what, const std::string& name,
                const std::function<void(platform::WorkProgress&)>& action);
 
   keep::KeptItems* store_ = nullptr;

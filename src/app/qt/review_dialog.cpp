@@ -12,6 +12,9 @@
 #include <QTreeView>
 #include <QVBoxLayout>
 #include <algorithm>
+#include <cstddef>
+#include <string>
+#include <vector>
 
 #include "app/qt/review_model.h"
 #include "app/qt/wrapped_text.h"
@@ -52,6 +55,9 @@ ReviewDialog::ReviewDialog(QWidget* parent, const platform::ReviewRequest& reque
   tree_->expandAll();
   tree_->header()->setStretchLastSection(true);
   tree_->header()->setSectionsMovable(false);
+  // The rows come in the order of their names; a heading's click lists them by its column.
+  tree_->header()->setSortIndicator(ReviewModel::kName, Qt::AscendingOrder);
+  tree_->setSortingEnabled(true);
 
   details_ = new QPlainTextEdit(splitter);
   details_->setReadOnly(true);
@@ -93,7 +99,7 @@ ReviewDialog::ReviewDialog(QWidget* parent, const platform::ReviewRequest& reque
   UpdateOutcome();
 
   // The first finding is current, so its evidence shows and Space ticks it at once.
-  const QModelIndex first = model_->RowIndex(0, 0);
+  const QModelIndex first = model_->index(0, 0, model_->GroupIndex(0));
   tree_->setCurrentIndex(first);
   tree_->setFocus();
 
@@ -105,8 +111,33 @@ ReviewDialog::ReviewDialog(QWidget* parent, const platform::ReviewRequest& reque
   FitScreen(parent);
 }
 
+namespace {
+
+// The texts a column's width is measured from: the `count` longest in characters. A text's
+// width follows its length closely enough that the widest is among them, and measuring a few
+// costs the same for ten rows as for ten thousand.
+std::vector<const std::string*> Longest(const platform::ReviewRequest& request,
+                                        std::string platform::ReviewRow::*text, std::size_t count) {
+  std::vector<const std::string*> texts;
+  for (const platform::ReviewGroup& group : request.groups) {
+    for (const platform::ReviewRow& row : group.rows) texts.push_back(&(row.*text));
+  }
+  const auto longer = [](const std::string* a, const std::string* b) {
+    return a->size() > b->size();
+  };
+  if (texts.size() > count) {
+    std::nth_element(texts.begin(), texts.begin() + static_cast<std::ptrdiff_t>(count - 1),
+                     texts.end(), longer);
+    texts.resize(count);
+  }
+  return texts;
+}
+
+}  // namespace
+
 void ReviewDialog::FitColumns() {
-  // Measured from the texts rather than by the view, which would lay out every row to do so.
+  // Measured from the longest texts rather than by the view, which would lay out every row.
+  constexpr std::size_t kMeasured = 64;
   const QFontMetrics metrics(tree_->font());
   const int most = metrics.averageCharWidth() * kNameColumnsMost;
   int name = metrics.horizontalAdvance(
@@ -114,11 +145,13 @@ void ReviewDialog::FitColumns() {
   int size = metrics.horizontalAdvance(QStringLiteral("Size"));
   for (const platform::ReviewGroup& group : request_.groups) {
     name = std::max(name, metrics.horizontalAdvance(QString::fromStdString(group.heading)));
-    for (const platform::ReviewRow& row : group.rows) {
-      if (name < most)
-        name = std::max(name, metrics.horizontalAdvance(QString::fromStdString(row.name)));
-      size = std::max(size, metrics.horizontalAdvance(QString::fromStdString(row.size)));
-    }
+  }
+  for (const std::string* text : Longest(request_, &platform::ReviewRow::name, kMeasured)) {
+    if (name >= most) break;
+    name = std::max(name, metrics.horizontalAdvance(QString::fromStdString(*text)));
+  }
+  for (const std::string* text : Longest(request_, &platform::ReviewRow::size, kMeasured)) {
+    size = std::max(size, metrics.horizontalAdvance(QString::fromStdString(*text)));
   }
   // Room for the tick box, the branch and the indent beside the text.
   const int decoration = tree_->indentation() * 2 + metrics.height() * 2;

@@ -1,5 +1,9 @@
 #include "app/qt/review_model.h"
 
+#include <numeric>
+
+#include "shell/review_order.h"
+
 namespace dw::app::qt {
 
 namespace {
@@ -13,6 +17,10 @@ ReviewModel::ReviewModel(const platform::ReviewRequest& request, QObject* parent
     std::size_t ticked = 0;
     for (const platform::ReviewRow& row : group.rows) ticked += row.ticked ? 1 : 0;
     tickedCount_.push_back(ticked);
+    std::vector<std::size_t> identity(group.rows.size());
+    std::iota(identity.begin(), identity.end(), std::size_t{0});
+    order_.push_back(identity);
+    position_.push_back(std::move(identity));
     renames_ = renames_ || group.action == platform::ReviewAction::kRename;
   }
 }
@@ -20,7 +28,9 @@ ReviewModel::ReviewModel(const platform::ReviewRequest& request, QObject* parent
 ReviewModel::Place ReviewModel::PlaceOf(const QModelIndex& index) const {
   if (!index.isValid()) return {};
   if (index.internalId() == kGroupLine) return {index.row(), -1};
-  return {static_cast<int>(index.internalId() - 1), index.row()};
+  const auto group = static_cast<std::size_t>(index.internalId() - 1);
+  return {static_cast<int>(group),
+          static_cast<int>(order_[group][static_cast<std::size_t>(index.row())])};
 }
 
 QModelIndex ReviewModel::GroupIndex(int group, int column) const {
@@ -28,7 +38,8 @@ QModelIndex ReviewModel::GroupIndex(int group, int column) const {
 }
 
 QModelIndex ReviewModel::RowIndex(int group, int row, int column) const {
-  return createIndex(row, column, static_cast<quintptr>(group) + 1);
+  const auto listed = position_[static_cast<std::size_t>(group)][static_cast<std::size_t>(row)];
+  return createIndex(static_cast<int>(listed), column, static_cast<quintptr>(group) + 1);
 }
 
 int ReviewModel::columnCount(const QModelIndex&) const {
@@ -45,7 +56,7 @@ int ReviewModel::rowCount(const QModelIndex& parent) const {
 QModelIndex ReviewModel::index(int row, int column, const QModelIndex& parent) const {
   if (!hasIndex(row, column, parent)) return {};
   if (!parent.isValid()) return GroupIndex(row, column);
-  return RowIndex(parent.row(), row, column);
+  return createIndex(row, column, static_cast<quintptr>(parent.row()) + 1);
 }
 
 QModelIndex ReviewModel::parent(const QModelIndex& child) const {
@@ -103,8 +114,9 @@ bool ReviewModel::setData(const QModelIndex& index, const QVariant& value, int r
     rows.assign(rows.size(), tick);
     tickedCount_[place.group] = tick ? rows.size() : 0;
     if (!rows.empty()) {
-      emit dataChanged(RowIndex(place.group, 0),
-                       RowIndex(place.group, static_cast<int>(rows.size()) - 1),
+      const auto id = static_cast<quintptr>(place.group) + 1;
+      emit dataChanged(createIndex(0, kName, id),
+                       createIndex(static_cast<int>(rows.size()) - 1, kName, id),
                        {Qt::CheckStateRole});
     }
   } else {
@@ -142,6 +154,33 @@ QVariant ReviewModel::headerData(int section, Qt::Orientation orientation, int r
     default:
       return {};
   }
+}
+
+void ReviewModel::sort(int column, Qt::SortOrder order) {
+  if (column < 0 || column >= columnCount()) return;
+  if (asGiven_ && column == kName && order == Qt::AscendingOrder) return;
+  asGiven_ = false;
+  emit layoutAboutToBeChanged({}, QAbstractItemModel::VerticalSortHint);
+  const QModelIndexList before = persistentIndexList();
+  std::vector<Place> places;
+  places.reserve(static_cast<std::size_t>(before.size()));
+  for (const QModelIndex& index : before) places.push_back(PlaceOf(index));
+  for (std::size_t g = 0; g < request_.groups.size(); ++g) {
+    order_[g] = shell::RowOrder(request_.groups[g], static_cast<shell::ReviewColumn>(column),
+                                order == Qt::AscendingOrder);
+    for (std::size_t listed = 0; listed < order_[g].size(); ++listed) {
+      position_[g][order_[g][listed]] = listed;
+    }
+  }
+  QModelIndexList after;
+  after.reserve(before.size());
+  for (qsizetype i = 0; i < before.size(); ++i) {
+    const Place& place = places[static_cast<std::size_t>(i)];
+    after.push_back(place.row < 0 ? before[i]
+                                  : RowIndex(place.group, place.row, before[i].column()));
+  }
+  changePersistentIndexList(before, after);
+  emit layoutChanged({}, QAbstractItemModel::VerticalSortHint);
 }
 
 }  // namespace dw::app::qt

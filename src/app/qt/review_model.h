@@ -23,6 +23,7 @@ class ReviewModel : public QAbstractItemModel {
     int group = -1;
     int row = -1;
   };
+  // `row` counts in the request's order, whatever order the view lists the rows in.
   Place PlaceOf(const QModelIndex& index) const;
   QModelIndex GroupIndex(int group, int column = kName) const;
   QModelIndex RowIndex(int group, int row, int column = kName) const;
@@ -35,6 +36,9 @@ class ReviewModel : public QAbstractItemModel {
   bool setData(const QModelIndex& index, const QVariant& value, int role) override;
   Qt::ItemFlags flags(const QModelIndex& index) const override;
   QVariant headerData(int section, Qt::Orientation orientation, int role) const override;
+  // Lists each group's rows in the column's order; the groups keep theirs. The request lists
+  // them by name already, so that order costs nothing while the rows are as given.
+  void sort(int column, Qt::SortOrder order) override;
 
  private:
   Qt::CheckState GroupState(int group) const;
@@ -42,7 +46,10 @@ class ReviewModel : public QAbstractItemModel {
   const platform::ReviewRequest& request_;
   bool renames_ = false;  // a third column for the new names
   std::vector<std::vector<bool>> ticked_;
-  std::vector<std::size_t> tickedCount_;  // per group, kept beside `ticked_`
+  std::vector<std::size_t> tickedCount_;            // per group, kept beside `ticked_`
+  std::vector<std::vector<std::size_t>> order_;     // per group: listed position -> request row
+  std::vector<std::vector<std::size_t>> position_;  // per group: request row -> listed position
+  bool asGiven_ = true;                             // the rows are listed in the request's order
 };
 
 }  // namespace dw::app::qt

@@ -1,3 +1,4 @@
+#include <algorithm>
 #include <functional>
 #include <optional>
 #include <string>
@@ -7,14 +8,69 @@
 #include "scan/escaped_text.h"
 #include "shell/kept_items_texts.h"
 
-// The Kept Items window's commands: putting the selected entry back, or deleting it for good.
+// The Kept Items window's commands: putting the selected entries back, or deleting them for good.
 
 namespace dw::app::win32 {
 
 void KeptItemsWindow::RestoreSelected() {
-  const keep::KeptItem* selected = Selected();
-  if (selected == nullptr || store_ == nullptr) return;
-  const keep::KeptItem item = *selected;  // the refresh below replaces the rows
+  if (store_ == nullptr) return;
+  // Copies: the refresh after the work replaces the rows.
+  const std::vector<keep::KeptItem> chosen = SelectedItems();
+  if (chosen.size() == 1) RestoreOne(chosen.front());
+  if (chosen.size() > 1) RestoreMany(chosen);
+}
+
+void KeptItemsWindow::RestoreMany(const std::vector<keep::KeptItem>& items) {
+  const auto worms = static_cast<std::size_t>(
+      std::count_if(items.begin(), items.end(),
+                    [](const keep::KeptItem& item) { return keep::WormRestoreQuestion(item); }));
+  if (worms > 0 && Show(shell::WormRestoreManyQuestion(worms, items.size()),
+                        MB_YESNO | MB_ICONWARNING | MB_DEFBUTTON2) != IDYES) {
+    return;
+  }
+  std::vector<std::string> restoredIds, refused;
+  try {
+    RunWork("Restoring", std::to_string(items.size()) + " kept items",
+            [&](platform::WorkProgress& progress) {
+              for (const keep::KeptItem& item : items) {
+                const keep::RestoreOutcome outcome =
+                    store_->Restore(item.id, std::nullopt, &progress);
+                if (outcome == keep::RestoreOutcome::kRestored) {
+                  restoredIds.push_back(item.id);
+                } else {
+                  refused.push_back(keep::RestoreRefusedText(item, outcome));
+                }
+              }
+            });
+  } catch (const platform::WorkCancelled& cancelled) {
+    // What was restored before the cancel stays restored; the rest is still kept.
+    if (!cancelled.Note().empty()) Show(cancelled.Note(), MB_OK | MB_ICONEXCLAMATION);
+  } catch (const platform::PlatformError& e) {
+    Show(scan::EscapedText(e.what()), MB_OK | MB_ICONEXCLAMATION);
+  }
+  Refresh();
+  const std::string done = shell::RestoredManyText(restoredIds.size(), refused);
+  if (restoredIds.empty()) {
+    Show(done, MB_OK | MB_ICONINFORMATION);
+    return;
+  }
+  if (Show(shell::ForgetRestoredManyQuestion(restoredIds.size(), done),
+           MB_YESNO | MB_ICONQUESTION | MB_DEFBUTTON2) != IDYES) {
+    return;
+  }
+  try {
+    RunWork("Forgetting", std::to_string(restoredIds.size()) + " kept items",
+            [&](platform::WorkProgress& progress) {
+              for (const std::string& id : restoredIds) store_->Forget(id, &progress);
+            });
+  } catch (const platform::WorkCancelled&) {
+  } catch (const platform::PlatformError& e) {
+    Show(scan::EscapedText(e.what()), MB_OK | MB_ICONEXCLAMATION);
+  }
+  Refresh();
+}
+
+void KeptItemsWindow::RestoreOne(const keep::KeptItem& item) {
   if (const auto question = keep::WormRestoreQuestion(item)) {
     if (Show(scan::EscapedText(*question), MB_YESNO | MB_ICONWARNING | MB_DEFBUTTON2) != IDYES) {
       return;
@@ -52,7 +108,12 @@ void KeptItemsWindow::RestoreSelected() {
 
 void KeptItemsWindow::RunWork(const std::string& what, const keep::KeptItem& item,
                               const std::function<void(platform::WorkProgress&)>& action) {
-  platform::RunLongWork(work_, what, item.drivePath, action);
+  RunWork(what, keep::KeptEntryText(item), action);
+}
+
+void KeptItemsWindow::RunWork(const std::string& what, const std::string& name,
+                              const std::function<void(platform::WorkProgress&)>& action) {
+  platform::RunLongWork(work_, what, name, action);
 }
 
 void KeptItemsWindow::OfferToForget(const keep::KeptItem& item,
@@ -70,9 +131,31 @@ void KeptItemsWindow::OfferToForget(const keep::KeptItem& item,
 }
 
 void KeptItemsWindow::ForgetSelected() {
-  const keep::KeptItem* selected = Selected();
-  if (selected == nullptr || store_ == nullptr) return;
-  const keep::KeptItem item = *selected;
+  if (store_ == nullptr) return;
+  const std::vector<keep::KeptItem> chosen = SelectedItems();
+  if (chosen.size() == 1) ForgetOne(chosen.front());
+  if (chosen.size() > 1) ForgetMany(chosen);
+}
+
+void KeptItemsWindow::ForgetMany(const std::vector<keep::KeptItem>& items) {
+  if (Show(shell::ForgetManyQuestion(items.size()), MB_YESNO | MB_ICONQUESTION | MB_DEFBUTTON2) !=
+      IDYES) {
+    return;
+  }
+  try {
+    RunWork("Forgetting", std::to_string(items.size()) + " kept items",
+            [&](platform::WorkProgress& progress) {
+              for (const keep::KeptItem& item : items) store_->Forget(item.id, &progress);
+            });
+  } catch (const platform::WorkCancelled&) {
+    // Cancelled: what was not yet forgotten is still kept, and the list shows which.
+  } catch (const platform::PlatformError& e) {
+    Show(scan::EscapedText(e.what()), MB_OK | MB_ICONEXCLAMATION);
+  }
+  Refresh();
+}
+
+void KeptItemsWindow::ForgetOne(const keep::KeptItem& item) {
   // Forgetting cannot be undone, so a hasty Enter keeps the entry.
   if (Show(shell::ForgetQuestion(item), MB_YESNO | MB_ICONQUESTION | MB_DEFBUTTON2) != IDYES) {
     return;

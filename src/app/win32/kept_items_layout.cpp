@@ -30,8 +30,9 @@ void KeptItemsWindow::CreateControls() {
     if (control == nullptr) platform::windows::ThrowLastError();
     return control;
   };
-  list_ = make(WC_LISTVIEWW, "", LVS_REPORT | LVS_SINGLESEL | LVS_SHOWSELALWAYS | WS_TABSTOP,
-               kListId, WS_EX_CLIENTEDGE);
+  // Several rows may be chosen (Shift, Ctrl, Ctrl+A) and acted on together.
+  list_ = make(WC_LISTVIEWW, "", LVS_REPORT | LVS_SHOWSELALWAYS | WS_TABSTOP, kListId,
+               WS_EX_CLIENTEDGE);
   SendMessageW(list_, LVM_SETEXTENDEDLISTVIEWSTYLE, LVS_EX_FULLROWSELECT | LVS_EX_DOUBLEBUFFER,
                LVS_EX_FULLROWSELECT | LVS_EX_DOUBLEBUFFER);
   const int widths[kColumns] = {130, 130, 260, 120, 80};
@@ -84,6 +85,7 @@ void KeptItemsWindow::Layout() {
   SetWindowPos(restore_, nullptr, right - 2 * (margin + width), row, width, height, flags);
   SetWindowPos(total_, nullptr, margin, row, std::max(0, right - 2 * (width + margin) - 2 * margin),
                height, flags);
+  FitPathColumn();
   InvalidateRect(window_, nullptr, TRUE);
 }
 

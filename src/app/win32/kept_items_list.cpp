@@ -43,9 +43,9 @@ void SetCell(HWND list, int row, int column, const std::wstring& text) {
 }  // namespace
 
 void KeptItemsWindow::Refresh() {
-  // The selection survives a refresh when its entry is still there.
-  const keep::KeptItem* selected = Selected();
-  const std::string selectedId = selected != nullptr ? selected->id : std::string();
+  // The selection survives a refresh where its entries are still there.
+  std::vector<std::string> selectedIds;
+  for (const keep::KeptItem& item : SelectedItems()) selectedIds.push_back(item.id);
   SendMessageW(list_, LVM_DELETEALLITEMS, 0, 0);
   items_.clear();
   if (store_ != nullptr) {
@@ -71,11 +71,11 @@ void KeptItemsWindow::Refresh() {
     SetCell(list_, row, 2, Shown(keep::KeptPathText(item)));
     SetCell(list_, row, 3, Utf8ToWide(keep::KeptKindText(item.kind)));
     SetCell(list_, row, kSizeColumn, Utf8ToWide(scan::SizeWithBytesText(Bytes(item.size))));
-    if (!selectedId.empty() && item.id == selectedId) {
-      reselected = true;
+    if (std::find(selectedIds.begin(), selectedIds.end(), item.id) != selectedIds.end()) {
       LVITEMW state{};
       state.stateMask = LVIS_SELECTED | LVIS_FOCUSED;
-      state.state = LVIS_SELECTED | LVIS_FOCUSED;
+      state.state = reselected ? LVIS_SELECTED : LVIS_SELECTED | LVIS_FOCUSED;
+      reselected = true;
       SendMessageW(list_, LVM_SETITEMSTATE, static_cast<WPARAM>(row),
                    reinterpret_cast<LPARAM>(&state));
     }
@@ -109,6 +109,42 @@ void KeptItemsWindow::FitColumns() {
     SendMessageW(list_, LVM_SETCOLUMNWIDTH, static_cast<WPARAM>(c),
                  MAKELPARAM(static_cast<int>(std::max(content, headingWidth)), 0));
   }
+  FitPathColumn();
+}
+
+// The path takes the room the other columns leave, so that all of them show at any width; a
+// path longer than that room is cut, and shows whole in the window's other texts.
+void KeptItemsWindow::FitPathColumn() {
+  RECT client{};
+  GetClientRect(list_, &client);
+  int others = 0;
+  for (int c = 0; c < kColumns; ++c) {
+    if (c != kPathColumn) {
+      others +=
+          static_cast<int>(SendMessageW(list_, LVM_GETCOLUMNWIDTH, static_cast<WPARAM>(c), 0));
+    }
+  }
+  const int room = static_cast<int>(client.right) - others;
+  SendMessageW(list_, LVM_SETCOLUMNWIDTH, static_cast<WPARAM>(kPathColumn),
+               MAKELPARAM(std::max(room, Scaled(120)), 0));
+}
+
+std::vector<keep::KeptItem> KeptItemsWindow::SelectedItems() const {
+  std::vector<keep::KeptItem> chosen;
+  LRESULT row = -1;
+  while ((row = SendMessageW(list_, LVM_GETNEXTITEM, static_cast<WPARAM>(row), LVNI_SELECTED)) >=
+         0) {
+    if (static_cast<std::size_t>(row) >= items_.size()) break;
+    chosen.push_back(items_[static_cast<std::size_t>(row)]);
+  }
+  return chosen;
+}
+
+void KeptItemsWindow::SelectAll() {
+  LVITEMW state{};
+  state.stateMask = LVIS_SELECTED;
+  state.state = LVIS_SELECTED;
+  SendMessageW(list_, LVM_SETITEMSTATE, static_cast<WPARAM>(-1), reinterpret_cast<LPARAM>(&state));
 }
 
 const keep::KeptItem* KeptItemsWindow::Selected() const {

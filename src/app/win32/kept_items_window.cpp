@@ -109,6 +109,11 @@ LRESULT KeptItemsWindow::Handle(UINT message, WPARAM wParam, LPARAM lParam) {
       const auto* header = reinterpret_cast<const NMHDR*>(lParam);
       if (header->hwndFrom == list_ && header->code == LVN_ITEMCHANGED) UpdateButtons();
       if (header->hwndFrom == list_ && header->code == NM_DBLCLK) RestoreSelected();
+      if (header->hwndFrom == list_ && header->code == LVN_KEYDOWN &&
+          reinterpret_cast<const NMLVKEYDOWN*>(header)->wVKey == 'A' &&
+          (GetKeyState(VK_CONTROL) & 0x8000) != 0) {
+        SelectAll();
+      }
       break;
     }
     case WM_SIZE:

@@ -46,7 +46,8 @@ class KeptItemsWindow {
   void Open();
   // Reads the store again.
   void Refresh();
-  // The buttons' actions, on the selected entry.
+  // The buttons' actions, on the selected entries: one question for all of them, then one piece
+  // of work.
   void RestoreSelected();
   void ForgetSelected();
 
@@ -64,8 +65,16 @@ class KeptItemsWindow {
   void Layout();
   int Scaled(int pixels) const;
   const keep::KeptItem* Selected() const;
+  // The selected entries, in the list's order.
+  std::vector<keep::KeptItem> SelectedItems() const;
+  void SelectAll();
+  void RestoreOne(const keep::KeptItem& item);
+  void RestoreMany(const std::vector<keep::KeptItem>& items);
+  void ForgetOne(const keep::KeptItem& item);
+  void ForgetMany(const std::vector<keep::KeptItem>& items);
   void UpdateButtons();
   void FitColumns();
+  void FitPathColumn();
   int Show(const std::string& text, UINT style);
   void OfferToForget(const keep::KeptItem& item, const std::optional<std::string>& folder);
   void Centre();
@@ -73,6 +82,8 @@ class KeptItemsWindow {
   HINSTANCE instance_;
   // Runs `action` through the window's runner, or here when there is none.
   void RunWork(const std::string& what, const keep::KeptItem& item,
+               const std::function<void(platform::WorkProgress&)>& action);
+  void RunWork(const std::string& what, const std::string& name,
                const std::function<void(platform::WorkProgress&)>& action);
 
   platform::LongWork* work_ = nullptr;

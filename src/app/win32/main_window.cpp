@@ -18,6 +18,13 @@ constexpr DWORD kStyle = WS_OVERLAPPED | WS_CAPTION | WS_SYSMENU | WS_MINIMIZEBO
 constexpr DWORD kExStyle = WS_EX_CONTROLPARENT;
 // Rows the drop-down list opens to.
 constexpr int kComboDropRows = 8;
+// A volume's arrival or removal, posted to this window: wParam the event, lParam the unit mask.
+// The system's broadcast is sent and waits for its answer, and a scan asks questions: the
+// scan runs once the broadcast has returned, from the window's own queue.
+constexpr UINT kVolumeChangeMessage = WM_APP + 17;
+// The first minimise's handling, posted: it waits for the balloon, and that wait, with any scan
+// that follows it, runs from the window's queue instead of inside the system's minimise.
+constexpr UINT kMinimisedMessage = WM_APP + 18;
 
 struct Placed {
   HWND* window;
@@ -206,11 +213,18 @@ LRESULT MainWindow::Handle(UINT message, WPARAM wParam, LPARAM lParam) {
       return reinterpret_cast<LRESULT>(
           OnColor(reinterpret_cast<HDC>(wParam), reinterpret_cast<HWND>(lParam)));
     case WM_SIZE:
+      if (wParam == SIZE_MINIMIZED && PostMessageW(window_, kMinimisedMessage, 0, 0) != 0) return 0;
+      Raise("Form_Resize", [this] { form_->Form_Resize(); });
+      return 0;
+    case kMinimisedMessage:
       Raise("Form_Resize", [this] { form_->Form_Resize(); });
       return 0;
     case WM_DEVICECHANGE:
       OnDeviceChange(wParam, lParam);
       return TRUE;
+    case kVolumeChangeMessage:
+      OnVolumeChange(wParam, static_cast<std::int32_t>(lParam));
+      return 0;
     case WM_DPICHANGED: {
       dpi_ = HIWORD(wParam);
       const auto* suggested = reinterpret_cast<const RECT*>(lParam);
@@ -313,13 +327,30 @@ void MainWindow::OnDeviceChange(WPARAM event, LPARAM data) {
   if (form_ == nullptr || data == 0) return;
   if (event != DBT_DEVICEARRIVAL && event != DBT_DEVICEREMOVECOMPLETE) return;
   const auto* header = reinterpret_cast<const DEV_BROADCAST_HDR*>(data);
-  const auto type = static_cast<std::int32_t>(header->dbch_devicetype);
-  std::int32_t mask = 0;
-  if (header->dbch_devicetype == DBT_DEVTYP_VOLUME &&
-      header->dbch_size >= sizeof(DEV_BROADCAST_VOLUME)) {
-    mask = static_cast<std::int32_t>(
-        reinterpret_cast<const DEV_BROADCAST_VOLUME*>(data)->dbcv_unitmask);
+  // Only volumes carry a unit mask; other devices are told with none, as the handlers expect.
+  if (header->dbch_devicetype != DBT_DEVTYP_VOLUME) {
+    const auto type = static_cast<std::int32_t>(header->dbch_devicetype);
+    if (event == DBT_DEVICEARRIVAL) {
+      Raise("SysInfo1_DeviceArrival", [&] { form_->SysInfo1_DeviceArrival(type, 0, "", 0); });
+    } else {
+      Raise("SysInfo1_DeviceRemoveComplete",
+            [&] { form_->SysInfo1_DeviceRemoveComplete(type, 0, "", 0); });
+    }
+    return;
   }
+  LPARAM mask = 0;
+  if (header->dbch_size >= sizeof(DEV_BROADCAST_VOLUME)) {
+    mask = static_cast<LPARAM>(reinterpret_cast<const DEV_BROADCAST_VOLUME*>(data)->dbcv_unitmask);
+  }
+  if (PostMessageW(window_, kVolumeChangeMessage, event, mask) == 0) {
+    // A full queue: handled here rather than lost.
+    OnVolumeChange(event, static_cast<std::int32_t>(mask));
+  }
+}
+
+void MainWindow::OnVolumeChange(WPARAM event, std::int32_t mask) {
+  if (form_ == nullptr) return;
+  const auto type = static_cast<std::int32_t>(DBT_DEVTYP_VOLUME);
   if (event == DBT_DEVICEARRIVAL) {
     Raise("SysInfo1_DeviceArrival", [&] { form_->SysInfo1_DeviceArrival(type, mask, "", 0); });
   } else {

@@ -2,6 +2,7 @@
 
 #include <windows.h>
 
+#include <cstdint>
 #include <functional>
 #include <memory>
 
@@ -48,6 +49,7 @@ class MainWindow {
   void OnMouseMove(HWND over);
   HBRUSH OnColor(HDC dc, HWND control);
   void OnDeviceChange(WPARAM event, LPARAM data);
+  void OnVolumeChange(WPARAM event, std::int32_t mask);
   void Close();
 
   HINSTANCE instance_;

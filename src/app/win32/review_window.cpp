@@ -11,6 +11,7 @@
 #include "platform/windows/text_encoding.h"
 #include "platform/windows/win32_error.h"
 #include "scan/review_texts.h"
+#include "shell/review_order.h"
 
 namespace dw::app::win32 {
 
@@ -88,6 +89,8 @@ class Win32WormReview::Window {
   void SetPicture(int item, int picture);
   void Toggle(int item);
   void ShowGroupTicks(int group);
+  // Lists every group's rows in `column`'s order; a second click on it reverses the order.
+  void SortBy(int column);
   void ShowDetails(int item);
   void UpdateOutcome();
   void Finish(platform::ReviewChoice choice);
@@ -107,6 +110,8 @@ class Win32WormReview::Window {
   std::vector<std::size_t> tickedCount_;  // per group, kept beside `ticked_`
   HWND lastFocus_ = nullptr;              // the control with the keys when the window was left
   bool setting_ = false;                  // the window itself is changing a tick
+  int sortColumn_ = 0;                    // the rows come in the order of their names
+  bool ascending_ = true;
   bool done_ = false;
   platform::ReviewChoice choice_ = platform::ReviewChoice::kLeaveAll;
 };
@@ -179,8 +184,7 @@ void Win32WormReview::Window::CreateControls(const std::string&) {
   intro_ = Make(WC_STATICW, Lines(request_.intro), SS_LEFT | SS_NOPREFIX | SS_EDITCONTROL,
                 kReviewIntroId);
   list_ = Make(WC_LISTVIEWW, L"",
-               LVS_REPORT | LVS_SINGLESEL | LVS_SHOWSELALWAYS | LVS_SHAREIMAGELISTS |
-                   LVS_NOSORTHEADER | WS_TABSTOP,
+               LVS_REPORT | LVS_SINGLESEL | LVS_SHOWSELALWAYS | LVS_SHAREIMAGELISTS | WS_TABSTOP,
                kReviewListId, WS_EX_CLIENTEDGE);
   SendMessageW(list_, LVM_SETEXTENDEDLISTVIEWSTYLE, 0,
                LVS_EX_CHECKBOXES | LVS_EX_FULLROWSELECT | LVS_EX_DOUBLEBUFFER);
@@ -340,7 +344,11 @@ void Win32WormReview::Window::Place() {
   RECT client{0, 0, std::max(Scaled(kWidth), columns + Scaled(2 * kMargin + 24)), Scaled(kHeight)};
   const RECT outer = OuterRectForDpi(client, kStyle, kExStyle, dpi_);
   const int width = std::min<int>(outer.right - outer.left, work.right - work.left);
-  const int height = std::min<int>(outer.bottom - outer.top, work.bottom - work.top);
+  // A window manager may frame the window in a title bar of its own, other than the one
+  // measured here, and move it down by the difference: one caption's height is left free, so
+  // that a window as tall as the screen allows keeps its buttons inside it all the same.
+  const int slack = SystemMetricForDpi(SM_CYCAPTION, dpi_);
+  const int height = std::min<int>(outer.bottom - outer.top, work.bottom - work.top - slack);
   RECT around = work;
   if (owner_ != nullptr && IsWindowVisible(owner_) && !IsIconic(owner_))
     GetWindowRect(owner_, &around);
@@ -413,6 +421,64 @@ void Win32WormReview::Window::ShowGroupTicks(int group) {
                                                                   : kPartly);
 }
 
+void Win32WormReview::Window::SortBy(int column) {
+  ascending_ = column == sortColumn_ ? !ascending_ : true;
+  sortColumn_ = column;
+  const int focused =
+      static_cast<int>(SendMessageW(list_, LVM_GETNEXTITEM, static_cast<WPARAM>(-1), LVNI_FOCUSED));
+  const Line focusedLine = focused >= 0 && focused < static_cast<int>(lines_.size())
+                               ? lines_[static_cast<std::size_t>(focused)]
+                               : Line{-1, -1};
+  int focusAfter = focused;
+  const auto cell = [&](int item, int sub, const std::string& text) {
+    std::wstring wide = Utf8ToWide(text);
+    LVITEMW value{};
+    value.iSubItem = sub;
+    value.pszText = wide.data();
+    SendMessageW(list_, LVM_SETITEMTEXTW, item, reinterpret_cast<LPARAM>(&value));
+  };
+  SendMessageW(list_, WM_SETREDRAW, FALSE, 0);
+  setting_ = true;
+  for (std::size_t g = 0; g < request_.groups.size(); ++g) {
+    const platform::ReviewGroup& group = request_.groups[g];
+    const std::vector<std::size_t> order =
+        shell::RowOrder(group, static_cast<shell::ReviewColumn>(column), ascending_);
+    for (std::size_t k = 0; k < order.size(); ++k) {
+      const int item = groupLine_[g] + 1 + static_cast<int>(k);
+      const std::size_t r = order[k];
+      lines_[static_cast<std::size_t>(item)].row = static_cast<int>(r);
+      cell(item, 0, group.rows[r].name);
+      cell(item, 1, group.rows[r].size);
+      cell(item, 2, group.rows[r].newName);
+      SetPicture(item, ticked_[g][r] ? kTicked : kCleared);
+      if (focusedLine.group == static_cast<int>(g) && focusedLine.row == static_cast<int>(r))
+        focusAfter = item;
+    }
+  }
+  setting_ = false;
+  // The header shows which column orders the rows, and which way.
+  HWND header = reinterpret_cast<HWND>(SendMessageW(list_, LVM_GETHEADER, 0, 0));
+  const int columns = static_cast<int>(SendMessageW(header, HDM_GETITEMCOUNT, 0, 0));
+  for (int c = 0; c < columns; ++c) {
+    HDITEMW heading{};
+    heading.mask = HDI_FORMAT;
+    SendMessageW(header, HDM_GETITEMW, c, reinterpret_cast<LPARAM>(&heading));
+    heading.fmt &= ~(HDF_SORTUP | HDF_SORTDOWN);
+    if (c == column) heading.fmt |= ascending_ ? HDF_SORTUP : HDF_SORTDOWN;
+    SendMessageW(header, HDM_SETITEMW, c, reinterpret_cast<LPARAM>(&heading));
+  }
+  SendMessageW(list_, WM_SETREDRAW, TRUE, 0);
+  InvalidateRect(list_, nullptr, FALSE);
+  // The row that was current stays current, where it now is.
+  if (focusAfter >= 0) {
+    LVITEMW focus{};
+    focus.state = focus.stateMask = LVIS_SELECTED | LVIS_FOCUSED;
+    SendMessageW(list_, LVM_SETITEMSTATE, focusAfter, reinterpret_cast<LPARAM>(&focus));
+    SendMessageW(list_, LVM_ENSUREVISIBLE, focusAfter, FALSE);
+    ShowDetails(focusAfter);
+  }
+}
+
 void Win32WormReview::Window::Toggle(int item) {
   if (item < 0 || item >= static_cast<int>(lines_.size())) return;
   const Line line = lines_[item];
@@ -470,6 +536,10 @@ LRESULT Win32WormReview::Window::Notified(const NMHDR& header) {
     // The window decides what a click or Space on a box means (ListInput); the list would step
     // through the three pictures, or leave a partly ticked group alone.
     return tickChange && !setting_ ? TRUE : FALSE;
+  }
+  if (header.code == LVN_COLUMNCLICK) {
+    SortBy(reinterpret_cast<const NMLISTVIEW&>(header).iSubItem);
+    return 0;
   }
   if (header.code == LVN_ITEMCHANGED) {
     const auto& change = reinterpret_cast<const NMLISTVIEW&>(header);

@@ -181,6 +181,10 @@ std::int32_t XdgAutostartRegistry::QueryValue(RegistryKey key, const std::string
   return ::access(file.c_str(), F_OK) == 0 ? reg::kSuccess : StatusOf(errno);
 }
 
+std::string XdgAutostartRegistry::MachineEntryNote(const std::string& /*valueName*/) {
+  return StatusText(kSystemFolder);
+}
+
 std::string XdgAutostartRegistry::StatusText(std::int32_t status) {
   switch (status) {
     case reg::kFileNotFound:

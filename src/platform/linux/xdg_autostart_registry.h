@@ -27,6 +27,7 @@ class XdgAutostartRegistry : public Registry {
   std::int32_t CloseKey(RegistryKey key) override;
   std::int32_t QueryValue(RegistryKey key, const std::string& valueName) override;
   std::string StatusText(std::int32_t status) override;
+  std::string MachineEntryNote(const std::string& valueName) override;
 
   const std::string& UserFolder() const { return user_; }
 

@@ -100,6 +100,11 @@ TEST_F(ReviewCliTest, OneYesCleansTheWholeStick) {
       << run.out;
   EXPECT_NE(run.out.find("Worm shortcuts to delete (3)\n"), std::string::npos) << run.out;
   EXPECT_NE(run.out.find("  1. My Report.docx.lnk"), std::string::npos) << run.out;
+  // The closing note tells what came back and where the copies of what went are.
+  EXPECT_NE(run.out.find(" visible again. "), std::string::npos) << run.out;
+  EXPECT_NE(run.out.find(" kept; restore them with drivewarden-scan --kept and --restore ID.\n"),
+            std::string::npos)
+      << run.out;
   const auto after = RootOf(root);
   for (const std::string& name : stick.RootNames(StickRole::kWorm)) {
     EXPECT_EQ(after.count(name), 0u) << name;

@@ -156,11 +156,16 @@ TEST_F(DesktopWindowTest, OnADBusTrayASingleClickRestoresTheWindow) {
   EXPECT_EQ(Window().WindowControl().State(), platform::WindowState::kNormal);
 }
 
-TEST_F(DesktopWindowTest, OnAClassicTrayASingleClickLeavesTheWindowInTheTray) {
+// The balloon says a click brings the window back: on a classic tray too.
+TEST_F(DesktopWindowTest, OnAClassicTrayASingleClickRestoresTheWindowToo) {
   Store("Minimized", "On");
   Window().Start();
+  ASSERT_FALSE(Window().Window().isVisible());
   emit Window().Tray().Icon().activated(QSystemTrayIcon::Trigger);
-  EXPECT_FALSE(Window().Window().isVisible());
+  EXPECT_TRUE(Window().Window().isVisible());
+  // The double-click's own event after its first click changes nothing.
+  emit Window().Tray().Icon().activated(QSystemTrayIcon::DoubleClick);
+  EXPECT_TRUE(Window().Window().isVisible());
 }
 
 TEST_F(DesktopWindowTest, WithoutNotificationAreaStartInTrayLeavesTheWindowOnTheTaskbar) {
@@ -226,9 +231,9 @@ TEST_F(DesktopWindowTest, ScanFindingIsShownInTheReviewWithItsEvidence) {
   EXPECT_EQ(Window().Window().windowTitle(), "Corvantis Drive Warden Kit");
 }
 
-// The drive letters are the program's own on Linux: the list keeps them, but the caption while
-// scanning, the question and its details name the stick by its label and mount folder and the
-// entry by its real path.
+// The drive letters are the program's own on Linux, known to no one else: the list, the caption
+// while scanning, the question and its details name the stick by its label and mount folder and
+// the entry by its real path.
 TEST_F(DesktopWindowTest, ScanningNamesTheStickAndItsEntriesAsTheSystemDoes) {
   drives.Add("E", fakes::FakeDriveSource::Stick("STICK16"));
   drives.namesForPeople["E:"] = "STICK16 (/media/ann/STICK16)";
@@ -237,7 +242,8 @@ TEST_F(DesktopWindowTest, ScanningNamesTheStickAndItsEntriesAsTheSystemDoes) {
   Window().Start();
   Window().Window().combo1()->setCurrentIndex(0);
   emit Window().Window().combo1()->activated(0);
-  EXPECT_EQ(Window().Window().combo1()->currentText().toStdString(), "STICK16 (E:)");
+  EXPECT_EQ(Window().Window().combo1()->currentText().toStdString(),
+            "STICK16 (/media/ann/STICK16)");
 
   AnswerNextReview(ReviewPress::kLeaveAll, seen);
   Window().Window().pushButton2()->click();
@@ -292,9 +298,11 @@ TEST_F(DesktopWindowTest, TaskbarMinimiseAfterTheTrayKeepsTheWindowShown) {
   EXPECT_EQ(control.State(), platform::WindowState::kNormal);
 }
 
-// QComboBox selects the first row that goes into an empty list; the drive list must not. A
-// removal rebuilds the list and reselects nothing, so "Start Scanning" asks for a drive.
+// QComboBox selects the first row that goes into an empty list; the drive list must not guess
+// among several. A removal of the chosen drive that leaves two rebuilds the list and reselects
+// nothing, so "Start Scanning" asks for a drive.
 TEST_F(DesktopWindowTest, RebuiltDriveListChoosesNoDriveByItself) {
+  drives.Add("G", fakes::FakeDriveSource::Stick("PHOTOS"));
   Store("FlashDrive", "DATA (F:)");
   Window().Start();
   MainWindow& w = Window().Window();
@@ -302,7 +310,7 @@ TEST_F(DesktopWindowTest, RebuiltDriveListChoosesNoDriveByItself) {
 
   drives.drives.erase("F");
   Window().Form().SysInfo1_DeviceRemoveComplete(2, 1 << 5, "", 0);
-  EXPECT_EQ(w.combo1()->count(), 1);
+  EXPECT_EQ(w.combo1()->count(), 2);
   EXPECT_EQ(w.combo1()->currentIndex(), -1);
   EXPECT_EQ(w.combo1()->currentText(), "");
 
@@ -315,8 +323,20 @@ TEST_F(DesktopWindowTest, RebuiltDriveListChoosesNoDriveByItself) {
   // A remembered drive that is no longer there selects nothing either.
   drives.Add("F", fakes::FakeDriveSource::Stick("OTHER"));
   w.pushButton3()->click();
-  EXPECT_EQ(w.combo1()->count(), 2);
+  EXPECT_EQ(w.combo1()->count(), 3);
   EXPECT_EQ(w.combo1()->currentIndex(), -1);
+}
+
+// The stick still there is taken when the chosen one goes, and at the next start.
+TEST_F(DesktopWindowTest, TheOnlyStickLeftIsSelectedAfterAnUnplugAndARestart) {
+  Store("FlashDrive", "DATA (F:)");
+  Window().Start();
+  MainWindow& w = Window().Window();
+  drives.drives.erase("F");
+  Window().Form().SysInfo1_DeviceRemoveComplete(2, 1 << 5, "", 0);
+  EXPECT_EQ(w.combo1()->currentText(), "Removable Disk (E:)");
+  w.pushButton3()->click();
+  EXPECT_EQ(w.combo1()->currentText(), "Removable Disk (E:)");
 }
 
 // Handlers without a failure report of their own, raised by the user, with a settings store

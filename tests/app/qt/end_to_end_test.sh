@@ -80,10 +80,12 @@ done
 import -window "$note" "$out/end-to-end-kept-note.png" || fail "no screenshot of the note"
 xdotool windowfocus --sync "$note" && xdotool key --clearmodifiers Return
 settings="$XDG_CONFIG_HOME/Quillane/Corvantis Drive Warden Kit.ini"
-# The stick's own label, from udev or, with no udev daemon, read from the stick itself.
-for _ in $(seq 50); do grep -q '^FlashDrive=WARDEN (D:)$' "$settings" 2>/dev/null && break; sleep 0.1; done
-grep -q '^FlashDrive=WARDEN (D:)$' "$settings" ||
-  { cat "$settings"; fail "the new drive is not the selected one, listed as WARDEN (D:)"; }
+# The stick's own label, from udev or, with no udev daemon, read from the stick itself, with its
+# mount folder: no drive letter, which is only this program's name for it.
+listed="WARDEN ($work/mnt)"
+for _ in $(seq 50); do grep -qxF "FlashDrive=$listed" "$settings" 2>/dev/null && break; sleep 0.1; done
+grep -qxF "FlashDrive=$listed" "$settings" ||
+  { cat "$settings"; fail "the new drive is not the selected one, listed as $listed"; }
 import -window "$main" "$out/end-to-end-after-scan.png" || true
 kill -0 "$app_pid" 2>/dev/null || fail "the program ended"
 echo "scan.log: $(tr -d '\r' <"$work/app/scan.log")"

@@ -77,22 +77,24 @@ TEST_F(KeptItemsStoreTest, RestoresIntoThePickedFolderAndForgetsForGood) {
   window.Open();
   QTreeWidget& list = *window.list();
   ASSERT_EQ(list.topLevelItemCount(), 2);
-  EXPECT_EQ(list.topLevelItem(0)->text(2), "E:\\photo.jpg") << "newest first";
-  EXPECT_EQ(list.topLevelItem(1)->text(2), "E:\\thesis.doc");
+  // Named by their paths on the mounted drive, the drive by its folder: its letter was only
+  // this program's name for it.
+  const std::string thesis = drive + "/thesis.doc";
+  EXPECT_EQ(list.topLevelItem(0)->text(2).toStdString(), drive + "/photo.jpg") << "newest first";
+  EXPECT_EQ(list.topLevelItem(1)->text(2).toStdString(), thesis);
 
   std::vector<SeenBox> seen;
   list.setCurrentItem(list.topLevelItem(1));
   AnswerNextBox(QMessageBox::Ok, seen);  // its drive is absent
   AnswerNextBox(QMessageBox::No, seen);  // keep the copy
   window.restoreButton()->click();
-  EXPECT_THAT(prompts, ::testing::ElementsAre("Choose a folder to restore E:\\thesis.doc into"));
+  EXPECT_THAT(prompts, ::testing::ElementsAre("Choose a folder to restore " + thesis + " into"));
   ASSERT_EQ(seen.size(), 2u);
-  EXPECT_EQ(seen[0].text,
-            "E:\\thesis.doc cannot go back to its place: the drive E: is not "
-            "present.\n\nChoose a folder to restore it into.");
-  EXPECT_EQ(seen[1].text.rfind("E:\\thesis.doc was restored into " + rescued + ".\n\n", 0), 0u);
+  EXPECT_EQ(seen[0].text, thesis + " cannot go back to its place: the drive " + drive +
+                              " is not present.\n\nChoose a folder to restore it into.");
+  EXPECT_EQ(seen[1].text.rfind(thesis + " was restored into " + rescued + ".\n\n", 0), 0u);
   EXPECT_EQ(ReadBytes(rescued + "/thesis.doc"), "chapter one");
-  EXPECT_EQ(list.topLevelItem(1)->text(2), "E:\\thesis.doc (restored)");
+  EXPECT_EQ(list.topLevelItem(1)->text(2).toStdString(), thesis + " (restored)");
 
   // Restoring it again finds the name taken and says so; nothing is overwritten.
   list.setCurrentItem(list.topLevelItem(1));
@@ -107,7 +109,7 @@ TEST_F(KeptItemsStoreTest, RestoresIntoThePickedFolderAndForgetsForGood) {
   AnswerNextBox(QMessageBox::Yes, seen);
   window.forgetButton()->click();
   ASSERT_EQ(list.topLevelItemCount(), 1);
-  EXPECT_EQ(list.topLevelItem(0)->text(2), "E:\\thesis.doc (restored)");
+  EXPECT_EQ(list.topLevelItem(0)->text(2).toStdString(), thesis + " (restored)");
   EXPECT_EQ(store.List().size(), 1u);
 }
 

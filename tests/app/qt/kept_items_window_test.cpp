@@ -3,6 +3,8 @@
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
 
+#include <QTest>
+
 #include <QHeaderView>
 #include <QKeyEvent>
 #include <QSystemTrayIcon>
@@ -76,8 +78,9 @@ TEST_F(KeptItemsWindowTest, ListsWhatIsKeptWithTheTotal) {
   // One date form in local time, one size form with the exact count, as the terminal lists.
   EXPECT_THAT(Row(list, 0), ElementsAre("1/15/2027 8:00:00 AM", "F:", "F:\\report.doc",
                                         "A worm's shortcut", "4.9 KB (5000 bytes)"));
-  EXPECT_THAT(Row(list, 1), ElementsAre("11/14/2023 10:13:20 PM", "KINGSTON (E:)", "E:\\Recycler",
-                                        "Removed by the rules", "3.0 MB (3145728 bytes)"));
+  EXPECT_THAT(Row(list, 1), ElementsAre("11/14/2023 10:13:20 PM", "KINGSTON (/media/ann/KINGSTON)",
+                                        "/media/ann/KINGSTON/Recycler", "Removed by the rules",
+                                        "3.0 MB (3145728 bytes)"));
   // Every column but the path is as wide as its widest text.
   for (const int column : {0, 1, 3, 4}) {
     for (int row = -1; row < Rows(); ++row) {
@@ -103,6 +106,54 @@ TEST_F(KeptItemsWindowTest, ListsWhatIsKeptWithTheTotal) {
   EXPECT_FALSE(window.restoreButton()->isEnabled());
 }
 
+// Many entries chosen at once (Ctrl+A, Shift, Ctrl) are restored or forgotten together, after
+// one question; the rows left stay chosen.
+TEST_F(KeptItemsWindowTest, ManyChosenEntriesAreRestoredOrForgottenWithOneQuestion) {
+  store.items.push_back(Store::Item("0", 1'600'000'000, "G:", "G:\\x.vbs", 10));
+  store.items[0].kind = scan::KeptKind::kWormShortcut;
+  window.Open();
+  QTreeWidget& list = *window.list();
+  list.setFocus();
+  QTest::keyClick(&list, Qt::Key_A, Qt::ControlModifier);
+  EXPECT_EQ(list.selectedItems().size(), 3);
+
+  // A restore of worm parts asks once for all of them, then says what went back.
+  QTest::keyClick(&list, Qt::Key_Home);
+  QTest::keyClick(&list, Qt::Key_Down, Qt::ShiftModifier);
+  ASSERT_EQ(list.selectedItems().size(), 2);
+  AnswerNextBox(QMessageBox::Yes, seen);
+  AnswerNextBox(QMessageBox::No, seen);
+  window.restoreButton()->click();
+  ASSERT_EQ(store.restores.size(), 2u);
+  EXPECT_EQ(store.restores[0].id, "2");
+  EXPECT_EQ(store.restores[1].id, "1");
+  ASSERT_EQ(seen.size(), 2u);
+  EXPECT_EQ(seen[0].text,
+            "1 of the 2 were removed as a worm's shortcuts or programs; restoring them lets the "
+            "worm start again from their drive. Restore them anyway?");
+  EXPECT_EQ(seen[0].defaultButton, "&No");
+  EXPECT_EQ(seen[1].text.rfind("2 items were restored to their original places.\n\nForget the "
+                               "kept copies of what was restored now?",
+                               0),
+            0u)
+      << seen[1].text;
+  EXPECT_THAT(store.forgets, IsEmpty());
+  EXPECT_EQ(list.selectedItems().size(), 2) << "the chosen rows stay chosen";
+  EXPECT_EQ(list.topLevelItem(1)->text(2).toStdString(), "/media/ann/KINGSTON/Recycler");
+
+  // Forgetting all three: one question, then every copy goes.
+  QTest::keyClick(&list, Qt::Key_A, Qt::ControlModifier);
+  AnswerNextBox(QMessageBox::Yes, seen);
+  window.forgetButton()->click();
+  ASSERT_EQ(seen.size(), 3u);
+  EXPECT_EQ(seen[2].text,
+            "Forget these 3 kept items?\n\nTheir kept copies are deleted for good and can no "
+            "longer be restored.");
+  EXPECT_THAT(store.forgets, ElementsAre("2", "1", "0"));
+  EXPECT_EQ(Rows(), 0);
+  QTest::keyClick(&list, Qt::Key_Home);  // no modifier left held for what follows
+}
+
 TEST_F(KeptItemsWindowTest, RestoresToTheOriginalPlaceAndOffersToForgetTheCopy) {
   window.Open();
   Select(1);
@@ -115,7 +166,8 @@ TEST_F(KeptItemsWindowTest, RestoresToTheOriginalPlaceAndOffersToForgetTheCopy) 
   EXPECT_THAT(prompts, IsEmpty());
   ASSERT_EQ(seen.size(), 1u);
   EXPECT_EQ(seen[0].text,
-            "E:\\Recycler was restored to its original place.\n\nForget the kept copy now? It is "
+            "/media/ann/KINGSTON/Recycler was restored to its original place.\n\nForget the kept "
+            "copy now? It is "
             "deleted for good and can no longer be restored.");
   EXPECT_EQ(seen[0].defaultButton, "&No");
   EXPECT_THAT(store.forgets, IsEmpty());
@@ -176,7 +228,8 @@ TEST_F(KeptItemsWindowTest, SaysWhichNameIsTakenOrWhichDriveIsAbsentBeforeAsking
       {keep::RestoreOutcome::kNameTaken, 0,
        "F:\\report.doc cannot go back to its place: the name F:\\report.doc is taken there."},
       {keep::RestoreOutcome::kDriveAbsent, 1,
-       "E:\\Recycler cannot go back to its place: the drive KINGSTON (E:) is not present."},
+       "/media/ann/KINGSTON/Recycler cannot go back to its place: the drive KINGSTON "
+       "(/media/ann/KINGSTON) is not present."},
   };
   for (const auto& c : cases) {
     store.originalPlace = c.outcome;
@@ -194,7 +247,7 @@ TEST_F(KeptItemsWindowTest, SaysWhichNameIsTakenOrWhichDriveIsAbsentBeforeAsking
     ASSERT_EQ(prompts.size(), 1u);
     ASSERT_EQ(store.restores.size(), 2u);
     EXPECT_EQ(store.restores[1].folder, "/home/ann/Rescued");
-    EXPECT_EQ(seen[1].text.rfind(store.items[static_cast<std::size_t>(c.row)].drivePath +
+    EXPECT_EQ(seen[1].text.rfind(keep::KeptEntryText(store.items[static_cast<std::size_t>(c.row)]) +
                                      " was restored into /home/ann/Rescued.\n\n",
                                  0),
               0u);
@@ -207,8 +260,8 @@ TEST_F(KeptItemsWindowTest, SaysWhichNameIsTakenOrWhichDriveIsAbsentBeforeAsking
     EXPECT_EQ(seen.size(), 3u);
     EXPECT_EQ(QApplication::activeModalWidget(), nullptr);
   }
-  EXPECT_THAT(prompts, ElementsAre("Choose a folder to restore E:\\Recycler into",
-                                   "Choose a folder to restore E:\\Recycler into"));
+  EXPECT_THAT(prompts, ElementsAre("Choose a folder to restore /media/ann/KINGSTON/Recycler into",
+                                   "Choose a folder to restore /media/ann/KINGSTON/Recycler into"));
 }
 
 // Names from a drive cannot break a line or forge one, in the list or in a message.
@@ -251,7 +304,8 @@ TEST_F(KeptItemsWindowTest, ForgetsOnlyAfterAYes) {
   ASSERT_EQ(seen.size(), 1u);
   EXPECT_EQ(seen[0].title, "Kept Items");
   EXPECT_EQ(seen[0].text,
-            "Forget E:\\Recycler?\n\nThe kept copy is deleted for good and can no longer be "
+            "Forget /media/ann/KINGSTON/Recycler?\n\nThe kept copy is deleted for good and can no "
+            "longer be "
             "restored.");
   EXPECT_EQ(seen[0].defaultButton, "&No") << "a hasty Enter keeps the entry";
 

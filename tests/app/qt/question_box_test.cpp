@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 
+#include <QHeaderView>
 #include <QLabel>
 #include <QPlainTextEdit>
 #include <QPushButton>
@@ -254,6 +255,11 @@ TEST(HistoryListViewTest, NewestLineIsInViewAndSelectedAndACutLineShowsWholeInAT
   };
   EXPECT_EQ(tipAt(list.Model().index(59, 0)), "") << "a line that fits needs no tooltip";
   EXPECT_EQ(tipAt(last), newest);
+
+  // A column set narrower than the list still fills it: no line is cut beside empty room.
+  list.SetFirstColumnWidth(1200);  // 80 pixels
+  QApplication::processEvents();
+  EXPECT_GE(view.header()->sectionSize(0), view.viewport()->width());
 }
 
 }  // namespace

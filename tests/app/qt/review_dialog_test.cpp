@@ -254,6 +254,42 @@ TEST_F(ReviewDialogTest, SpaceAndTheMouseTickAndClear) {
   EXPECT_EQ(state(second), Qt::Checked);
 }
 
+// A heading's click lists every group's rows by that column; the ticks stay with their rows.
+TEST_F(ReviewDialogTest, AHeadingsClickSortsTheRowsAndTheTicksFollowThem) {
+  platform::ReviewRequest request = Stick(3);
+  request.groups[0].rows[1].size = "2 MB";  // rows 0, 1, 2: 1 KB, 2 MB, 3 KB
+  ReviewDialog dialog(nullptr, request);
+  dialog.show();
+  ReviewModel& model = *dialog.Model();
+  QTreeView& tree = *dialog.Tree();
+  const QModelIndex group = model.GroupIndex(0);
+  const auto listed = [&](int position) {
+    return model.data(model.index(position, 0, group), Qt::DisplayRole).toString().toStdString();
+  };
+  EXPECT_EQ(listed(0), "Thesis & notes 0.lnk");
+  const auto clickHeading = [&](int column) {
+    QHeaderView& header = *tree.header();
+    QTest::mouseClick(header.viewport(), Qt::LeftButton, {},
+                      QPoint(header.sectionViewportPosition(column) + 5, header.height() / 2));
+  };
+  clickHeading(ReviewModel::kSize);
+  EXPECT_EQ(listed(0), "Thesis & notes 0.lnk");
+  EXPECT_EQ(listed(1), "Thesis & notes 2.lnk");
+  EXPECT_EQ(listed(2), "Thesis & notes 1.lnk");
+  clickHeading(ReviewModel::kSize);
+  EXPECT_EQ(listed(0), "Thesis & notes 1.lnk");
+  // The line listed first is the 2 MB row: clearing it clears that row of the request.
+  model.setData(model.index(0, 0, group), Qt::Unchecked, Qt::CheckStateRole);
+  EXPECT_EQ(model.Ticked()[0], (std::vector<bool>{true, false, true}));
+  tree.setCurrentIndex(model.index(0, 0, group));
+  EXPECT_EQ(dialog.DetailsView()->toPlainText().toStdString() + "\n",
+            request.groups[0].rows[1].details);
+  clickHeading(ReviewModel::kName);
+  EXPECT_EQ(listed(0), "Thesis & notes 0.lnk");
+  EXPECT_EQ(model.data(model.RowIndex(0, 1), Qt::CheckStateRole).value<Qt::CheckState>(),
+            Qt::Unchecked);
+}
+
 // The selected row's evidence shows in its own pane, and every text from the drive shows as it
 // is given: an ampersand is no access key, a backslash escape stays as written.
 TEST_F(ReviewDialogTest, TheSelectedRowsEvidenceAndNamesShowLiterally) {

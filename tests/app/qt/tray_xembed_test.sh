@@ -1,7 +1,7 @@
 #!/usr/bin/env bash
 # The program beside a classic (XEmbed) tray, Debian's trayer, under a window manager: a
-# minimise hides the window and puts nothing but the icon in the tray, and a double-click on the
-# icon brings the window back. Screenshots of each state go to OUT_DIR.
+# minimise hides the window and puts nothing but the icon in the tray, and one click on the icon
+# brings the window back, as the balloon says; a double-click does too. Screenshots of each state go to OUT_DIR.
 # Usage: tray_xembed_test.sh DRIVEWARDEN OUT_DIR
 set -uo pipefail
 program=${1:?program}
@@ -50,14 +50,16 @@ eval "$(xwininfo -id "$icon" | awk '/Absolute upper-left X/{print "x=" $4} /Abso
 echo "icon $icon at $x,$y size ${w}x$h"
 xdotool mousemove --sync $((x + w / 2)) $((y + h / 2))
 xdotool click 1
-# Watched for a few seconds, so a restore that comes late is caught too.
-for _ in $(seq 30); do
-  [ -z "$(xdotool search --onlyvisible --name "^Corvantis Drive Warden Kit$" 2>/dev/null)" ] ||
-    fail "a single click restored the window; only a double-click may"
-  sleep 0.1
-done
-xdotool click --repeat 2 --delay 120 1
-[ -n "$(visible_main_window 10)" ] || fail "a double-click on the icon did not restore the window"
+[ -n "$(visible_main_window 10)" ] || fail "a click on the icon did not restore the window"
 sleep 0.5
 screenshot tray-xembed-3-restored.png
+# Minimised again (to the taskbar now), a double-click restores it and leaves it shown: its
+# second click finds the window already there.
+xdotool windowminimize "$main"
+wait_main_window_hidden || fail "the second minimise left the window in view"
+xdotool click --repeat 2 --delay 120 1
+[ -n "$(visible_main_window 10)" ] || fail "a double-click on the icon did not restore the window"
+sleep 1
+[ -n "$(visible_main_window 2)" ] || fail "the window went away again after the double-click"
+screenshot tray-xembed-4-double-click.png
 exit 0

@@ -165,7 +165,12 @@ class KeptItemsWindowTest : public ::testing::Test {
                  reinterpret_cast<LPARAM>(&cell));
     return WideToUtf8(text);
   }
+  // A click on a row: it alone is chosen.
   void Select(int row) {
+    LVITEMW none{};
+    none.stateMask = LVIS_SELECTED;
+    SendMessageW(window->List(), LVM_SETITEMSTATE, static_cast<WPARAM>(-1),
+                 reinterpret_cast<LPARAM>(&none));
     LVITEMW state{};
     state.stateMask = LVIS_SELECTED | LVIS_FOCUSED;
     state.state = LVIS_SELECTED | LVIS_FOCUSED;
@@ -265,6 +270,49 @@ TEST_F(KeptItemsWindowTest, ForgetRemovesAnEntryOnlyAfterAYes) {
   EXPECT_THAT(store.forgets, ElementsAre("1"));
   ASSERT_EQ(Rows(), 1);
   EXPECT_EQ(Cell(0, 2), "F:\\report.doc");
+}
+
+// Rows chosen together (Ctrl+A here) are restored or forgotten together, after one question.
+TEST_F(KeptItemsWindowTest, ManyChosenEntriesAreRestoredOrForgottenWithOneQuestion) {
+  store.items.push_back(Store::Item("0", 1'600'000'000, "G:", "G:\\x.vbs", 10));
+  store.items[2].kind = scan::KeptKind::kWormPayload;
+  window->Open();
+  SetFocus(window->List());
+  NMLVKEYDOWN key{};
+  key.hdr.hwndFrom = window->List();
+  key.hdr.idFrom = static_cast<UINT_PTR>(GetDlgCtrlID(window->List()));
+  key.hdr.code = LVN_KEYDOWN;
+  key.wVKey = 'A';
+  BYTE keys[256] = {};
+  GetKeyboardState(keys);
+  keys[VK_CONTROL] = 0x80;
+  SetKeyboardState(keys);
+  SendMessageW(window->Handle(), WM_NOTIFY, key.hdr.idFrom, reinterpret_cast<LPARAM>(&key));
+  keys[VK_CONTROL] = 0;
+  SetKeyboardState(keys);
+  ASSERT_EQ(SendMessageW(window->List(), LVM_GETSELECTEDCOUNT, 0, 0), 3);
+  {
+    BoxAnswer yes(IDYES);
+    BoxAnswer no(IDNO, &yes);
+    Click(window->RestoreButton());
+    EXPECT_EQ(yes.Text(),
+              "1 of the 3 were removed as a worm's shortcuts or programs; restoring them lets the "
+              "worm start again from their drive. Restore them anyway?");
+    EXPECT_EQ(no.Text().rfind("3 items were restored to their original places.", 0), 0u)
+        << no.Text();
+  }
+  ASSERT_EQ(store.restores.size(), 3u);
+  EXPECT_THAT(store.forgets, IsEmpty());
+  EXPECT_EQ(SendMessageW(window->List(), LVM_GETSELECTEDCOUNT, 0, 0), 3) << "still chosen";
+  {
+    BoxAnswer yes(IDYES);
+    Click(window->ForgetButton());
+    EXPECT_EQ(yes.Text(),
+              "Forget these 3 kept items?\n\nTheir kept copies are deleted for good and can no "
+              "longer be restored.");
+  }
+  EXPECT_THAT(store.forgets, ElementsAre("2", "1", "0"));
+  EXPECT_EQ(Rows(), 0);
 }
 
 // A worm's own part goes back only after a Yes; No is the default and leaves it kept.

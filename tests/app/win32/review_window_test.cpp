@@ -7,6 +7,7 @@
 #include <gtest/gtest.h>
 
 #include <atomic>
+#include <cstdlib>
 #include <functional>
 #include <memory>
 #include <string>
@@ -174,6 +175,47 @@ TEST(Win32ReviewTest, CleanAnswersExactlyTheRowsLeftTicked) {
   EXPECT_EQ(answer.ticked, expected);
 }
 
+// A click on a column's heading lists every group's rows by it, a second click the other way;
+// ticks stay with their rows, and Space acts on the row where it is listed now.
+TEST(Win32ReviewTest, AHeadingsClickSortsTheRowsAndTheTicksFollowThem) {
+  platform::ReviewRequest request = Stick(3);
+  request.groups[0].rows[1].size = "2 MB";  // rows 0, 1, 2: 1 KB, 2 MB, 3 KB
+  std::vector<std::wstring> bySize, bySizeDown;
+  const auto names = [](HWND review) {
+    return std::vector<std::wstring>{ItemText(review, 1), ItemText(review, 2), ItemText(review, 3)};
+  };
+  const platform::ReviewAnswer answer = Review(request, [&](HWND review) {
+    HWND header = reinterpret_cast<HWND>(SendMessageW(List(review), LVM_GETHEADER, 0, 0));
+    const auto click = [&](int column) {
+      RECT r{};
+      SendMessageW(header, HDM_GETITEMRECT, column, reinterpret_cast<LPARAM>(&r));
+      const LPARAM at = MAKELPARAM((r.left + r.right) / 2, (r.top + r.bottom) / 2);
+      SendMessageW(header, WM_LBUTTONDOWN, MK_LBUTTON, at);
+      SendMessageW(header, WM_LBUTTONUP, 0, at);
+    };
+    click(1);
+    WaitFor([&] { return ItemText(review, 2) == L"Thesis & notes 2.lnk"; });
+    bySize = names(review);
+    click(1);
+    WaitFor([&] { return ItemText(review, 1) == L"Thesis & notes 1.lnk"; });
+    bySizeDown = names(review);
+    // The 2 MB row, listed first now, is cleared from where it is listed.
+    SetFocus(List(review));
+    LVITEMW focus{};
+    focus.state = focus.stateMask = LVIS_SELECTED | LVIS_FOCUSED;
+    SendMessageW(List(review), LVM_SETITEMSTATE, 1, reinterpret_cast<LPARAM>(&focus));
+    Press(review, VK_SPACE);
+    WaitFor([&] { return TickPicture(review, 1) == 1; });
+    test::PressEnter(review);
+  });
+  EXPECT_EQ(bySize, (std::vector<std::wstring>{L"Thesis & notes 0.lnk", L"Thesis & notes 2.lnk",
+                                               L"Thesis & notes 1.lnk"}));
+  EXPECT_EQ(bySizeDown, (std::vector<std::wstring>{L"Thesis & notes 1.lnk", L"Thesis & notes 2.lnk",
+                                                   L"Thesis & notes 0.lnk"}));
+  ASSERT_EQ(answer.choice, ReviewChoice::kClean);
+  EXPECT_EQ(answer.ticked[0], (std::vector<bool>{true, false, true}));
+}
+
 // Rows that start unticked show cleared, their group partly ticked, and Clean as the window
 // opened answers their ticks as they started; Space ticks one as it does any row.
 TEST(Win32ReviewTest, RowsStartWithTheirOwnTicks) {
@@ -339,6 +381,7 @@ TEST(Win32ReviewTest, FiveThousandRowsOpenOnTheScreen) {
   platform::ReviewRequest request = Stick(2500);
   request.groups[0].rows[7].name = std::string(400, 'W') + ".lnk";
   int items = 0;
+  LONG smallest = 500;  // as small as the user may make it, at any scale
   RECT window{}, work{}, resized{}, clean{};
   const platform::ReviewAnswer answer = Review(request, [&](HWND review) {
     items = static_cast<int>(SendMessageW(List(review), LVM_GETITEMCOUNT, 0, 0));
@@ -349,6 +392,11 @@ TEST(Win32ReviewTest, FiveThousandRowsOpenOnTheScreen) {
     GetMonitorInfoW(MonitorFromWindow(review, MONITOR_DEFAULTTONEAREST), &monitor);
     work = monitor.rcWork;
     test::CaptureWindow(review).SaveBmp(std::string(DW_SCREENSHOT_DIR) + "/review-win32-5000.bmp");
+    // Held open for a test that watches it from outside, where the window manager put it.
+    if (const char* hold = std::getenv("DW_HOLD_SECONDS")) Sleep(std::atoi(hold) * 1000);
+    MINMAXINFO limits{};
+    SendMessageW(review, WM_GETMINMAXINFO, 0, reinterpret_cast<LPARAM>(&limits));
+    smallest = std::max<LONG>(500, limits.ptMinTrackSize.x);
     SetWindowPos(review, nullptr, 0, 0, 500, 350, SWP_NOMOVE | SWP_NOZORDER);
     GetWindowRect(review, &resized);
     test::PressEnter(review);
@@ -359,7 +407,7 @@ TEST(Win32ReviewTest, FiveThousandRowsOpenOnTheScreen) {
   EXPECT_LE(window.right, work.right);
   EXPECT_LE(window.bottom, work.bottom);
   EXPECT_LE(clean.bottom, window.bottom);
-  EXPECT_EQ(resized.right - resized.left, 500);
+  EXPECT_EQ(resized.right - resized.left, smallest);
   EXPECT_EQ(answer.choice, ReviewChoice::kClean);
   EXPECT_EQ(answer.ticked, platform::AllTicked(request));
 }

@@ -50,4 +50,14 @@ scan --assume-no L: >"$work/out" 2>&1
 
 scan --bogus >/dev/null 2>&1
 [ $? -eq 2 ] || fail "a bad option must give exit status 2"
+
+# The help speaks of this system only: its own folders, no watch, journal, signals or manual
+# page, and every exit status.
+help=$(scan --help | tr -d '\r')
+for absent in XDG_DATA_HOME SIGINT journal "drivewarden-scan(1)" "--watch" ".config"; do
+  printf '%s\n' "$help" | grep -qF -- "$absent" && fail "--help on Windows speaks of $absent"
+done
+for present in '%LOCALAPPDATA%\Quillane\Corvantis Drive Warden Kit\Kept' "HKEY_CURRENT_USER" "; 3 found,"; do
+  printf '%s\n' "$help" | grep -qF -- "$present" || fail "--help on Windows lacks [$present]: $help"
+done
 echo "terminal scanner test passed"

@@ -82,6 +82,9 @@ TEST(Win32WindowEdgeTest, HandlerFailuresAreReportedUnderTheirNamesAtLineZero) {
   volume.dbcv_devicetype = DBT_DEVTYP_VOLUME;
   volume.dbcv_unitmask = 1 << 4;
   SendMessageW(main, WM_DEVICECHANGE, DBT_DEVICEREMOVECOMPLETE, reinterpret_cast<LPARAM>(&volume));
+  // The window handles a volume's change once the system's message has returned, from its queue.
+  MSG message{};
+  while (PeekMessageW(&message, nullptr, 0, 0, PM_REMOVE)) DispatchMessageW(&message);
 
   auto reports = dialogs.Reports();
   reports.erase(reports.begin(), reports.begin() + static_cast<std::ptrdiff_t>(before));

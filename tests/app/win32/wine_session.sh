@@ -42,7 +42,8 @@ map_removable_drive() {
   wineserver -w 2>/dev/null
 }
 
-# Starts a private X server and exports DISPLAY, or skips the test when there is none. The
+# Starts a private X server (DW_SCREEN, else 1024x768x24) and exports DISPLAY, or skips the test
+# when there is none. The
 # server picks a free display itself, so tests starting at the same moment never share one,
 # and -noreset keeps it from restarting between one Wine program leaving and the next one
 # connecting.
@@ -50,7 +51,7 @@ start_xvfb() {
   command -v Xvfb >/dev/null 2>&1 || skip "Xvfb is not installed (Debian package xvfb)"
   local display_file
   display_file=$(mktemp /tmp/dw-wine-display-XXXXXX)
-  Xvfb -displayfd 7 -screen 0 1024x768x24 -nolisten tcp -noreset 7>"$display_file" >/dev/null 2>&1 &
+  Xvfb -displayfd 7 -screen 0 "${DW_SCREEN:-1024x768x24}" -nolisten tcp -noreset 7>"$display_file" >/dev/null 2>&1 &
   XVFB_PID=$!
   for _ in $(seq 50); do
     if [ -s "$display_file" ]; then
