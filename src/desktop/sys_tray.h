@@ -3,10 +3,8 @@
 #include <cstdint>
 #include <string>
 
-#include "desktop/notify_icon_record.h"
 #include "desktop/tray_host.h"
-#include "platform/notify_shell.h"
-#include "platform/window_proc.h"
+#include "platform/tray_shell.h"
 
 namespace dw::desktop {
 
@@ -15,15 +13,13 @@ inline constexpr const char* kDefaultTrayTip = "Dedude Duvire";
 // The control's face is always this square, whatever size the host gives it.
 inline constexpr int kTrayControlTwips = 510;
 
-// One icon in the notification area: its tip, its balloons and its mouse events. The control
-// names its host's window in every record and hooks that window to receive the shell's
-// callback messages while it is in the tray.
-class cSysTray {
+// One icon in the notification area: its tip, its balloons and its mouse events.
+class cSysTray : private platform::TrayEvents {
  public:
-  // Initialize: out of the tray, icon identifier 0, the host's window taken.
-  cSysTray(TrayHost& host, platform::NotifyShell& shell, platform::WindowProcedures& procedures);
-  // Terminate: a control in the tray leaves it, and its window is unhooked.
-  ~cSysTray();
+  // Initialize: out of the tray. Without a site the control runs as one its form's code made.
+  cSysTray(TrayHost& host, platform::TrayShell& shell, ControlSite* site = nullptr);
+  // Terminate: a control in the tray leaves it.
+  ~cSysTray() override;
   cSysTray(const cSysTray&) = delete;
   cSysTray& operator=(const cSysTray&) = delete;
 
@@ -56,22 +52,21 @@ class cSysTray {
   bool BalloonVisible() const { return balloonVisible_; }
 
  private:
-  friend platform::MessageResult TrayWindowProc(platform::WindowHandle, std::uint32_t,
-                                                platform::WParam, platform::LParam);
+  void TrayMouseMove(std::int32_t id) override;
+  void TrayMouseDown(std::int16_t button, std::int32_t id) override;
+  void TrayMouseUp(std::int16_t button, std::int32_t id) override;
+  void TrayDoubleClick(std::int16_t button, std::int32_t id) override;
+  void BalloonClosed() override { balloonVisible_ = false; }
 
-  void AddTrayIcon(platform::WindowHandle window, std::int32_t id, const std::string& tip,
-                   const PictureRef& icon);
-  void RemoveTrayIcon(platform::WindowHandle window, std::int32_t id);
-  void HandleTrayMessage(std::int32_t& message, std::int32_t& id);
-
-  NotifyIconRecord BaseRecord(std::uint32_t flags) const;
-  void Send(std::uint32_t message, const NotifyIconRecord& record);
+  bool UserMode() const { return site_ == nullptr || site_->UserMode(); }
+  void Changed(const std::string& name) {
+    if (site_ != nullptr) site_->PropertyChanged(name);
+  }
+  PictureRef OwnPicture() const { return site_ != nullptr ? site_->OwnPicture() : nullptr; }
 
   TrayHost& host_;
-  platform::NotifyShell& shell_;
-  platform::WindowProcedures& procedures_;
-  platform::WindowHandle window_;
-  std::int32_t id_ = 0;
+  platform::TrayShell& shell_;
+  ControlSite* site_;
   bool inTray_ = false;
   bool iconAdded_ = false;
   bool balloonVisible_ = false;

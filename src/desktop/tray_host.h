@@ -6,7 +6,6 @@
 
 #include "platform/clock.h"
 #include "platform/event_pump.h"
-#include "platform/window_proc.h"
 
 namespace dw::desktop {
 
@@ -33,29 +32,32 @@ class PropertyBag {
   virtual void WritePicture(const std::string& name, const PictureRef& value) = 0;
 };
 
-// What the form that holds the tray control gives it.
+// The container the control sits in while a form is designed or run: design mode, property
+// notices and the control's own face. A control made by its form's code has none.
+class ControlSite {
+ public:
+  virtual ~ControlSite() = default;
+  // True when running, false inside a form designer.
+  virtual bool UserMode() = 0;
+  virtual void PropertyChanged(const std::string& name) = 0;
+  virtual PictureRef OwnPicture() = 0;
+  virtual void SetOwnPicture(const PictureRef& picture) = 0;
+  virtual void SetSize(int widthTwips, int heightTwips) = 0;
+};
+
+// What the form that holds the tray control gives it: the events it handles and, for the
+// balloon's wait, its pending window events and a seconds clock. An event the form has no
+// handler for is raised to nothing.
 class TrayHost {
  public:
   virtual ~TrayHost() = default;
 
-  // The control's own window: every shell record names it and the tray hook is put on it.
-  virtual platform::WindowHandle Window() = 0;
-  // True when running, false inside a form designer.
-  virtual bool UserMode() = 0;
-  virtual void PropertyChanged(const std::string& name) = 0;
+  // Raised synchronously; arguments are passed by reference as the form expects.
+  virtual void RaiseMouseMove(std::int32_t& /*id*/) {}
+  virtual void RaiseMouseDown(std::int16_t& /*button*/, std::int32_t& /*id*/) {}
+  virtual void RaiseMouseUp(std::int16_t& /*button*/, std::int32_t& /*id*/) {}
+  virtual void RaiseMouseDblClick(std::int16_t& /*button*/, std::int32_t& /*id*/) {}
 
-  // The control's own face.
-  virtual PictureRef OwnPicture() = 0;
-  virtual void SetOwnPicture(const PictureRef& picture) = 0;
-  virtual void SetSize(int widthTwips, int heightTwips) = 0;
-
-  // The events, raised synchronously; arguments are passed by reference as the form expects.
-  virtual void RaiseMouseMove(std::int32_t& id) = 0;
-  virtual void RaiseMouseDown(std::int16_t& button, std::int32_t& id) = 0;
-  virtual void RaiseMouseUp(std::int16_t& button, std::int32_t& id) = 0;
-  virtual void RaiseMouseDblClick(std::int16_t& button, std::int32_t& id) = 0;
-
-  // For the balloon's wait: pending window events, and a seconds clock.
   virtual platform::EventPump& Pump() = 0;
   virtual platform::Clock& SecondsClock() = 0;
 };

@@ -73,10 +73,6 @@ const char* DocumentKind(std::string_view head) {
   return MpegAudioFrame(head) ? "MP3 sound" : nullptr;
 }
 
-bool LooksLikeDocument(std::string_view head) {
-  return DocumentKind(head) != nullptr;
-}
-
 bool LooksLikeProgram(std::string_view head) {
   for (const std::string_view mark : kProgramMarks) {
     if (Has(head, mark, 0)) return true;

@@ -13,7 +13,6 @@ inline constexpr std::size_t kMagicHeadBytes = 16;
 // owner keeps these, where a worm keeps programs and scripts. Plain text has no mark and is not
 // recognised.
 const char* DocumentKind(std::string_view head);
-bool LooksLikeDocument(std::string_view head);
 
 // True when the first bytes announce a program: a Windows program or library ("MZ"), an ELF or
 // Mach-O program, a Java class, or a script with a "#!" line.

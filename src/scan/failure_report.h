@@ -41,7 +41,6 @@ class StepRunner {
   }
 
   void Report(int step, const std::string& description);
-  const std::string& Handler() const { return handler_; }
 
   // Asked before each report: true when the failure is only a sign of an ordinary event the
   // caller has told in its own words, so no report is shown for it.

@@ -25,16 +25,10 @@ Form1::Form1(Form1View view, Form1Services services)
     : view_(view),
       s_(std::move(services)),
       work_(s_.work),
-      keeper_(s_.keeper != nullptr ? std::optional<CountedKeeper>(std::in_place, *s_.keeper)
-                                   : std::nullopt),
-      scan_{s_.fs,
-            s_.dialogs,
-            s_.clock,
-            s_.scanLogPath,
-            keeper_ ? &*keeper_ : nullptr,
-            &work_,
-            s_.review,
-            [](std::size_t copies) { return scan::KeptCopiesNote(copies); },
+      scan_{s_.fs,     s_.dialogs,
+            s_.clock,  s_.scanLogPath,
+            s_.keeper, &work_,
+            s_.review, [](std::size_t copies) { return scan::KeptCopiesNote(copies); },
             &s_.drives},
       appTitle_(kProductTitle),
       driveList_(s_.drives, view_.combo1, view_.pointer, s_.settings, s_.dialogs),
@@ -44,13 +38,13 @@ Form1::Form1(Form1View view, Form1Services services)
                {[this] { return loading_; }, [this] { desktop::AddToStartup(s_.registry, s_.app); },
                 [this] { desktop::RemoveFromStartup(s_.registry, s_.app); }}),
       trayHost_(
-          s_.trayWindow, s_.pump, s_.clock,
+          s_.pump, s_.clock,
           [this](std::int16_t button, std::int32_t id) { cSysTray1_MouseDblClick(button, id); },
           [this](std::int16_t button, std::int32_t id) { cSysTray1_MouseUp(button, id); }),
       trayDesign_(s_.trayPicture) {
   scan_.digest = s_.digest;
   // The tray control is created with the window and loads its stored design right away.
-  tray_ = std::make_unique<desktop::cSysTray>(trayHost_, s_.notifyShell, s_.windowProcedures);
+  tray_ = std::make_unique<desktop::cSysTray>(trayHost_, s_.trayShell);
   tray_->ReadProperties(trayDesign_);
 }
 
@@ -131,7 +125,6 @@ void Form1::ShortenAppTitle() {
 
 void Form1::StartScanning(const std::string& root) {
   work_.Hold();
-  if (keeper_) keeper_->Reset();
   scanning_ = root;
   scan::StartScanning(scan_, view_.caption, view_.listView1, root);  // never throws
   scanning_.clear();

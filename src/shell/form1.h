@@ -3,7 +3,6 @@
 #include <cstdint>
 #include <functional>
 #include <memory>
-#include <optional>
 #include <string>
 #include <vector>
 
@@ -13,7 +12,6 @@
 #include "drives/startup_options.h"
 #include "scan/scan_services.h"
 #include "shell/busy_work.h"
-#include "shell/counted_keeper.h"
 #include "shell/form1_services.h"
 #include "shell/form1_tray_host.h"
 #include "shell/form1_view.h"
@@ -93,7 +91,6 @@ class Form1 {
   Form1View view_;
   Form1Services s_;
   BusyWork work_;
-  std::optional<CountedKeeper> keeper_;
   scan::ScanServices scan_;
   std::string scanning_;  // the root a scan is looking at now; empty between scans
   // The title of boxes shown without one of their own.

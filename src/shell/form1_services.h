@@ -10,14 +10,13 @@
 #include "platform/event_pump.h"
 #include "platform/file_system.h"
 #include "platform/long_work.h"
-#include "platform/notify_shell.h"
 #include "platform/random_source.h"
 #include "platform/registry.h"
 #include "platform/settings_store.h"
 #include "platform/sha256.h"
 #include "platform/skin_component.h"
+#include "platform/tray_shell.h"
 #include "platform/url_opener.h"
-#include "platform/window_proc.h"
 #include "platform/worm_review.h"
 #include "scan/keep_before_removal.h"
 
@@ -36,11 +35,9 @@ struct Form1Services {
   platform::RandomSource& random;
   platform::UrlOpener& urlOpener;
   platform::SkinComponent& skin;
-  platform::NotifyShell& notifyShell;
-  platform::WindowProcedures& windowProcedures;
-  platform::WindowHandle trayWindow;  // the tray control's own window
-  desktop::PictureRef trayPicture;    // the blue 'Q' icon
-  std::string appFolder;              // where the cursor and skin files are looked for
+  platform::TrayShell& trayShell;
+  desktop::PictureRef trayPicture;  // the blue 'Q' icon
+  std::string appFolder;            // where the cursor and skin files are looked for
   std::string scanLogPath;
   std::string siteUrl;
   // False where the desktop has no notification area: minimising must not hide the window then,

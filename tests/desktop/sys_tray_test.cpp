@@ -6,7 +6,7 @@
 #include <limits>
 #include <stdexcept>
 
-#include "desktop/tray_window_proc.h"
+#include "platform/windows/tray/tray_window_proc.h"
 #include "tray_test_support.h"
 
 namespace dw::desktop {
@@ -66,7 +66,7 @@ TEST_F(SysTrayTest, MainWindowLoadAddsBareIconThenIconThenTipsInOrder) {
   EXPECT_TRUE(Tray().IconAdded());
   // The hook went on before the icon: the window's procedure is now the tray's.
   EXPECT_EQ(window.procedure, platform::AddressOf(&TrayWindowProc));
-  EXPECT_EQ(window.userData, reinterpret_cast<std::intptr_t>(&Tray()));
+  EXPECT_EQ(window.userData, reinterpret_cast<std::intptr_t>(&windowsTray));
   EXPECT_EQ(OldWindowProc(), fakes::FakeTrayWindow::kOwnProcedure);
 }
 

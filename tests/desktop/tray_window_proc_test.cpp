@@ -1,4 +1,4 @@
-#include "desktop/tray_window_proc.h"
+#include "platform/windows/tray/tray_window_proc.h"
 
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
@@ -24,7 +24,7 @@ TEST_F(TrayWindowProcTest, HookSavesThePreviousProcedureAtFullWidth) {
   ASSERT_EQ(window.procedureSets.size(), 1u);
   EXPECT_EQ(window.procedureSets[0], platform::AddressOf(&TrayWindowProc));
   EXPECT_EQ(OldWindowProc(), fakes::FakeTrayWindow::kOwnProcedure);
-  EXPECT_EQ(window.userData, reinterpret_cast<std::intptr_t>(tray.get()));
+  EXPECT_EQ(window.userData, reinterpret_cast<std::intptr_t>(&windowsTray));
 }
 
 struct MouseCase {
@@ -87,7 +87,7 @@ TEST_F(TrayWindowProcTest, OtherMessagesPassThroughUnchanged) {
 TEST_F(TrayWindowProcTest, UnhookingRestoresTheOwnProcedureAndKeepsUserData) {
   tray->SetInTray(false);
   EXPECT_EQ(window.procedure, fakes::FakeTrayWindow::kOwnProcedure);
-  EXPECT_EQ(window.userData, reinterpret_cast<std::intptr_t>(tray.get()));
+  EXPECT_EQ(window.userData, reinterpret_cast<std::intptr_t>(&windowsTray));
   EXPECT_EQ(Callback(tray::kLeftButtonDoubleClick), 9000 + 1125);
   EXPECT_THAT(host.events, IsEmpty());
   EXPECT_EQ(window.ownMessages.size(), 1u);

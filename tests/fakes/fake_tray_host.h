@@ -8,7 +8,6 @@
 #include <vector>
 
 #include "desktop/tray_host.h"
-#include "fakes/fake_tray_window.h"
 #include "fakes/fixed_clock.h"
 #include "platform/event_pump.h"
 
@@ -30,11 +29,10 @@ class ScriptedPump : public platform::EventPump {
   }
 };
 
-// The form that holds a tray control: records what the control tells it and the events it
-// raises, as text such as "MouseDown 1 0" (button, id).
-class FakeTrayHost : public desktop::TrayHost {
+// The form that holds a tray control, and the control's site: records what the control tells it
+// and the events it raises, as text such as "MouseDown 1 0" (button, id).
+class FakeTrayHost : public desktop::TrayHost, public desktop::ControlSite {
  public:
-  platform::WindowHandle window = FakeTrayWindow::kHandle;
   bool userMode = true;
   std::vector<std::string> propertyChanges;
   desktop::PictureRef ownPicture;
@@ -44,7 +42,6 @@ class FakeTrayHost : public desktop::TrayHost {
   ScriptedPump pump;
   FixedClock clock;
 
-  platform::WindowHandle Window() override { return window; }
   bool UserMode() override { return userMode; }
   void PropertyChanged(const std::string& name) override { propertyChanges.push_back(name); }
   desktop::PictureRef OwnPicture() override { return ownPicture; }

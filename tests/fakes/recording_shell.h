@@ -4,7 +4,7 @@
 #include <functional>
 #include <vector>
 
-#include "platform/notify_shell.h"
+#include "platform/windows/tray/notify_shell.h"
 
 namespace dw::fakes {
 

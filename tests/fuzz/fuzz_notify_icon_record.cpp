@@ -8,9 +8,9 @@
 #include <string>
 #include <string_view>
 
-#include "desktop/notify_icon_record.h"
 #include "fuzz_check.h"
-#include "platform/notify_shell.h"
+#include "platform/windows/tray/notify_icon_record.h"
+#include "platform/windows/tray/notify_shell.h"
 
 namespace {
 
@@ -32,7 +32,7 @@ void CheckText(const std::optional<std::string>& given, const std::optional<std:
 }  // namespace
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
-  using namespace dw::desktop;
+  using namespace dw::platform::windows;
   const dw::platform::Utf8ShellText utf8;
 
   // Whatever the bytes, a record read from them writes back into a sound record.

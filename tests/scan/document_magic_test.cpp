@@ -31,7 +31,6 @@ TEST(DocumentMagic, KnowsTheOwnersDocumentsByTheirFirstBytes) {
   for (const auto& c : cases) {
     ASSERT_NE(DocumentKind(c.head), nullptr) << c.kind;
     EXPECT_STREQ(DocumentKind(c.head), c.kind);
-    EXPECT_TRUE(LooksLikeDocument(c.head));
     EXPECT_FALSE(LooksLikeProgram(c.head)) << c.kind;
   }
 }

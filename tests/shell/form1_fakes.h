@@ -14,6 +14,7 @@
 #include "fakes/recording_shell.h"
 #include "fakes/recording_skin.h"
 #include "fakes/recording_url_opener.h"
+#include "platform/windows/tray/notify_icon_tray.h"
 #include "shell/form1_services.h"
 
 namespace dw::shell {
@@ -35,9 +36,7 @@ struct Form1Fakes {
                          .random = random,
                          .urlOpener = urlOpener,
                          .skin = skin,
-                         .notifyShell = shell,
-                         .windowProcedures = trayWindow,
-                         .trayWindow = fakes::FakeTrayWindow::kHandle,
+                         .trayShell = windowsTray,
                          .trayPicture = trayPicture,
                          .appFolder = "C:\\App",
                          .scanLogPath = "C:\\App\\scan.log",
@@ -58,6 +57,8 @@ struct Form1Fakes {
   fakes::RecordingSkin skin;
   fakes::RecordingShell shell;
   fakes::FakeTrayWindow trayWindow;
+  // The tray over the recording shell and window, as the Windows program has it.
+  platform::windows::NotifyIconTray windowsTray{shell, trayWindow, fakes::FakeTrayWindow::kHandle};
   desktop::PictureRef trayPicture;  // none: no icon
   std::string siteUrl = "https://site.example/";
   bool notificationArea = true;

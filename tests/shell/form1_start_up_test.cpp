@@ -1,7 +1,7 @@
 #include <gtest/gtest.h>
 
-#include "desktop/notify_icon_record.h"
 #include "form1_fixture.h"
+#include "platform/windows/tray/notify_icon_record.h"
 #include "scan/failure_report.h"
 
 namespace dw::shell {
@@ -80,7 +80,8 @@ TEST_F(StartUp, StartInTrayHidesTheWindowWithTheBalloonAndUsesUpTheTrayMove) {
   EXPECT_TRUE(view.check8.checked);
   EXPECT_FALSE(view.window.visible);
   EXPECT_TRUE(Form().SentToTray());
-  const auto balloon = desktop::ParseNotifyIconRecord(shell.calls.at(shell.calls.size() - 2).bytes);
+  const auto balloon =
+      platform::windows::ParseNotifyIconRecord(shell.calls.at(shell.calls.size() - 2).bytes);
   EXPECT_EQ(balloon.szInfo, kTrayBalloonText);
   EXPECT_EQ(balloon.szInfoTitle, "Corvantis Drive Warden Kit");
   // Restored by a left double-click, a second minimise goes to the taskbar without a balloon.
@@ -110,12 +111,13 @@ TEST_F(StartUp, TrayIconGoesInFromTheStoredDesignThenTakesTheProductTitle) {
   Start();
   ASSERT_GE(shell.calls.size(), 4u);
   EXPECT_EQ(shell.calls[0].message, platform::tray::kNimAdd);
-  const auto add = desktop::ParseNotifyIconRecord(shell.calls[0].bytes);
+  const auto add = platform::windows::ParseNotifyIconRecord(shell.calls[0].bytes);
   EXPECT_EQ(add.uFlags, platform::tray::kNifMessage);
   EXPECT_EQ(add.uCallbackMessage, platform::tray::kCallbackMessage);
-  EXPECT_EQ(desktop::ParseNotifyIconRecord(shell.calls[1].bytes).uFlags, platform::tray::kNifIcon);
-  EXPECT_EQ(desktop::ParseNotifyIconRecord(shell.calls[2].bytes).szTip, "Dedude Duvire");
-  EXPECT_EQ(desktop::ParseNotifyIconRecord(shell.calls[3].bytes).szTip,
+  EXPECT_EQ(platform::windows::ParseNotifyIconRecord(shell.calls[1].bytes).uFlags,
+            platform::tray::kNifIcon);
+  EXPECT_EQ(platform::windows::ParseNotifyIconRecord(shell.calls[2].bytes).szTip, "Dedude Duvire");
+  EXPECT_EQ(platform::windows::ParseNotifyIconRecord(shell.calls[3].bytes).szTip,
             "Corvantis Drive Warden Kit");
   EXPECT_EQ(shell.calls.size(), 4u);
 }

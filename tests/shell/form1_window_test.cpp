@@ -1,7 +1,7 @@
 #include <gtest/gtest.h>
 
-#include "desktop/notify_icon_record.h"
 #include "form1_fixture.h"
+#include "platform/windows/tray/notify_icon_record.h"
 
 namespace dw::shell {
 namespace {
@@ -29,12 +29,12 @@ TEST_F(WindowBehaviour, FirstMinimiseHidesIntoTheTrayWithTheBalloonForAtMostFive
   Minimise();
   EXPECT_FALSE(view.window.visible);
   EXPECT_TRUE(Form().SentToTray());
-  const auto balloon = desktop::ParseNotifyIconRecord(shell.calls.at(4).bytes);
+  const auto balloon = platform::windows::ParseNotifyIconRecord(shell.calls.at(4).bytes);
   EXPECT_EQ(balloon.szInfo, kTrayBalloonText);
   EXPECT_EQ(balloon.szInfoTitle, "Corvantis Drive Warden Kit");
   EXPECT_LE(clock.seconds - before, 5.0 + 2 * clock.step);
   // The balloon still up after its time is taken down with an empty record.
-  const auto hide = desktop::ParseNotifyIconRecord(shell.calls.back().bytes);
+  const auto hide = platform::windows::ParseNotifyIconRecord(shell.calls.back().bytes);
   EXPECT_EQ(hide.szInfo, "");
 }
 
@@ -56,7 +56,7 @@ TEST_F(WindowBehaviour, ArrivalDuringTheBalloonIsScannedAfterTheWait) {
   bool balloonDown = false;
   dialogs.onShow = [&](const fakes::RecordingDialogs::Box& box) {
     if (box.kind != fakes::RecordingDialogs::Box::Kind::kQuestion) return;
-    const auto hide = desktop::ParseNotifyIconRecord(shell.calls.back().bytes);
+    const auto hide = platform::windows::ParseNotifyIconRecord(shell.calls.back().bytes);
     balloonDown = !hide.szInfo || hide.szInfo->empty();
   };
   pump.Post([&] { Form().SysInfo1_DeviceArrival(2, 1 << 6, "", 0); });

@@ -12,21 +12,10 @@ static void InitialiseIconResources() {
 
 namespace dw::app::qt {
 
-namespace {
-
-// The tray control's own window answers nothing itself; the tray hook sits in front of it.
-platform::MessageResult TrayWindowOwnProcedure(platform::WindowHandle, std::uint32_t,
-                                               platform::WParam, platform::LParam) {
-  return 0;
-}
-
-}  // namespace
-
 DesktopWindow::DesktopWindow(DesktopParts parts)
     : parts_(std::move(parts)),
       history_(*window_.listView1(), window_.logicalDpiY()),
       control_(window_, pointer_, title_, parts_.endProgram),
-      trayWindow_(messageWindows_.Create(&TrayWindowOwnProcedure)),
       notificationArea_(
           parts_.notificationAreaAvailable.value_or(QSystemTrayIcon::isSystemTrayAvailable())),
       keptItems_(
@@ -60,9 +49,7 @@ DesktopWindow::DesktopWindow(DesktopParts parts)
                            .random = parts_.random,
                            .urlOpener = parts_.urlOpener,
                            .skin = skin_,
-                           .notifyShell = tray_,
-                           .windowProcedures = messageWindows_,
-                           .trayWindow = trayWindow_,
+                           .trayShell = tray_,
                            .trayPicture = std::make_shared<desktop::Picture>(
                                desktop::Picture{desktop::PictureType::kIcon, trayIcon}),
                            .appFolder = parts_.appFolder,
@@ -88,9 +75,8 @@ DesktopWindow::DesktopWindow(DesktopParts parts)
 }
 
 DesktopWindow::~DesktopWindow() {
-  // The form's tray control leaves the tray while the shell and windows it uses still exist.
+  // The form's tray control leaves the tray while the shell it uses still exists.
   form_.reset();
-  messageWindows_.Destroy(trayWindow_);
 }
 
 void DesktopWindow::Start() {

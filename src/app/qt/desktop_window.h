@@ -9,7 +9,6 @@
 #include "app/qt/kept_items_menus.h"
 #include "app/qt/main_window.h"
 #include "app/qt/main_window_control.h"
-#include "app/qt/message_windows.h"
 #include "app/qt/qt_dialogs.h"
 #include "app/qt/qt_event_pump.h"
 #include "app/qt/qt_long_work.h"
@@ -100,9 +99,7 @@ class DesktopWindow {
   QtEventPump pump_;
   QtLongWork longWork_;
   StyleSheetSkin skin_{window_};
-  MessageWindows messageWindows_;
-  QtTrayShell tray_{messageWindows_, parts_.trayOverDBus};
-  platform::WindowHandle trayWindow_;
+  QtTrayShell tray_{parts_.trayOverDBus};
   bool notificationArea_;
   std::unique_ptr<shell::Form1> form_;
   KeptItemsMenus keptItems_;

@@ -31,8 +31,6 @@ class KeptItemsMenus {
 
   // Made here when it does not exist yet.
   KeptItemsWindow& Window();
-  QMenu& TrayMenu() { return trayMenu_; }
-  QAction& HistoryEntry() { return *historyEntry_; }
 
  private:
   keep::KeptItems* store_ = nullptr;

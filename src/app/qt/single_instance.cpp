@@ -14,8 +14,7 @@ constexpr char kShown[] = "shown\n";
 constexpr int kAnswerMilliseconds = 5000;
 }  // namespace
 
-SingleInstance::SingleInstance(QString folder)
-    : folder_(std::move(folder)), lock_(folder_ + "/drivewarden.lock") {
+SingleInstance::SingleInstance(QString folder) : folder_(std::move(folder)), lock_(LockPath()) {
   // Only a lock whose process is gone is stale; a long-running copy's lock never is.
   lock_.setStaleLockTime(0);
 }

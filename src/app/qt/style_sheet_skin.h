@@ -23,8 +23,6 @@ class StyleSheetSkin : public platform::SkinComponent {
   // Throws PlatformError for a handle that is not the main window's or before a skin loaded.
   void ApplyWindow(std::uintptr_t windowHandle) override;
 
-  const QString& StyleSheet() const { return styleSheet_; }
-
  private:
   QWidget& window_;
   QString styleSheet_;

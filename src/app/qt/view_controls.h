@@ -81,7 +81,6 @@ class QtPointer : public platform::PointerControl {
   platform::PointerShape Pointer() const override { return shape_; }
   void SetPointer(platform::PointerShape shape) override;
   void SetCustomCursor(const QCursor& cursor);
-  bool HasCustomCursor() const { return custom_.has_value(); }
 
  private:
   QWidget& window_;

@@ -3,8 +3,8 @@
 #include <windowsx.h>
 
 #include "computer/computer_check.h"
-#include "platform/notify_shell.h"
 #include "platform/windows/text_encoding.h"
+#include "platform/windows/tray/notify_shell.h"
 #include "platform/windows/win32_error.h"
 #include "shell/kept_items_texts.h"
 

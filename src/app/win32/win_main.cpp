@@ -24,6 +24,7 @@
 #include "platform/windows/application_paths.h"
 #include "platform/windows/shell_url_opener.h"
 #include "platform/windows/text_encoding.h"
+#include "platform/windows/tray/notify_icon_tray.h"
 #include "platform/windows/windows_clock.h"
 #include "platform/windows/windows_computer_system.h"
 #include "platform/windows/windows_drive_source.h"
@@ -79,6 +80,8 @@ int Run(HINSTANCE instance) {
   app::PlainSkin skin;
   win::WindowsNotifyShell notifyShell;
   win::WindowsWindowProcedures procedures;
+  win::NotifyIconTray trayShell(notifyShell, procedures,
+                                reinterpret_cast<dw::platform::WindowHandle>(trayWindow));
   const std::string folder = win::ApplicationFolder();
   win::WindowsHostFiles hostFiles;
   win::WindowsSha256 sha256;
@@ -108,9 +111,7 @@ int Run(HINSTANCE instance) {
                             .random = random,
                             .urlOpener = urlOpener,
                             .skin = skin,
-                            .notifyShell = notifyShell,
-                            .windowProcedures = procedures,
-                            .trayWindow = reinterpret_cast<dw::platform::WindowHandle>(trayWindow),
+                            .trayShell = trayShell,
                             .trayPicture = TrayPicture(instance),
                             .appFolder = folder,
                             .scanLogPath = dw::scan::JoinPath(folder, "scan.log"),

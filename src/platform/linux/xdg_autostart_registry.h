@@ -29,7 +29,6 @@ class XdgAutostartRegistry : public Registry {
   std::string StatusText(std::int32_t status) override;
   std::string MachineEntryNote(const std::string& valueName) override;
 
-  const std::string& MachineFolder() const { return machine_; }
   const std::string& UserFolder() const { return user_; }
 
  private:

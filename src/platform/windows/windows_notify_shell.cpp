@@ -4,32 +4,30 @@
 // After <windows.h>, whose types it uses.
 #include <shellapi.h>
 
+#include <algorithm>
 #include <cstring>
+#include <optional>
+#include <string>
 
 #include "platform/windows/text_encoding.h"
+#include "platform/windows/tray/notify_icon_record.h"
 
 namespace dw::platform::windows {
 
 namespace {
 
-std::uint32_t Read32(const NotifyIconBytes& record, std::size_t offset) {
-  return static_cast<std::uint32_t>(record[offset]) |
-         static_cast<std::uint32_t>(record[offset + 1]) << 8 |
-         static_cast<std::uint32_t>(record[offset + 2]) << 16 |
-         static_cast<std::uint32_t>(record[offset + 3]) << 24;
-}
-
 // Window and icon handles carry 32 significant bits, sign-extended on 64-bit Windows.
 template <typename Handle>
-Handle HandleAt(const NotifyIconBytes& record, std::size_t offset) {
-  const auto value = static_cast<std::int32_t>(Read32(record, offset));
-  return reinterpret_cast<Handle>(static_cast<INT_PTR>(value));
+Handle FromRecord(std::uint32_t value) {
+  return reinterpret_cast<Handle>(static_cast<INT_PTR>(static_cast<std::int32_t>(value)));
 }
 
 template <std::size_t N>
-void CopyText(char (&field)[N], const NotifyIconBytes& record, std::size_t offset) {
-  std::memcpy(field, record.data() + offset, N);
-  field[N - 1] = '\0';
+void CopyText(char (&field)[N], const std::optional<std::string>& text) {
+  const std::string& value = text ? *text : std::string();
+  const std::size_t length = std::min(value.size(), N - 1);
+  std::memcpy(field, value.data(), length);
+  field[length] = '\0';
 }
 
 }  // namespace
@@ -44,23 +42,23 @@ std::size_t AnsiShellText::CharLength(std::string_view encoded, std::size_t pos)
   return IsDBCSLeadByteEx(CP_ACP, lead) && pos + 1 < encoded.size() ? 2 : 1;
 }
 
-bool WindowsNotifyShell::NotifyIcon(std::uint32_t message, const NotifyIconBytes& record) {
-  namespace t = tray;
+bool WindowsNotifyShell::NotifyIcon(std::uint32_t message, const NotifyIconBytes& bytes) {
+  const NotifyIconRecord record = ParseNotifyIconRecord(bytes);
   NOTIFYICONDATAA data{};
   // The classic layout with balloon fields; the shell takes it by this size.
   data.cbSize = NOTIFYICONDATAA_V2_SIZE;
-  data.hWnd = HandleAt<HWND>(record, t::kWindowOffset);
-  data.uID = Read32(record, t::kIdOffset);
-  data.uFlags = Read32(record, t::kFlagsOffset);
-  data.uCallbackMessage = Read32(record, t::kCallbackMessageOffset);
-  data.hIcon = HandleAt<HICON>(record, t::kIconOffset);
-  CopyText(data.szTip, record, t::kTipOffset);
-  data.dwState = Read32(record, t::kStateOffset);
-  data.dwStateMask = Read32(record, t::kStateMaskOffset);
-  CopyText(data.szInfo, record, t::kInfoOffset);
-  data.uTimeout = Read32(record, t::kTimeoutOffset);
-  CopyText(data.szInfoTitle, record, t::kInfoTitleOffset);
-  data.dwInfoFlags = Read32(record, t::kInfoFlagsOffset);
+  data.hWnd = FromRecord<HWND>(record.hWnd);
+  data.uID = static_cast<UINT>(record.uID);
+  data.uFlags = record.uFlags;
+  data.uCallbackMessage = record.uCallbackMessage;
+  data.hIcon = FromRecord<HICON>(record.hIcon);
+  CopyText(data.szTip, record.szTip);
+  data.dwState = record.dwState;
+  data.dwStateMask = record.dwStateMask;
+  CopyText(data.szInfo, record.szInfo);
+  data.uTimeout = record.uTimeout;
+  CopyText(data.szInfoTitle, record.szInfoTitle);
+  data.dwInfoFlags = record.dwInfoFlags;
   return Shell_NotifyIconA(message, &data) != FALSE;
 }
 

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "platform/notify_shell.h"
+#include "platform/windows/tray/notify_shell.h"
 
 namespace dw::platform::windows {
 

@@ -10,18 +10,15 @@
 #include <QTimer>
 #include <chrono>
 #include <memory>
+#include <string>
 #include <vector>
 
-#include "app/qt/message_windows.h"
-#include "desktop/notify_icon_record.h"
 #include "desktop/sys_tray.h"
 #include "fakes/fake_tray_host.h"
-#include "fakes/fake_tray_window.h"
 
 namespace dw::app::qt {
 namespace {
 
-namespace tray = platform::tray;
 using ::testing::ElementsAre;
 using ::testing::ElementsAreArray;
 using ::testing::IsEmpty;
@@ -59,70 +56,57 @@ class QtTest : public ::testing::Test {
   }
 };
 
-// The adapter alone, reporting to a fake window.
-class QtTrayShellTest : public QtTest {
- protected:
-  fakes::FakeTrayWindow window;
-  QtTrayShell shell{window};
-
-  desktop::NotifyIconRecord Base(std::uint32_t flags) {
-    desktop::NotifyIconRecord r;
-    r.cbSize = 488;
-    r.hWnd = static_cast<std::uint32_t>(fakes::FakeTrayWindow::kHandle);
-    r.uID = 0;
-    r.uFlags = flags;
-    return r;
+// What the shell tells the one that added the icon, as text such as "Down 1 0" (button, id).
+class RecordedEvents : public platform::TrayEvents {
+ public:
+  std::vector<std::string> seen;
+  void TrayMouseMove(std::int32_t id) override { seen.push_back("Move " + std::to_string(id)); }
+  void TrayMouseDown(std::int16_t button, std::int32_t id) override {
+    seen.push_back("Down " + std::to_string(button) + " " + std::to_string(id));
   }
-  bool Send(std::uint32_t message, const desktop::NotifyIconRecord& r) {
-    return shell.NotifyIcon(message, desktop::SerializeNotifyIconRecord(r, shell.Encoding()));
+  void TrayMouseUp(std::int16_t button, std::int32_t id) override {
+    seen.push_back("Up " + std::to_string(button) + " " + std::to_string(id));
   }
-  void AddWithCallback() {
-    auto add = Base(tray::kNifMessage);
-    add.uCallbackMessage = tray::kCallbackMessage;
-    ASSERT_TRUE(Send(tray::kNimAdd, add));
+  void TrayDoubleClick(std::int16_t button, std::int32_t id) override {
+    seen.push_back("DoubleClick " + std::to_string(button) + " " + std::to_string(id));
   }
-  std::vector<platform::LParam> TrayMessagesSeen() const {
-    std::vector<platform::LParam> seen;
-    for (const auto& m : window.ownMessages) {
-      EXPECT_EQ(m.message, tray::kCallbackMessage);
-      EXPECT_EQ(m.wParam, 0u);
-      seen.push_back(m.lParam);
-    }
-    return seen;
-  }
+  void BalloonClosed() override { seen.push_back("BalloonClosed"); }
 };
 
-TEST_F(QtTrayShellTest, RecordsBecomeIconTipAndVisibility) {
+// The adapter alone, reporting to recorded events.
+class QtTrayShellTest : public QtTest {
+ protected:
+  RecordedEvents events;
+  QtTrayShell shell;
+
+  void AddBare() { shell.Add(events, std::nullopt, ""); }
+};
+
+TEST_F(QtTrayShellTest, CallsBecomeIconTipAndVisibility) {
   const QIcon blue = SomeIcon(Qt::blue);
-  const std::uint32_t handle = shell.RegisterIcon(blue);
-  auto add = Base(tray::kNifMessage | tray::kNifIcon | tray::kNifTip);
-  add.uCallbackMessage = tray::kCallbackMessage;
-  add.hIcon = handle;
-  add.szTip = "Dedude Duvire";
-  ASSERT_TRUE(Send(tray::kNimAdd, add));
+  shell.Add(events, shell.RegisterIcon(blue), "Dedude Duvire");
   EXPECT_TRUE(shell.Icon().isVisible());
   EXPECT_EQ(shell.Icon().toolTip(), "Dedude Duvire");
   EXPECT_EQ(shell.Icon().icon().cacheKey(), blue.cacheKey());
 
-  auto tip = Base(tray::kNifTip);
-  tip.szTip = "Corvantis Drive Warden Kit \xE2\x82\xAC";  // UTF-8 passes through
-  EXPECT_TRUE(Send(tray::kNimModify, tip));
+  shell.SetTip("Corvantis Drive Warden Kit \xE2\x82\xAC");  // UTF-8 passes through
   EXPECT_EQ(shell.Icon().toolTip(), QString::fromUtf8("Corvantis Drive Warden Kit \xE2\x82\xAC"));
-  tip.szTip = "";
-  EXPECT_TRUE(Send(tray::kNimModify, tip));
+  shell.SetTip("");
   EXPECT_EQ(shell.Icon().toolTip(), "");
 
-  // A record for an icon that is not there is refused, as the shell does.
-  auto other = Base(tray::kNifTip);
-  other.uID = 5;
-  other.szTip = "other";
-  EXPECT_FALSE(Send(tray::kNimModify, other));
-  EXPECT_FALSE(Send(tray::kNimAdd, add)) << "the icon is already there";
+  // One icon: a second add changes nothing.
+  RecordedEvents others;
+  shell.Add(others, std::nullopt, "other");
+  EXPECT_EQ(shell.Icon().toolTip(), "");
+  emit shell.Icon().activated(QSystemTrayIcon::DoubleClick);
+  EXPECT_THAT(others.seen, IsEmpty());
+  EXPECT_THAT(events.seen, ElementsAre("DoubleClick 1 0"));
 
-  EXPECT_TRUE(Send(tray::kNimDelete, Base(0)));
+  shell.Delete();
   EXPECT_FALSE(shell.Icon().isVisible());
   EXPECT_FALSE(shell.Added());
-  EXPECT_FALSE(Send(tray::kNimModify, tip));
+  shell.SetTip("gone");
+  EXPECT_EQ(shell.Icon().toolTip(), "") << "an icon that is not there takes no tip";
 }
 
 // Qt refuses to show an icon without a picture and warns about it on every start: an icon added
@@ -132,83 +116,76 @@ TEST_F(QtTrayShellTest, AnIconWithoutAPictureWaitsForIt) {
   warnings.clear();
   const QtMessageHandler previous = qInstallMessageHandler(
       [](QtMsgType, const QMessageLogContext&, const QString& text) { warnings.push_back(text); });
-  AddWithCallback();
+  AddBare();
   EXPECT_TRUE(shell.Added());
   EXPECT_FALSE(shell.Icon().isVisible());
-  auto picture = Base(tray::kNifIcon);
-  picture.hIcon = shell.RegisterIcon(SomeIcon(Qt::blue));
-  EXPECT_TRUE(Send(tray::kNimModify, picture));
+  shell.SetIcon(shell.RegisterIcon(SomeIcon(Qt::blue)));
   EXPECT_TRUE(shell.Icon().isVisible());
   qInstallMessageHandler(previous);
   EXPECT_FALSE(warnings.join("\n").contains("No Icon set")) << warnings.join("\n").toStdString();
 }
 
-TEST_F(QtTrayShellTest, BalloonRecordShowsAndEmptyBalloonTakesItDown) {
-  AddWithCallback();
-  auto balloon = Base(tray::kNifInfo);
-  balloon.szInfoTitle = "Corvantis Drive Warden Kit";
-  balloon.szInfo = "has been minimized to the system tray.";
-  balloon.uTimeout = 5000;
-  ASSERT_TRUE(Send(tray::kNimModify, balloon));
+TEST_F(QtTrayShellTest, BalloonShowsAndHidingOrAnEmptyBalloonTakesItDown) {
+  AddBare();
+  shell.ShowBalloon("Corvantis Drive Warden Kit", "has been minimized to the system tray.", 5000);
   EXPECT_TRUE(shell.BalloonPending());
-
-  balloon.szInfoTitle = "";
-  balloon.szInfo = "";
-  ASSERT_TRUE(Send(tray::kNimModify, balloon));
+  shell.HideBalloon(5000);
   EXPECT_FALSE(shell.BalloonPending());
-  EXPECT_THAT(window.ownMessages, IsEmpty()) << "taking it down is not a timeout";
+
+  shell.ShowBalloon("Corvantis Drive Warden Kit", "again", 5000);
+  shell.ShowBalloon("", "", 5000);
+  EXPECT_FALSE(shell.BalloonPending());
+  EXPECT_THAT(events.seen, IsEmpty()) << "taking it down is not a timeout";
 }
 
 struct ActivationCase {
   QSystemTrayIcon::ActivationReason reason;
-  std::vector<platform::LParam> messages;
+  std::vector<std::string> events;
 };
 
-TEST_F(QtTrayShellTest, IconActivationsBecomeMouseCallbackMessages) {
+TEST_F(QtTrayShellTest, IconActivationsBecomeMouseEvents) {
   const ActivationCase cases[] = {
-      {QSystemTrayIcon::DoubleClick, {515}},  {QSystemTrayIcon::Trigger, {513, 514}},
-      {QSystemTrayIcon::Context, {516, 517}}, {QSystemTrayIcon::MiddleClick, {519, 520}},
+      {QSystemTrayIcon::DoubleClick, {"DoubleClick 1 0"}},
+      {QSystemTrayIcon::Trigger, {"Down 1 0", "Up 1 0"}},
+      {QSystemTrayIcon::Context, {"Down 2 0", "Up 2 0"}},
+      {QSystemTrayIcon::MiddleClick, {}},
       {QSystemTrayIcon::Unknown, {}},
   };
-  // Nothing is reported before the icon is added with a callback message.
+  // Nothing is reported before the icon is added.
   emit shell.Icon().activated(QSystemTrayIcon::DoubleClick);
-  EXPECT_THAT(window.ownMessages, IsEmpty());
+  EXPECT_THAT(events.seen, IsEmpty());
 
-  AddWithCallback();
+  AddBare();
   for (const ActivationCase& c : cases) {
-    window.ownMessages.clear();
+    events.seen.clear();
     emit shell.Icon().activated(c.reason);
-    EXPECT_THAT(TrayMessagesSeen(), ElementsAreArray(c.messages)) << c.reason;
+    EXPECT_THAT(events.seen, ElementsAreArray(c.events)) << c.reason;
   }
 
-  ASSERT_TRUE(Send(tray::kNimDelete, Base(0)));
-  window.ownMessages.clear();
+  shell.Delete();
+  events.seen.clear();
   emit shell.Icon().activated(QSystemTrayIcon::DoubleClick);
-  EXPECT_THAT(window.ownMessages, IsEmpty());
+  EXPECT_THAT(events.seen, IsEmpty());
 }
 
 TEST_F(QtTrayShellTest, BalloonClickAndBalloonTimeoutAreReported) {
-  AddWithCallback();
-  auto balloon = Base(tray::kNifInfo);
-  balloon.szInfo = "text";
-  balloon.uTimeout = 40;
-  ASSERT_TRUE(Send(tray::kNimModify, balloon));
+  AddBare();
+  shell.ShowBalloon("", "text", 40);
   emit shell.Icon().messageClicked();
-  EXPECT_THAT(TrayMessagesSeen(), ElementsAre(tray::kBalloonUserClick));
+  EXPECT_THAT(events.seen, ElementsAre("BalloonClosed"));
   // A clicked balloon does not time out as well.
   QElapsedTimer waited;
   waited.start();
   while (waited.elapsed() < 120) QCoreApplication::processEvents();
-  EXPECT_THAT(TrayMessagesSeen(), ElementsAre(tray::kBalloonUserClick));
+  EXPECT_THAT(events.seen, ElementsAre("BalloonClosed"));
 
-  window.ownMessages.clear();
-  ASSERT_TRUE(Send(tray::kNimModify, balloon));
-  EXPECT_TRUE(RunEventsUntil([&] { return !window.ownMessages.empty(); }));
-  EXPECT_THAT(TrayMessagesSeen(), ElementsAre(tray::kBalloonTimeout));
+  events.seen.clear();
+  shell.ShowBalloon("", "text", 40);
+  EXPECT_TRUE(RunEventsUntil([&] { return !events.seen.empty(); }));
+  EXPECT_THAT(events.seen, ElementsAre("BalloonClosed"));
 }
 
-// The whole path of the Linux build: the tray control hooked on a window of its own, the Qt
-// shell reporting to that window.
+// The whole path of the Linux build: the tray control over the Qt shell.
 class SteadySeconds : public platform::Clock {
  public:
   platform::LocalDateTime Now() override { return {}; }
@@ -234,26 +211,13 @@ class QtHost : public fakes::FakeTrayHost {
   platform::Clock& SecondsClock() override { return steady; }
 };
 
-std::vector<platform::LParam> ownProcedureSaw;
-
-platform::MessageResult OwnProcedure(platform::WindowHandle, std::uint32_t message,
-                                     platform::WParam, platform::LParam lParam) {
-  if (message == tray::kCallbackMessage) ownProcedureSaw.push_back(lParam);
-  return 0;
-}
-
 class QtTrayPathTest : public QtTest {
  protected:
-  MessageWindows windows;
-  QtTrayShell shell{windows};
+  QtTrayShell shell;
   QtHost host;
   std::unique_ptr<desktop::cSysTray> control;
 
-  void SetUp() override {
-    ownProcedureSaw.clear();
-    host.window = windows.Create(&OwnProcedure);
-    control = std::make_unique<desktop::cSysTray>(host, shell, windows);
-  }
+  void SetUp() override { control = std::make_unique<desktop::cSysTray>(host, shell, &host); }
   void TearDown() override { control.reset(); }
 };
 
@@ -270,7 +234,6 @@ TEST_F(QtTrayPathTest, TrayControlDrivesTheQtIconAndGetsItsEvents) {
   emit shell.Icon().activated(QSystemTrayIcon::DoubleClick);
   emit shell.Icon().activated(QSystemTrayIcon::Context);
   EXPECT_THAT(host.events, ElementsAre("MouseDblClick 1 0", "MouseDown 2 0", "MouseUp 2 0"));
-  EXPECT_THAT(ownProcedureSaw, ElementsAre(515, 516, 517)) << "the window still sees them";
 
   control->SetInTray(false);
   EXPECT_FALSE(shell.Icon().isVisible());
@@ -287,7 +250,6 @@ TEST_F(QtTrayPathTest, ClickedBalloonEndsTheBalloonWait) {
                        true);
   EXPECT_LT(waited.elapsed(), 4000);
   EXPECT_FALSE(control->BalloonVisible());
-  EXPECT_THAT(ownProcedureSaw, ElementsAre(tray::kBalloonUserClick));
 }
 
 TEST_F(QtTrayPathTest, DestroyingTheControlTakesTheIconAway) {
@@ -298,7 +260,7 @@ TEST_F(QtTrayPathTest, DestroyingTheControlTakesTheIconAway) {
   control.reset();
   EXPECT_FALSE(shell.Icon().isVisible());
   emit shell.Icon().activated(QSystemTrayIcon::DoubleClick);
-  EXPECT_THAT(ownProcedureSaw, IsEmpty());
+  EXPECT_THAT(host.events, IsEmpty());
 }
 
 }  // namespace

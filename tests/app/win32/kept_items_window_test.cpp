@@ -16,8 +16,8 @@
 #include "app/win32/kept_items_menus.h"
 #include "fakes/fixed_clock.h"
 #include "fakes/scripted_kept_items.h"
-#include "platform/notify_shell.h"
 #include "platform/windows/text_encoding.h"
+#include "platform/windows/tray/notify_shell.h"
 
 namespace dw::app::win32 {
 namespace {

@@ -16,6 +16,7 @@
 #include "fakes/gated_file_system.h"
 #include "keep/keeper.h"
 #include "keep/kept_store.h"
+#include "platform/windows/tray/notify_icon_tray.h"
 #include "platform/windows/windows_host_files.h"
 #include "platform/windows/windows_sha256.h"
 #include "scan/size_text.h"

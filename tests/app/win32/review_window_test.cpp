@@ -19,6 +19,7 @@
 #include "fakes/memory_file_system.h"
 #include "fakes/shortcut_writer.h"
 #include "platform/windows/text_encoding.h"
+#include "platform/windows/tray/notify_icon_tray.h"
 #include "scan/review_texts.h"
 #include "screen_capture.h"
 #include "shell/form1.h"

@@ -1,9 +1,9 @@
-#include "desktop/notify_icon_record.h"
+#include "platform/windows/tray/notify_icon_record.h"
 
 #include <algorithm>
 #include <cstring>
 
-namespace dw::desktop {
+namespace dw::platform::windows {
 namespace {
 
 namespace tray = platform::tray;
@@ -84,4 +84,4 @@ NotifyIconRecord ParseNotifyIconRecord(const platform::NotifyIconBytes& bytes) {
   return record;
 }
 
-}  // namespace dw::desktop
+}  // namespace dw::platform::windows

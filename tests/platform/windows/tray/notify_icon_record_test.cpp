@@ -1,10 +1,10 @@
-#include "desktop/notify_icon_record.h"
+#include "platform/windows/tray/notify_icon_record.h"
 
 #include <gtest/gtest.h>
 
 #include <string>
 
-namespace dw::desktop {
+namespace dw::platform::windows {
 namespace {
 
 namespace tray = platform::tray;
@@ -145,4 +145,4 @@ TEST(NotifyIconRecordTest, CutFollowsTheShellsCodePageNotUtf8) {
 }
 
 }  // namespace
-}  // namespace dw::desktop
+}  // namespace dw::platform::windows

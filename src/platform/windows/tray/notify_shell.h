@@ -69,7 +69,7 @@ class ShellTextEncoding {
   virtual std::size_t CharLength(std::string_view encoded, std::size_t pos) const = 0;
 };
 
-// UTF-8 throughout: the Linux shell and the tests.
+// UTF-8 throughout: a process whose code page is UTF-8, and the tests.
 class Utf8ShellText : public ShellTextEncoding {
  public:
   std::string FromUtf8(std::string_view utf8) const override { return std::string(utf8); }
@@ -86,7 +86,7 @@ class Utf8ShellText : public ShellTextEncoding {
   }
 };
 
-// The notification area: Shell_NotifyIconA on Windows, a tray icon of the toolkit elsewhere.
+// The Windows notification area, Shell_NotifyIconA, as the Windows tray sends to it.
 // `record` is the 488-byte ANSI record whose texts are already in Encoding()'s code page.
 // Returns whether the shell accepted the call; callers may ignore it. The 64-bit Windows
 // NOTIFYICONDATAA has pointer-sized handles, so a backend copies the fields over (the offsets

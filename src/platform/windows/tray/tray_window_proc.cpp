@@ -1,9 +1,9 @@
-#include "desktop/tray_window_proc.h"
+#include "platform/windows/tray/tray_window_proc.h"
 
-#include "desktop/sys_tray.h"
-#include "platform/notify_shell.h"
+#include "platform/windows/tray/notify_icon_tray.h"
+#include "platform/windows/tray/notify_shell.h"
 
-namespace dw::desktop {
+namespace dw::platform::windows {
 namespace {
 
 platform::WindowProcAddress oldWindowProc = 0;
@@ -16,10 +16,10 @@ platform::WindowProcAddress OldWindowProc() {
 }
 
 void InstallTrayHook(platform::WindowProcedures& procedures, platform::WindowHandle window,
-                     cSysTray& control) {
+                     NotifyIconTray& tray) {
   hookProcedures = &procedures;
   oldWindowProc = procedures.SetProcedure(window, platform::AddressOf(&TrayWindowProc));
-  procedures.SetUserData(window, reinterpret_cast<std::intptr_t>(&control));
+  procedures.SetUserData(window, reinterpret_cast<std::intptr_t>(&tray));
 }
 
 void RemoveTrayHook(platform::WindowProcedures& procedures, platform::WindowHandle window) {
@@ -34,15 +34,14 @@ platform::MessageResult TrayWindowProc(platform::WindowHandle window, std::uint3
   platform::WindowProcedures& procedures = *hookProcedures;
   const platform::WindowProcAddress previous = oldWindowProc;
   if (message == platform::tray::kCallbackMessage) {
-    auto* control = reinterpret_cast<cSysTray*>(procedures.UserData(window));
-    if (control != nullptr) {
+    auto* receiver = reinterpret_cast<NotifyIconTray*>(procedures.UserData(window));
+    if (receiver != nullptr) {
       // The classic callback form: both values fit 32 bits.
-      auto trayMessage = static_cast<std::int32_t>(lParam);
-      auto id = static_cast<std::int32_t>(wParam);
-      control->HandleTrayMessage(trayMessage, id);
+      receiver->HandleTrayMessage(static_cast<std::int32_t>(lParam),
+                                  static_cast<std::int32_t>(wParam));
     }
   }
   return procedures.CallProcedure(previous, window, message, wParam, lParam);
 }
 
-}  // namespace dw::desktop
+}  // namespace dw::platform::windows

@@ -4,9 +4,9 @@
 #include <optional>
 #include <string>
 
-#include "platform/notify_shell.h"
+#include "platform/windows/tray/notify_shell.h"
 
-namespace dw::desktop {
+namespace dw::platform::windows {
 
 // One NOTIFYICONDATA record before it goes to the shell. Texts are UTF-8; a text that is not set
 // stays all zero bytes in the record, a set one (even empty) is written as text, NUL, blanks.
@@ -35,4 +35,4 @@ platform::NotifyIconBytes SerializeNotifyIconRecord(const NotifyIconRecord& reco
 // code page.
 NotifyIconRecord ParseNotifyIconRecord(const platform::NotifyIconBytes& bytes);
 
-}  // namespace dw::desktop
+}  // namespace dw::platform::windows
