@@ -29,43 +29,22 @@
 #include "fakes/recording_shell.h"
 #include "fakes/recording_skin.h"
 #include "fakes/recording_url_opener.h"
+#include "fakes/review_requests.h"
 #include "fakes/shortcut_writer.h"
 #include "platform/windows/text_encoding.h"
-#include "scan/review_texts.h"
 #include "screen_capture.h"
 #include "shell/form1.h"
 
 namespace dw::app::win32 {
 namespace {
 
-using platform::ReviewAction;
 using platform::ReviewChoice;
 using platform::windows::Utf8ToWide;
 
-platform::ReviewGroup Group(ReviewAction action, bool programs, int rows, const std::string& stem) {
-  platform::ReviewGroup group{scan::ReviewGroupHeading(action, programs, rows), action, {}};
-  for (int i = 0; i < rows; ++i) {
-    platform::ReviewRow row;
-    row.name = stem + std::to_string(i) + (action == ReviewAction::kDelete ? ".lnk" : "");
-    row.size = std::to_string(i + 1) + " KB";
-    if (action == ReviewAction::kRename) row.newName = "Folder " + std::to_string(i + 1);
-    row.details = "Evidence for " + row.name + "\nTarget: wscript.exe //e:vbscript _\\x.vbs\n";
-    group.rows.push_back(row);
-  }
-  return group;
-}
-
-// A stick as a shortcut worm leaves it: the owner's files behind shortcuts, its script, and a
-// folder with a blank name.
+// The shortcut worm's stick, titled with an ampersand that the title shows as it is.
 platform::ReviewRequest Stick(int files) {
-  platform::ReviewRequest request;
-  request.title = "Corvantis Drive Warden - E:\\ & more";
-  request.intro = "The drive holds what a worm left. Untick anything you want to keep as it is.";
-  request.keepsCopies = true;
-  request.groups = {Group(ReviewAction::kDelete, false, files, "Thesis & notes "),
-                    Group(ReviewAction::kDelete, true, 1, "_\\x"),
-                    Group(ReviewAction::kMakeVisible, false, files, "Thesis & notes "),
-                    Group(ReviewAction::kRename, false, 1, "\\xA0")};
+  platform::ReviewRequest request = fakes::ShortcutWormReview(files);
+  request.title += " & more";
   return request;
 }
 
