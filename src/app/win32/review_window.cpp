@@ -147,7 +147,7 @@ class Win32WormReview::Window {
   HWND intro_ = nullptr, list_ = nullptr, details_ = nullptr, outcome_ = nullptr;
   HWND clean_ = nullptr, leaveAll_ = nullptr;
   HFONT font_ = nullptr, bold_ = nullptr;
-  HIMAGELIST ticks_ = nullptr, indent_ = nullptr;
+  HIMAGELIST pictures_ = nullptr, indent_ = nullptr;
   unsigned dpi_ = 96;
   std::vector<Line> lines_;     // one for each of the list's items, in its order
   std::vector<int> groupLine_;  // the item of each group's own line
@@ -176,7 +176,7 @@ Win32WormReview::Window::~Window() {
   if (font_ != nullptr) DeleteObject(font_);
   if (bold_ != nullptr) DeleteObject(bold_);
   // The list let go of its image lists when it was destroyed (LVS_SHAREIMAGELISTS).
-  if (ticks_ != nullptr) ImageList_Destroy(ticks_);
+  if (pictures_ != nullptr) ImageList_Destroy(pictures_);
   if (indent_ != nullptr) ImageList_Destroy(indent_);
 }
 
@@ -236,7 +236,7 @@ void Win32WormReview::Window::MakeTickPictures() {
   // Tick boxes of three kinds, so that a group partly ticked shows as such. The list's own
   // pictures have two.
   const int size = Scaled(16), box = Scaled(13);
-  ticks_ = ImageList_Create(size, size, ILC_COLOR32 | ILC_MASK, 3, 0);
+  pictures_ = ImageList_Create(size, size, ILC_COLOR32 | ILC_MASK, 3, 0);
   HDC screen = GetDC(nullptr);
   HDC memory = CreateCompatibleDC(screen);
   for (const UINT state :
@@ -248,12 +248,12 @@ void Win32WormReview::Window::MakeTickPictures() {
     RECT frame{(size - box) / 2, (size - box) / 2, (size - box) / 2 + box, (size - box) / 2 + box};
     DrawFrameControl(memory, &frame, DFC_BUTTON, DFCS_BUTTONCHECK | DFCS_FLAT | state);
     SelectObject(memory, old);
-    ImageList_AddMasked(ticks_, picture, GetSysColor(COLOR_WINDOW) ^ 0x010101);
+    ImageList_AddMasked(pictures_, picture, GetSysColor(COLOR_WINDOW) ^ 0x010101);
     DeleteObject(picture);
   }
   DeleteDC(memory);
   ReleaseDC(nullptr, screen);
-  SendMessageW(list_, LVM_SETIMAGELIST, LVSIL_STATE, reinterpret_cast<LPARAM>(ticks_));
+  SendMessageW(list_, LVM_SETIMAGELIST, LVSIL_STATE, reinterpret_cast<LPARAM>(pictures_));
   // The rows are indented under their group by the width of one small picture, and they have
   // none: an empty list of pictures that wide, one pixel high, keeps the lines as tall as text.
   indent_ = ImageList_Create(Scaled(12), 1, ILC_COLOR32, 0, 0);
