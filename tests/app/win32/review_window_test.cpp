@@ -279,6 +279,29 @@ TEST(Win32ReviewTest, ClosedByTheProgramItLeavesAll) {
   EXPECT_EQ(answer.choice, ReviewChoice::kLeaveAll);
 }
 
+// The program ending while the review waits leaves all, whatever button is the default, and
+// the quit goes on to the main loop.
+TEST(Win32ReviewTest, TheProgramEndingLeavesAllAndTheQuitGoesOn) {
+  Win32WormReview review(GetModuleHandleW(nullptr), nullptr, [] { return "Drive Warden"; });
+  const UINT_PTR timer =
+      SetTimer(nullptr, 0, 500, [](HWND, UINT, UINT_PTR, DWORD) { PostQuitMessage(7); });
+  const DWORD thread = GetCurrentThreadId();
+  std::thread watcher([&] {
+    HWND window = FindReview(thread);
+    for (int i = 0; i < 100 && window != nullptr && IsWindowVisible(window); ++i) Sleep(50);
+    if (window != nullptr && IsWindowVisible(window)) test::ClickButton(window, IDCANCEL);
+  });
+  const platform::ReviewAnswer answer = review.Show(Stick(3));
+  KillTimer(nullptr, timer);
+  watcher.join();
+  MSG quit{};
+  const bool quitLeft = PeekMessageW(&quit, nullptr, WM_QUIT, WM_QUIT, PM_REMOVE) != FALSE;
+  EXPECT_EQ(answer.choice, ReviewChoice::kLeaveAll);
+  EXPECT_TRUE(answer.ticked.empty());
+  EXPECT_TRUE(quitLeft);
+  EXPECT_EQ(quit.wParam, 7u);
+}
+
 // A group's box, partly ticked, ticks all its rows; ticked, it clears them; a row's box goes
 // back and forth between two states only.
 TEST(Win32ReviewTest, SpaceTicksAndClearsRowsAndGroups) {
