@@ -18,7 +18,6 @@
 
 #include "app/qt/review_model.h"
 #include "app/qt/wrapped_text.h"
-#include "scan/review_texts.h"
 
 namespace dw::app::qt {
 
@@ -199,12 +198,12 @@ void ReviewDialog::ShowDetailsOf(const QModelIndex& current) {
 }
 
 void ReviewDialog::UpdateOutcome() {
-  outcome_->setText(QString::fromStdString(scan::ReviewOutcomeText(request_, model_->Ticked())));
+  outcome_->setText(QString::fromStdString(model_->Ticks().OutcomeText()));
 }
 
 platform::ReviewAnswer ReviewDialog::Answer() const {
-  if (result() != QDialog::Accepted) return {platform::ReviewChoice::kLeaveAll, {}};
-  return {platform::ReviewChoice::kClean, model_->Ticked()};
+  return model_->Ticks().Answer(result() == QDialog::Accepted ? platform::ReviewChoice::kClean
+                                                              : platform::ReviewChoice::kLeaveAll);
 }
 
 platform::ReviewAnswer QtWormReview::Show(const platform::ReviewRequest& request) {

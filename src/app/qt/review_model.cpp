@@ -1,8 +1,7 @@
 #include "app/qt/review_model.h"
 
-#include <numeric>
-
-#include "shell/review_order.h"
+#include <cstddef>
+#include <vector>
 
 namespace dw::app::qt {
 
@@ -12,25 +11,14 @@ constexpr quintptr kGroupLine = 0;
 }  // namespace
 
 ReviewModel::ReviewModel(const platform::ReviewRequest& request, QObject* parent)
-    : QAbstractItemModel(parent), request_(request), ticked_(platform::DefaultTicks(request)) {
-  for (const platform::ReviewGroup& group : request_.groups) {
-    std::size_t ticked = 0;
-    for (const platform::ReviewRow& row : group.rows) ticked += row.ticked ? 1 : 0;
-    tickedCount_.push_back(ticked);
-    std::vector<std::size_t> identity(group.rows.size());
-    std::iota(identity.begin(), identity.end(), std::size_t{0});
-    order_.push_back(identity);
-    position_.push_back(std::move(identity));
-    renames_ = renames_ || group.action == platform::ReviewAction::kRename;
-  }
-}
+    : QAbstractItemModel(parent), request_(request), ticks_(request) {}
 
 ReviewModel::Place ReviewModel::PlaceOf(const QModelIndex& index) const {
   if (!index.isValid()) return {};
   if (index.internalId() == kGroupLine) return {index.row(), -1};
   const auto group = static_cast<std::size_t>(index.internalId() - 1);
   return {static_cast<int>(group),
-          static_cast<int>(order_[group][static_cast<std::size_t>(index.row())])};
+          static_cast<int>(ticks_.RowAt(group, static_cast<std::size_t>(index.row())))};
 }
 
 QModelIndex ReviewModel::GroupIndex(int group, int column) const {
@@ -38,12 +26,13 @@ QModelIndex ReviewModel::GroupIndex(int group, int column) const {
 }
 
 QModelIndex ReviewModel::RowIndex(int group, int row, int column) const {
-  const auto listed = position_[static_cast<std::size_t>(group)][static_cast<std::size_t>(row)];
+  const auto listed =
+      ticks_.ListedAt(static_cast<std::size_t>(group), static_cast<std::size_t>(row));
   return createIndex(static_cast<int>(listed), column, static_cast<quintptr>(group) + 1);
 }
 
 int ReviewModel::columnCount(const QModelIndex&) const {
-  return renames_ ? 3 : 2;
+  return ticks_.Renames() ? 3 : 2;
 }
 
 int ReviewModel::rowCount(const QModelIndex& parent) const {
@@ -65,12 +54,6 @@ QModelIndex ReviewModel::parent(const QModelIndex& child) const {
   return GroupIndex(place.group);
 }
 
-Qt::CheckState ReviewModel::GroupState(int group) const {
-  const std::size_t ticked = tickedCount_[group];
-  if (ticked == 0) return Qt::Unchecked;
-  return ticked == ticked_[group].size() ? Qt::Checked : Qt::PartiallyChecked;
-}
-
 QVariant ReviewModel::data(const QModelIndex& index, int role) const {
   const Place place = PlaceOf(index);
   if (place.group < 0) return {};
@@ -78,7 +61,16 @@ QVariant ReviewModel::data(const QModelIndex& index, int role) const {
   if (place.row < 0) {
     if (index.column() == kName) {
       if (role == Qt::DisplayRole) return QString::fromStdString(group.heading);
-      if (role == Qt::CheckStateRole) return GroupState(place.group);
+      if (role == Qt::CheckStateRole) {
+        switch (ticks_.GroupState(static_cast<std::size_t>(place.group))) {
+          case shell::ReviewTicks::GroupTick::kCleared:
+            return Qt::Unchecked;
+          case shell::ReviewTicks::GroupTick::kTicked:
+            return Qt::Checked;
+          case shell::ReviewTicks::GroupTick::kPartly:
+            return Qt::PartiallyChecked;
+        }
+      }
     }
     return {};
   }
@@ -100,7 +92,9 @@ QVariant ReviewModel::data(const QModelIndex& index, int role) const {
     }
   }
   if (role == Qt::CheckStateRole && index.column() == kName) {
-    return ticked_[place.group][place.row] ? Qt::Checked : Qt::Unchecked;
+    return ticks_.Ticked(static_cast<std::size_t>(place.group), static_cast<std::size_t>(place.row))
+               ? Qt::Checked
+               : Qt::Unchecked;
   }
   return {};
 }
@@ -109,28 +103,21 @@ bool ReviewModel::setData(const QModelIndex& index, const QVariant& value, int r
   const Place place = PlaceOf(index);
   if (role != Qt::CheckStateRole || index.column() != kName || place.group < 0) return false;
   const bool tick = value.value<Qt::CheckState>() != Qt::Unchecked;
-  std::vector<bool>& rows = ticked_[place.group];
+  const auto group = static_cast<std::size_t>(place.group);
   if (place.row < 0) {
-    rows.assign(rows.size(), tick);
-    tickedCount_[place.group] = tick ? rows.size() : 0;
-    if (!rows.empty()) {
+    ticks_.SetGroup(group, tick);
+    const int rows = static_cast<int>(request_.groups[group].rows.size());
+    if (rows > 0) {
       const auto id = static_cast<quintptr>(place.group) + 1;
-      emit dataChanged(createIndex(0, kName, id),
-                       createIndex(static_cast<int>(rows.size()) - 1, kName, id),
+      emit dataChanged(createIndex(0, kName, id), createIndex(rows - 1, kName, id),
                        {Qt::CheckStateRole});
     }
   } else {
-    if (rows[place.row] == tick) return true;
-    rows[place.row] = tick;
-    if (tick) {
-      ++tickedCount_[place.group];
-    } else {
-      --tickedCount_[place.group];
-    }
+    if (!ticks_.SetRow(group, static_cast<std::size_t>(place.row), tick)) return true;
     emit dataChanged(index, index, {Qt::CheckStateRole});
   }
-  const QModelIndex group = GroupIndex(place.group);
-  emit dataChanged(group, group, {Qt::CheckStateRole});
+  const QModelIndex line = GroupIndex(place.group);
+  emit dataChanged(line, line, {Qt::CheckStateRole});
   return true;
 }
 
@@ -158,20 +145,18 @@ QVariant ReviewModel::headerData(int section, Qt::Orientation orientation, int r
 
 void ReviewModel::sort(int column, Qt::SortOrder order) {
   if (column < 0 || column >= columnCount()) return;
-  if (asGiven_ && column == kName && order == Qt::AscendingOrder) return;
-  asGiven_ = false;
+  const auto by = static_cast<shell::ReviewColumn>(column);
+  const bool ascending = order == Qt::AscendingOrder;
+  if (!ticks_.Moves(by, ascending)) {
+    ticks_.SortBy(by, ascending);
+    return;
+  }
   emit layoutAboutToBeChanged({}, QAbstractItemModel::VerticalSortHint);
   const QModelIndexList before = persistentIndexList();
   std::vector<Place> places;
   places.reserve(static_cast<std::size_t>(before.size()));
   for (const QModelIndex& index : before) places.push_back(PlaceOf(index));
-  for (std::size_t g = 0; g < request_.groups.size(); ++g) {
-    order_[g] = shell::RowOrder(request_.groups[g], static_cast<shell::ReviewColumn>(column),
-                                order == Qt::AscendingOrder);
-    for (std::size_t listed = 0; listed < order_[g].size(); ++listed) {
-      position_[g][order_[g][listed]] = listed;
-    }
-  }
+  ticks_.SortBy(by, ascending);
   QModelIndexList after;
   after.reserve(before.size());
   for (qsizetype i = 0; i < before.size(); ++i) {

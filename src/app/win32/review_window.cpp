@@ -4,14 +4,14 @@
 #include <windowsx.h>
 
 #include <algorithm>
+#include <exception>
 #include <vector>
 
 #include "app/win32/dpi.h"
 #include "platform/platform_error.h"
 #include "platform/windows/text_encoding.h"
 #include "platform/windows/win32_error.h"
-#include "scan/review_texts.h"
-#include "shell/review_order.h"
+#include "shell/review_ticks.h"
 
 namespace dw::app::win32 {
 
@@ -21,12 +21,51 @@ using platform::windows::Utf8ToWide;
 
 constexpr DWORD kStyle = WS_OVERLAPPEDWINDOW;
 constexpr DWORD kExStyle = WS_EX_CONTROLPARENT | WS_EX_DLGMODALFRAME;
+// The dialog's own styles beside the frame's: it comes to the front, as a question does.
+constexpr DWORD kDialogStyle = DS_SETFOREGROUND;
 // Pixels at 100 % scale.
 constexpr int kMargin = 8, kButtonWidth = 88, kButtonHeight = 26, kWidth = 720, kHeight = 560;
 constexpr int kMinWidth = 420, kMinHeight = 300, kNameMost = 420, kDetailsLines = 6;
 // The tick boxes' pictures: their place in the list's state images.
 constexpr int kCleared = 1, kTicked = 2, kPartly = 3;
 constexpr UINT_PTR kTickKeys = 1;
+
+int PictureOf(shell::ReviewTicks::GroupTick tick) {
+  switch (tick) {
+    case shell::ReviewTicks::GroupTick::kCleared:
+      return kCleared;
+    case shell::ReviewTicks::GroupTick::kPartly:
+      return kPartly;
+    case shell::ReviewTicks::GroupTick::kTicked:
+      break;
+  }
+  return kTicked;
+}
+
+// A dialog of the review's own class, titled `title`, with no controls: they are made when it
+// starts, at its monitor's scale. The class is what the review is found by from outside.
+std::vector<WORD> DialogTemplate(const std::wstring& title) {
+  std::vector<WORD> words;
+  const auto dword = [&](DWORD value) {
+    words.push_back(LOWORD(value));
+    words.push_back(HIWORD(value));
+  };
+  const auto text = [&](const wchar_t* value) {
+    for (; *value != L'\0'; ++value) words.push_back(static_cast<WORD>(*value));
+    words.push_back(0);
+  };
+  words.push_back(1);       // the extended template
+  words.push_back(0xFFFF);  // its signature
+  dword(0);                 // no help
+  dword(kExStyle);
+  dword(kStyle | kDialogStyle);
+  words.push_back(0);                              // no controls
+  for (int i = 0; i < 4; ++i) words.push_back(0);  // placed when it starts
+  words.push_back(0);                              // no menu
+  text(kReviewWindowClass);
+  text(title.c_str());
+  return words;
+}
 
 // A text of the core for an edit box or a label: Windows line breaks.
 std::wstring Lines(const std::string& text) {
@@ -62,23 +101,28 @@ class Win32WormReview::Window {
   Window(const Window&) = delete;
   Window& operator=(const Window&) = delete;
 
-  // Runs the window until it is answered, the owner disabled meanwhile.
+  // Runs the dialog until it is answered, the owner disabled meanwhile.
   platform::ReviewAnswer Run();
-  void LeaveAll() { Finish(platform::ReviewChoice::kLeaveAll); }
+  void LeaveAll() {
+    if (window_ != nullptr) EndDialog(window_, IDCANCEL);
+  }
 
  private:
   struct Line {
     int group;
-    int row;  // -1 for the group's own line
+    int listed;  // the row's position in its group as listed; -1 for the group's own line
   };
 
-  static LRESULT CALLBACK Procedure(HWND window, UINT message, WPARAM wParam, LPARAM lParam);
+  static INT_PTR CALLBACK Procedure(HWND window, UINT message, WPARAM wParam, LPARAM lParam);
   static LRESULT CALLBACK ListInput(HWND list, UINT message, WPARAM wParam, LPARAM lParam,
                                     UINT_PTR id, DWORD_PTR self);
-  LRESULT Handle(UINT message, WPARAM wParam, LPARAM lParam);
+  INT_PTR Handle(UINT message, WPARAM wParam, LPARAM lParam);
   LRESULT Notified(const NMHDR& header);
+  void Start(HWND window);
+  // The request's row that `item` lists, -1 for a group's own line or no line.
+  int RowOf(int item) const;
   HWND Make(const wchar_t* cls, const std::wstring& text, DWORD style, int id, DWORD exStyle = 0);
-  void CreateControls(const std::string& title);
+  void CreateControls();
   void MakeTickPictures();
   void FillList();
   void FitColumns();
@@ -93,56 +137,35 @@ class Win32WormReview::Window {
   void SortBy(int column);
   void ShowDetails(int item);
   void UpdateOutcome();
-  void Finish(platform::ReviewChoice choice);
 
   HINSTANCE instance_;
   HWND owner_;
   const platform::ReviewRequest& request_;
+  std::string title_;
+  shell::ReviewTicks ticks_;
   HWND window_ = nullptr;
   HWND intro_ = nullptr, list_ = nullptr, details_ = nullptr, outcome_ = nullptr;
   HWND clean_ = nullptr, leaveAll_ = nullptr;
   HFONT font_ = nullptr, bold_ = nullptr;
-  HIMAGELIST ticks_ = nullptr, indent_ = nullptr;
+  HIMAGELIST pictures_ = nullptr, indent_ = nullptr;
   unsigned dpi_ = 96;
   std::vector<Line> lines_;     // one for each of the list's items, in its order
   std::vector<int> groupLine_;  // the item of each group's own line
-  std::vector<std::vector<bool>> ticked_;
-  std::vector<std::size_t> tickedCount_;  // per group, kept beside `ticked_`
-  HWND lastFocus_ = nullptr;              // the control with the keys when the window was left
-  bool setting_ = false;                  // the window itself is changing a tick
-  int sortColumn_ = 0;                    // the rows come in the order of their names
-  bool ascending_ = true;
-  bool done_ = false;
+  bool setting_ = false;        // the window itself is changing a tick
+  // Only "Clean" cleans: however else the dialog ends, the program ending included, it leaves
+  // all.
   platform::ReviewChoice choice_ = platform::ReviewChoice::kLeaveAll;
+  std::exception_ptr failure_;  // what kept the dialog from starting
 };
 
 Win32WormReview::Window::Window(HINSTANCE instance, HWND owner,
                                 const platform::ReviewRequest& request, const std::string& title)
-    : instance_(instance),
-      owner_(owner),
-      request_(request),
-      ticked_(platform::DefaultTicks(request)) {
-  for (const platform::ReviewGroup& group : request_.groups) {
-    std::size_t ticked = 0;
-    for (const platform::ReviewRow& row : group.rows) ticked += row.ticked ? 1 : 0;
-    tickedCount_.push_back(ticked);
-  }
-  WNDCLASSEXW windowClass{};
-  windowClass.cbSize = sizeof windowClass;
-  windowClass.lpfnWndProc = &Window::Procedure;
-  windowClass.hInstance = instance;
-  windowClass.hCursor = LoadCursorW(nullptr, IDC_ARROW);
-  windowClass.hbrBackground = reinterpret_cast<HBRUSH>(COLOR_BTNFACE + 1);
-  windowClass.lpszClassName = kReviewWindowClass;
-  if (RegisterClassExW(&windowClass) == 0 && GetLastError() != ERROR_CLASS_ALREADY_EXISTS) {
-    platform::windows::ThrowLastError();
-  }
-  window_ = CreateWindowExW(kExStyle, kReviewWindowClass, Utf8ToWide(title).c_str(), kStyle,
-                            CW_USEDEFAULT, CW_USEDEFAULT, kWidth, kHeight, owner, nullptr, instance,
-                            this);
-  if (window_ == nullptr) platform::windows::ThrowLastError();
+    : instance_(instance), owner_(owner), request_(request), title_(title), ticks_(request) {}
+
+void Win32WormReview::Window::Start(HWND window) {
+  window_ = window;
   dpi_ = DpiOf(window_);
-  CreateControls(title);
+  CreateControls();
   FillList();
   FitColumns();
   Place();
@@ -150,14 +173,10 @@ Win32WormReview::Window::Window(HINSTANCE instance, HWND owner,
 }
 
 Win32WormReview::Window::~Window() {
-  if (window_ != nullptr) {
-    SetWindowLongPtrW(window_, GWLP_USERDATA, 0);
-    DestroyWindow(window_);
-  }
   if (font_ != nullptr) DeleteObject(font_);
   if (bold_ != nullptr) DeleteObject(bold_);
   // The list let go of its image lists when it was destroyed (LVS_SHAREIMAGELISTS).
-  if (ticks_ != nullptr) ImageList_Destroy(ticks_);
+  if (pictures_ != nullptr) ImageList_Destroy(pictures_);
   if (indent_ != nullptr) ImageList_Destroy(indent_);
 }
 
@@ -171,7 +190,7 @@ HWND Win32WormReview::Window::Make(const wchar_t* cls, const std::wstring& text,
   return control;
 }
 
-void Win32WormReview::Window::CreateControls(const std::string&) {
+void Win32WormReview::Window::CreateControls() {
   font_ = MessageFont(dpi_);
   if (font_ != nullptr) {
     LOGFONTW bold{};
@@ -217,7 +236,7 @@ void Win32WormReview::Window::MakeTickPictures() {
   // Tick boxes of three kinds, so that a group partly ticked shows as such. The list's own
   // pictures have two.
   const int size = Scaled(16), box = Scaled(13);
-  ticks_ = ImageList_Create(size, size, ILC_COLOR32 | ILC_MASK, 3, 0);
+  pictures_ = ImageList_Create(size, size, ILC_COLOR32 | ILC_MASK, 3, 0);
   HDC screen = GetDC(nullptr);
   HDC memory = CreateCompatibleDC(screen);
   for (const UINT state :
@@ -229,12 +248,12 @@ void Win32WormReview::Window::MakeTickPictures() {
     RECT frame{(size - box) / 2, (size - box) / 2, (size - box) / 2 + box, (size - box) / 2 + box};
     DrawFrameControl(memory, &frame, DFC_BUTTON, DFCS_BUTTONCHECK | DFCS_FLAT | state);
     SelectObject(memory, old);
-    ImageList_AddMasked(ticks_, picture, GetSysColor(COLOR_WINDOW) ^ 0x010101);
+    ImageList_AddMasked(pictures_, picture, GetSysColor(COLOR_WINDOW) ^ 0x010101);
     DeleteObject(picture);
   }
   DeleteDC(memory);
   ReleaseDC(nullptr, screen);
-  SendMessageW(list_, LVM_SETIMAGELIST, LVSIL_STATE, reinterpret_cast<LPARAM>(ticks_));
+  SendMessageW(list_, LVM_SETIMAGELIST, LVSIL_STATE, reinterpret_cast<LPARAM>(pictures_));
   // The rows are indented under their group by the width of one small picture, and they have
   // none: an empty list of pictures that wide, one pixel high, keeps the lines as tall as text.
   indent_ = ImageList_Create(Scaled(12), 1, ILC_COLOR32, 0, 0);
@@ -283,9 +302,9 @@ void Win32WormReview::Window::FillList() {
   // Each box as its row starts; lists tick none of the items they are given.
   SetPicture(-1, kTicked);
   for (std::size_t g = 0; g < request_.groups.size(); ++g) {
-    if (tickedCount_[g] == request_.groups[g].rows.size()) continue;
+    if (ticks_.GroupState(g) == shell::ReviewTicks::GroupTick::kTicked) continue;
     for (std::size_t r = 0; r < request_.groups[g].rows.size(); ++r) {
-      if (!ticked_[g][r]) SetPicture(groupLine_[g] + 1 + static_cast<int>(r), kCleared);
+      if (!ticks_.Ticked(g, r)) SetPicture(groupLine_[g] + 1 + static_cast<int>(r), kCleared);
     }
     ShowGroupTicks(static_cast<int>(g));
   }
@@ -415,21 +434,24 @@ void Win32WormReview::Window::SetPicture(int item, int picture) {
 }
 
 void Win32WormReview::Window::ShowGroupTicks(int group) {
-  const std::size_t ticked = tickedCount_[group];
-  SetPicture(groupLine_[group], ticked == 0                       ? kCleared
-                                : ticked == ticked_[group].size() ? kTicked
-                                                                  : kPartly);
+  SetPicture(groupLine_[group], PictureOf(ticks_.GroupState(static_cast<std::size_t>(group))));
+}
+
+int Win32WormReview::Window::RowOf(int item) const {
+  if (item < 0 || item >= static_cast<int>(lines_.size())) return -1;
+  const Line line = lines_[static_cast<std::size_t>(item)];
+  if (line.listed < 0) return -1;
+  return static_cast<int>(
+      ticks_.RowAt(static_cast<std::size_t>(line.group), static_cast<std::size_t>(line.listed)));
 }
 
 void Win32WormReview::Window::SortBy(int column) {
-  ascending_ = column == sortColumn_ ? !ascending_ : true;
-  sortColumn_ = column;
   const int focused =
       static_cast<int>(SendMessageW(list_, LVM_GETNEXTITEM, static_cast<WPARAM>(-1), LVNI_FOCUSED));
-  const Line focusedLine = focused >= 0 && focused < static_cast<int>(lines_.size())
-                               ? lines_[static_cast<std::size_t>(focused)]
-                               : Line{-1, -1};
-  int focusAfter = focused;
+  const int focusedGroup =
+      focused >= 0 && focused < static_cast<int>(lines_.size()) ? lines_[focused].group : -1;
+  const int focusedRow = RowOf(focused);
+  ticks_.ClickHeading(static_cast<shell::ReviewColumn>(column));
   const auto cell = [&](int item, int sub, const std::string& text) {
     std::wstring wide = Utf8ToWide(text);
     LVITEMW value{};
@@ -441,18 +463,13 @@ void Win32WormReview::Window::SortBy(int column) {
   setting_ = true;
   for (std::size_t g = 0; g < request_.groups.size(); ++g) {
     const platform::ReviewGroup& group = request_.groups[g];
-    const std::vector<std::size_t> order =
-        shell::RowOrder(group, static_cast<shell::ReviewColumn>(column), ascending_);
-    for (std::size_t k = 0; k < order.size(); ++k) {
+    for (std::size_t k = 0; k < group.rows.size(); ++k) {
       const int item = groupLine_[g] + 1 + static_cast<int>(k);
-      const std::size_t r = order[k];
-      lines_[static_cast<std::size_t>(item)].row = static_cast<int>(r);
+      const std::size_t r = ticks_.RowAt(g, k);
       cell(item, 0, group.rows[r].name);
       cell(item, 1, group.rows[r].size);
       cell(item, 2, group.rows[r].newName);
-      SetPicture(item, ticked_[g][r] ? kTicked : kCleared);
-      if (focusedLine.group == static_cast<int>(g) && focusedLine.row == static_cast<int>(r))
-        focusAfter = item;
+      SetPicture(item, ticks_.Ticked(g, r) ? kTicked : kCleared);
     }
   }
   setting_ = false;
@@ -464,12 +481,17 @@ void Win32WormReview::Window::SortBy(int column) {
     heading.mask = HDI_FORMAT;
     SendMessageW(header, HDM_GETITEMW, c, reinterpret_cast<LPARAM>(&heading));
     heading.fmt &= ~(HDF_SORTUP | HDF_SORTDOWN);
-    if (c == column) heading.fmt |= ascending_ ? HDF_SORTUP : HDF_SORTDOWN;
+    if (c == column) heading.fmt |= ticks_.Ascending() ? HDF_SORTUP : HDF_SORTDOWN;
     SendMessageW(header, HDM_SETITEMW, c, reinterpret_cast<LPARAM>(&heading));
   }
   SendMessageW(list_, WM_SETREDRAW, TRUE, 0);
   InvalidateRect(list_, nullptr, FALSE);
   // The row that was current stays current, where it now is.
+  const int focusAfter =
+      focusedRow < 0 ? focused
+                     : groupLine_[focusedGroup] + 1 +
+                           static_cast<int>(ticks_.ListedAt(static_cast<std::size_t>(focusedGroup),
+                                                            static_cast<std::size_t>(focusedRow)));
   if (focusAfter >= 0) {
     LVITEMW focus{};
     focus.state = focus.stateMask = LVIS_SELECTED | LVIS_FOCUSED;
@@ -481,50 +503,36 @@ void Win32WormReview::Window::SortBy(int column) {
 
 void Win32WormReview::Window::Toggle(int item) {
   if (item < 0 || item >= static_cast<int>(lines_.size())) return;
-  const Line line = lines_[item];
-  std::vector<bool>& rows = ticked_[line.group];
+  const auto group = static_cast<std::size_t>(lines_[item].group);
+  const int row = RowOf(item);
   setting_ = true;
-  if (line.row < 0) {
-    // A partly ticked group is ticked whole, as a cleared one is.
-    const bool tick = tickedCount_[line.group] != rows.size();
-    rows.assign(rows.size(), tick);
-    tickedCount_[line.group] = tick ? rows.size() : 0;
+  if (row < 0) {
+    ticks_.ToggleGroup(group);
+    const bool tick = ticks_.GroupState(group) == shell::ReviewTicks::GroupTick::kTicked;
     SendMessageW(list_, WM_SETREDRAW, FALSE, 0);
-    for (std::size_t r = 0; r < rows.size(); ++r) {
+    for (std::size_t r = 0; r < request_.groups[group].rows.size(); ++r) {
       SetPicture(item + 1 + static_cast<int>(r), tick ? kTicked : kCleared);
     }
     SendMessageW(list_, WM_SETREDRAW, TRUE, 0);
     InvalidateRect(list_, nullptr, FALSE);
   } else {
-    const bool tick = !rows[line.row];
-    rows[line.row] = tick;
-    if (tick) {
-      ++tickedCount_[line.group];
-    } else {
-      --tickedCount_[line.group];
-    }
-    SetPicture(item, tick ? kTicked : kCleared);
+    ticks_.ToggleRow(group, static_cast<std::size_t>(row));
+    SetPicture(item, ticks_.Ticked(group, static_cast<std::size_t>(row)) ? kTicked : kCleared);
   }
-  ShowGroupTicks(line.group);
+  ShowGroupTicks(static_cast<int>(group));
   setting_ = false;
   UpdateOutcome();
 }
 
 void Win32WormReview::Window::ShowDetails(int item) {
-  std::string details;
-  if (item >= 0 && item < static_cast<int>(lines_.size()) && lines_[item].row >= 0) {
-    details = request_.groups[lines_[item].group].rows[lines_[item].row].details;
-  }
+  const int row = RowOf(item);
+  const std::string& details =
+      row < 0 ? std::string() : request_.groups[lines_[item].group].rows[row].details;
   SetWindowTextW(details_, Lines(details).c_str());
 }
 
 void Win32WormReview::Window::UpdateOutcome() {
-  SetWindowTextW(outcome_, Utf8ToWide(scan::ReviewOutcomeText(request_, ticked_)).c_str());
-}
-
-void Win32WormReview::Window::Finish(platform::ReviewChoice choice) {
-  choice_ = choice;
-  done_ = true;
+  SetWindowTextW(outcome_, Utf8ToWide(ticks_.OutcomeText()).c_str());
 }
 
 LRESULT Win32WormReview::Window::Notified(const NMHDR& header) {
@@ -555,7 +563,7 @@ LRESULT Win32WormReview::Window::Notified(const NMHDR& header) {
     if (draw.nmcd.dwDrawStage == CDDS_PREPAINT) return CDRF_NOTIFYITEMDRAW;
     if (draw.nmcd.dwDrawStage == CDDS_ITEMPREPAINT) {
       const auto item = static_cast<std::size_t>(draw.nmcd.dwItemSpec);
-      if (item < lines_.size() && lines_[item].row < 0) {
+      if (item < lines_.size() && lines_[item].listed < 0) {
         SelectObject(draw.nmcd.hdc, bold_);
         return CDRF_NEWFONT;
       }
@@ -565,15 +573,26 @@ LRESULT Win32WormReview::Window::Notified(const NMHDR& header) {
   return 0;
 }
 
-LRESULT CALLBACK Win32WormReview::Window::Procedure(HWND window, UINT message, WPARAM wParam,
+INT_PTR CALLBACK Win32WormReview::Window::Procedure(HWND window, UINT message, WPARAM wParam,
                                                     LPARAM lParam) {
-  if (message == WM_NCCREATE) {
-    const auto* create = reinterpret_cast<CREATESTRUCTW*>(lParam);
-    SetWindowLongPtrW(window, GWLP_USERDATA, reinterpret_cast<LONG_PTR>(create->lpCreateParams));
+  if (message == WM_INITDIALOG) {
+    auto* self = reinterpret_cast<Window*>(lParam);
+    SetWindowLongPtrW(window, DWLP_USER, lParam);
+    // A failure may not unwind through the dialog manager: it is thrown again once the dialog
+    // is gone.
+    try {
+      self->Start(window);
+    } catch (...) {
+      self->failure_ = std::current_exception();
+      EndDialog(window, IDCANCEL);
+      return FALSE;
+    }
+    // The keys start in the list, on the first finding.
+    SetFocus(self->list_);
+    return FALSE;
   }
-  auto* self = reinterpret_cast<Window*>(GetWindowLongPtrW(window, GWLP_USERDATA));
-  if (self == nullptr || self->window_ == nullptr)
-    return DefWindowProcW(window, message, wParam, lParam);
+  auto* self = reinterpret_cast<Window*>(GetWindowLongPtrW(window, DWLP_USER));
+  if (self == nullptr || self->list_ == nullptr) return FALSE;
   return self->Handle(message, wParam, lParam);
 }
 
@@ -618,76 +637,64 @@ LRESULT CALLBACK Win32WormReview::Window::ListInput(HWND list, UINT message, WPA
   return DefSubclassProc(list, message, wParam, lParam);
 }
 
-LRESULT Win32WormReview::Window::Handle(UINT message, WPARAM wParam, LPARAM lParam) {
+INT_PTR Win32WormReview::Window::Handle(UINT message, WPARAM wParam, LPARAM lParam) {
+  // Enter, Escape, Tab, the default button, the close box and where the keys go when the
+  // dialog is active again are the dialog manager's; the dialog answers the rest.
   switch (message) {
     case WM_COMMAND:
-      if (LOWORD(wParam) == IDOK) Finish(platform::ReviewChoice::kClean);
-      if (LOWORD(wParam) == IDCANCEL) Finish(platform::ReviewChoice::kLeaveAll);
-      return 0;
-    case WM_CLOSE:
-      Finish(platform::ReviewChoice::kLeaveAll);
-      return 0;
-    case WM_ACTIVATE:
-      // As a dialog does: the keys go back to the control that had them, the list at first,
-      // never to the window itself, which would ignore them.
-      if (LOWORD(wParam) == WA_INACTIVE) {
-        HWND focus = GetFocus();
-        if (focus != nullptr && IsChild(window_, focus)) lastFocus_ = focus;
-      } else {
-        SetFocus(lastFocus_ != nullptr ? lastFocus_ : list_);
+      if (LOWORD(wParam) == IDOK || LOWORD(wParam) == IDCANCEL) {
+        choice_ = LOWORD(wParam) == IDOK ? platform::ReviewChoice::kClean
+                                         : platform::ReviewChoice::kLeaveAll;
+        EndDialog(window_, LOWORD(wParam));
+        return TRUE;
       }
-      return 0;
-    case DM_GETDEFID:
-      return MAKELRESULT(IDOK, DC_HASDEFID);
+      return FALSE;
     case WM_NOTIFY:
-      return Notified(*reinterpret_cast<const NMHDR*>(lParam));
+      SetWindowLongPtrW(window_, DWLP_MSGRESULT, Notified(*reinterpret_cast<const NMHDR*>(lParam)));
+      return TRUE;
     case WM_SIZE:
       Layout();
-      return 0;
+      return TRUE;
     case WM_GETMINMAXINFO: {
       auto* info = reinterpret_cast<MINMAXINFO*>(lParam);
       info->ptMinTrackSize = {Scaled(kMinWidth), Scaled(kMinHeight)};
-      return 0;
+      return TRUE;
     }
     case WM_CTLCOLORSTATIC:
-      // The read-only evidence on the usual white of a text box, not the window's grey.
+      // The read-only evidence on the usual white of a text box, not the dialog's grey.
       if (reinterpret_cast<HWND>(lParam) == details_) {
         SetBkColor(reinterpret_cast<HDC>(wParam), GetSysColor(COLOR_WINDOW));
-        return reinterpret_cast<LRESULT>(GetSysColorBrush(COLOR_WINDOW));
+        return reinterpret_cast<INT_PTR>(GetSysColorBrush(COLOR_WINDOW));
       }
-      break;
+      return FALSE;
     default:
-      break;
+      return FALSE;
   }
-  return DefWindowProcW(window_, message, wParam, lParam);
 }
 
 platform::ReviewAnswer Win32WormReview::Window::Run() {
-  const bool ownerEnabled = owner_ != nullptr && IsWindowEnabled(owner_);
-  if (ownerEnabled) EnableWindow(owner_, FALSE);
-  ShowWindow(window_, SW_SHOW);
-  SetForegroundWindow(window_);
-  SetFocus(list_);
-  MSG message{};
-  while (!done_) {
-    const BOOL got = GetMessageW(&message, nullptr, 0, 0);
-    if (got == 0) {
-      // The program is ending: the main loop must see the quit too, and nothing is changed.
-      PostQuitMessage(static_cast<int>(message.wParam));
-      choice_ = platform::ReviewChoice::kLeaveAll;
-      break;
-    }
-    if (got == -1) platform::windows::ThrowLastError();
-    if (IsDialogMessageW(window_, &message)) continue;
-    TranslateMessage(&message);
-    DispatchMessageW(&message);
+  // The review's class is a dialog's, under a name of its own.
+  WNDCLASSEXW windowClass{};
+  windowClass.cbSize = sizeof windowClass;
+  windowClass.style = CS_DBLCLKS;
+  windowClass.lpfnWndProc = &DefDlgProcW;
+  windowClass.cbWndExtra = DLGWINDOWEXTRA;
+  windowClass.hInstance = instance_;
+  windowClass.hCursor = LoadCursorW(nullptr, IDC_ARROW);
+  windowClass.hbrBackground = reinterpret_cast<HBRUSH>(COLOR_BTNFACE + 1);
+  windowClass.lpszClassName = kReviewWindowClass;
+  if (RegisterClassExW(&windowClass) == 0 && GetLastError() != ERROR_CLASS_ALREADY_EXISTS) {
+    platform::windows::ThrowLastError();
   }
-  // The owner is enabled before this window goes, so that it, not some other program, becomes
-  // the active window again.
-  if (ownerEnabled) EnableWindow(owner_, TRUE);
-  ShowWindow(window_, SW_HIDE);
-  if (choice_ != platform::ReviewChoice::kClean) return {platform::ReviewChoice::kLeaveAll, {}};
-  return {platform::ReviewChoice::kClean, ticked_};
+  // The allocator aligns the words as a template must be.
+  const std::vector<WORD> dialog = DialogTemplate(Utf8ToWide(title_));
+  const INT_PTR ended =
+      DialogBoxIndirectParamW(instance_, reinterpret_cast<const DLGTEMPLATE*>(dialog.data()),
+                              owner_, &Window::Procedure, reinterpret_cast<LPARAM>(this));
+  window_ = nullptr;
+  if (failure_) std::rethrow_exception(failure_);
+  if (ended == -1) platform::windows::ThrowLastError();
+  return ticks_.Answer(choice_);
 }
 
 Win32WormReview::Win32WormReview(HINSTANCE instance, HWND owner,

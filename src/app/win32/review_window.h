@@ -15,11 +15,12 @@ inline constexpr const wchar_t* kReviewWindowClass = L"DriveWardenReview";
 inline constexpr int kReviewIntroId = 201, kReviewListId = 202, kReviewDetailsId = 203,
                      kReviewOutcomeId = 204;
 
-// The review as the Windows program shows it: a window owned by the main window, which stays
+// The review as the Windows program shows it: a modal dialog owned by the main window, which stays
 // disabled meanwhile. A report list holds a line for each group, with a tick box that ticks or
 // clears its rows, and an indented line with a tick box for each row; the selected row's evidence
 // shows in a read-only box below, and a line says what the ticked rows will do. Every text from
 // the drive shows as it is, ampersands included. Enter cleans, Escape and the close box leave all.
+// The ticks are the core's; the dialog only shows them.
 class Win32WormReview : public platform::WormReview {
  public:
   Win32WormReview(HINSTANCE instance, HWND owner, std::function<std::string()> applicationTitle);
@@ -28,7 +29,7 @@ class Win32WormReview : public platform::WormReview {
   // Leaves the open review as "Leave all" does.
   void Close() override;
 
-  // One showing of the review: its window and the ticks.
+  // One showing of the review: its dialog and the ticks.
   class Window;
 
  private:

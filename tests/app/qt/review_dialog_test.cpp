@@ -15,43 +15,15 @@
 
 #include "app/qt/qt_app.h"
 #include "app/qt/review_model.h"
-#include "scan/review_texts.h"
+#include "fakes/review_requests.h"
 
 namespace dw::app::qt {
 namespace {
 
-using platform::ReviewAction;
 using platform::ReviewChoice;
 
 void Save(QWidget& widget, const std::string& name) {
   widget.grab().save(QString::fromStdString(std::string(DW_SCREENSHOT_DIR) + "/" + name));
-}
-
-platform::ReviewGroup Group(ReviewAction action, bool programs, int rows, const std::string& stem) {
-  platform::ReviewGroup group{scan::ReviewGroupHeading(action, programs, rows), action, {}};
-  for (int i = 0; i < rows; ++i) {
-    platform::ReviewRow row;
-    row.name = stem + std::to_string(i) + (action == ReviewAction::kDelete ? ".lnk" : "");
-    row.size = std::to_string(i + 1) + " KB";
-    if (action == ReviewAction::kRename) row.newName = "Folder " + std::to_string(i + 1);
-    row.details = "Evidence for " + row.name + "\nTarget: wscript.exe //e:vbscript _\\x.vbs\n";
-    group.rows.push_back(row);
-  }
-  return group;
-}
-
-// A stick as a shortcut worm leaves it: the owner's files behind shortcuts, its script, and a
-// folder with a blank name.
-platform::ReviewRequest Stick(int files) {
-  platform::ReviewRequest request;
-  request.title = "Corvantis Drive Warden - E:\\";
-  request.intro = "The drive holds what a worm left. Untick anything you want to keep as it is.";
-  request.keepsCopies = true;
-  request.groups = {Group(ReviewAction::kDelete, false, files, "Thesis & notes "),
-                    Group(ReviewAction::kDelete, true, 1, "_\\x"),
-                    Group(ReviewAction::kMakeVisible, false, files, "Thesis & notes "),
-                    Group(ReviewAction::kRename, false, 1, "\\xA0")};
-  return request;
 }
 
 // Shows the review as the window does and runs `act` on it once it is open.
@@ -86,7 +58,7 @@ class ReviewDialogTest : public ::testing::Test {
 // Rows and a whole group left out with the keyboard alone: the answer holds exactly the ticks
 // left, and the line under the list followed every change.
 TEST_F(ReviewDialogTest, CleanAnswersExactlyTheRowsLeftTicked) {
-  const platform::ReviewRequest request = Stick(5);
+  const platform::ReviewRequest request = fakes::ShortcutWormReview(5);
   std::string outcomeAtStart, outcomeAfter;
   Qt::CheckState shortcutsState = Qt::Checked;
   const platform::ReviewAnswer answer = Review(request, [&](ReviewDialog& dialog) {
@@ -118,7 +90,7 @@ TEST_F(ReviewDialogTest, CleanAnswersExactlyTheRowsLeftTicked) {
 // Rows that start unticked show so, with their group partly ticked, and Clean as the dialog
 // opened answers their ticks as they started; Space ticks one as it does any row.
 TEST_F(ReviewDialogTest, RowsStartWithTheirOwnTicks) {
-  platform::ReviewRequest request = Stick(3);
+  platform::ReviewRequest request = fakes::ShortcutWormReview(3);
   request.groups[0].rows[0].ticked = false;
   request.groups[0].rows[2].ticked = false;
   request.groups[1].rows[0].ticked = false;
@@ -166,7 +138,7 @@ TEST_F(ReviewDialogTest, EveryWayOutGivesTheRightAnswer) {
        },
        ReviewChoice::kLeaveAll},
   };
-  const platform::ReviewRequest request = Stick(3);
+  const platform::ReviewRequest request = fakes::ShortcutWormReview(3);
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
     const platform::ReviewAnswer answer = Review(request, c.act);
@@ -196,13 +168,13 @@ TEST_F(ReviewDialogTest, ClosedByTheProgramItLeavesAll) {
       dialog->accept();
     }
   });
-  EXPECT_EQ(review.Show(Stick(3)).choice, ReviewChoice::kLeaveAll);
+  EXPECT_EQ(review.Show(fakes::ShortcutWormReview(3)).choice, ReviewChoice::kLeaveAll);
 }
 
 // Space ticks and clears a row and a group; a partly ticked group's box ticks all of it; the
 // mouse on a row's box does the same as Space.
 TEST_F(ReviewDialogTest, SpaceAndTheMouseTickAndClear) {
-  const platform::ReviewRequest request = Stick(3);
+  const platform::ReviewRequest request = fakes::ShortcutWormReview(3);
   ReviewDialog dialog(nullptr, request);
   dialog.show();
   ReviewModel& model = *dialog.Model();
@@ -222,9 +194,9 @@ TEST_F(ReviewDialogTest, SpaceAndTheMouseTickAndClear) {
   model.setData(model.RowIndex(0, 1), Qt::Unchecked, Qt::CheckStateRole);
   dialog.Tree()->setCurrentIndex(group);
   Key(dialog, Qt::Key_Space);
-  EXPECT_EQ(model.Ticked()[0], std::vector<bool>(3, true));
+  EXPECT_EQ(model.Ticks().All()[0], std::vector<bool>(3, true));
   Key(dialog, Qt::Key_Space);
-  EXPECT_EQ(model.Ticked()[0], std::vector<bool>(3, false));
+  EXPECT_EQ(model.Ticks().All()[0], std::vector<bool>(3, false));
   EXPECT_EQ(state(group), Qt::Unchecked);
 
   // A click on the third row's tick box.
@@ -256,7 +228,7 @@ TEST_F(ReviewDialogTest, SpaceAndTheMouseTickAndClear) {
 
 // A heading's click lists every group's rows by that column; the ticks stay with their rows.
 TEST_F(ReviewDialogTest, AHeadingsClickSortsTheRowsAndTheTicksFollowThem) {
-  platform::ReviewRequest request = Stick(3);
+  platform::ReviewRequest request = fakes::ShortcutWormReview(3);
   request.groups[0].rows[1].size = "2 MB";  // rows 0, 1, 2: 1 KB, 2 MB, 3 KB
   ReviewDialog dialog(nullptr, request);
   dialog.show();
@@ -280,7 +252,7 @@ TEST_F(ReviewDialogTest, AHeadingsClickSortsTheRowsAndTheTicksFollowThem) {
   EXPECT_EQ(listed(0), "Thesis & notes 1.lnk");
   // The line listed first is the 2 MB row: clearing it clears that row of the request.
   model.setData(model.index(0, 0, group), Qt::Unchecked, Qt::CheckStateRole);
-  EXPECT_EQ(model.Ticked()[0], (std::vector<bool>{true, false, true}));
+  EXPECT_EQ(model.Ticks().All()[0], (std::vector<bool>{true, false, true}));
   tree.setCurrentIndex(model.index(0, 0, group));
   EXPECT_EQ(dialog.DetailsView()->toPlainText().toStdString() + "\n",
             request.groups[0].rows[1].details);
@@ -293,7 +265,7 @@ TEST_F(ReviewDialogTest, AHeadingsClickSortsTheRowsAndTheTicksFollowThem) {
 // The selected row's evidence shows in its own pane, and every text from the drive shows as it
 // is given: an ampersand is no access key, a backslash escape stays as written.
 TEST_F(ReviewDialogTest, TheSelectedRowsEvidenceAndNamesShowLiterally) {
-  const platform::ReviewRequest request = Stick(2);
+  const platform::ReviewRequest request = fakes::ShortcutWormReview(2);
   ReviewDialog dialog(nullptr, request);
   dialog.show();
   EXPECT_EQ(dialog.windowTitle().toStdString(), request.title);
@@ -327,7 +299,7 @@ TEST_F(ReviewDialogTest, TheSelectedRowsEvidenceAndNamesShowLiterally) {
 // A stick with thousands of findings opens, fits the available screen whole, and can be
 // resized; its first rows are drawn.
 TEST_F(ReviewDialogTest, FiveThousandRowsOpenOnTheScreen) {
-  platform::ReviewRequest request = Stick(2500);
+  platform::ReviewRequest request = fakes::ShortcutWormReview(2500);
   request.groups[0].rows[7].name = std::string(400, 'W') + ".lnk";
   ReviewDialog dialog(nullptr, request);
   dialog.show();

@@ -17,10 +17,9 @@
 #include "app/win32/main_window.h"
 #include "dialog_inspection.h"
 #include "fakes/memory_file_system.h"
+#include "fakes/review_requests.h"
 #include "fakes/shortcut_writer.h"
 #include "platform/windows/text_encoding.h"
-#include "platform/windows/tray/notify_icon_tray.h"
-#include "scan/review_texts.h"
 #include "screen_capture.h"
 #include "shell/form1.h"
 #include "shell/form1_fakes.h"
@@ -28,34 +27,13 @@
 namespace dw::app::win32 {
 namespace {
 
-using platform::ReviewAction;
 using platform::ReviewChoice;
 using platform::windows::Utf8ToWide;
 
-platform::ReviewGroup Group(ReviewAction action, bool programs, int rows, const std::string& stem) {
-  platform::ReviewGroup group{scan::ReviewGroupHeading(action, programs, rows), action, {}};
-  for (int i = 0; i < rows; ++i) {
-    platform::ReviewRow row;
-    row.name = stem + std::to_string(i) + (action == ReviewAction::kDelete ? ".lnk" : "");
-    row.size = std::to_string(i + 1) + " KB";
-    if (action == ReviewAction::kRename) row.newName = "Folder " + std::to_string(i + 1);
-    row.details = "Evidence for " + row.name + "\nTarget: wscript.exe //e:vbscript _\\x.vbs\n";
-    group.rows.push_back(row);
-  }
-  return group;
-}
-
-// A stick as a shortcut worm leaves it: the owner's files behind shortcuts, its script, and a
-// folder with a blank name.
+// The shortcut worm's stick, titled with an ampersand that the title shows as it is.
 platform::ReviewRequest Stick(int files) {
-  platform::ReviewRequest request;
-  request.title = "Corvantis Drive Warden - E:\\ & more";
-  request.intro = "The drive holds what a worm left. Untick anything you want to keep as it is.";
-  request.keepsCopies = true;
-  request.groups = {Group(ReviewAction::kDelete, false, files, "Thesis & notes "),
-                    Group(ReviewAction::kDelete, true, 1, "_\\x"),
-                    Group(ReviewAction::kMakeVisible, false, files, "Thesis & notes "),
-                    Group(ReviewAction::kRename, false, 1, "\\xA0")};
+  platform::ReviewRequest request = fakes::ShortcutWormReview(files);
+  request.title += " & more";
   return request;
 }
 
@@ -288,6 +266,29 @@ TEST(Win32ReviewTest, ClosedByTheProgramItLeavesAll) {
   watcher.join();
   EXPECT_TRUE(shown);
   EXPECT_EQ(answer.choice, ReviewChoice::kLeaveAll);
+}
+
+// The program ending while the review waits leaves all, whatever button is the default, and
+// the quit goes on to the main loop.
+TEST(Win32ReviewTest, TheProgramEndingLeavesAllAndTheQuitGoesOn) {
+  Win32WormReview review(GetModuleHandleW(nullptr), nullptr, [] { return "Drive Warden"; });
+  const UINT_PTR timer =
+      SetTimer(nullptr, 0, 500, [](HWND, UINT, UINT_PTR, DWORD) { PostQuitMessage(7); });
+  const DWORD thread = GetCurrentThreadId();
+  std::thread watcher([&] {
+    HWND window = FindReview(thread);
+    for (int i = 0; i < 100 && window != nullptr && IsWindowVisible(window); ++i) Sleep(50);
+    if (window != nullptr && IsWindowVisible(window)) test::ClickButton(window, IDCANCEL);
+  });
+  const platform::ReviewAnswer answer = review.Show(Stick(3));
+  KillTimer(nullptr, timer);
+  watcher.join();
+  MSG quit{};
+  const bool quitLeft = PeekMessageW(&quit, nullptr, WM_QUIT, WM_QUIT, PM_REMOVE) != FALSE;
+  EXPECT_EQ(answer.choice, ReviewChoice::kLeaveAll);
+  EXPECT_TRUE(answer.ticked.empty());
+  EXPECT_TRUE(quitLeft);
+  EXPECT_EQ(quit.wParam, 7u);
 }
 
 // A group's box, partly ticked, ticks all its rows; ticked, it clears them; a row's box goes
