@@ -30,6 +30,7 @@ class ScriptedKeptItems : public keep::KeptItems {
   std::optional<std::string> failure;
   std::optional<std::string> listFailure;
   std::vector<std::string> absent;
+  std::string note;  // what every restore tells besides its success
 
   std::vector<keep::KeptItem> List() override {
     ++lists;
@@ -45,6 +46,8 @@ class ScriptedKeptItems : public keep::KeptItems {
     if (!folder) return originalPlace;
     return keep::RestoreOutcome::kRestored;
   }
+
+  std::string RestoreNote() const override { return note; }
 
   bool DriveAbsent(const keep::KeptItem& item) override {
     return std::find(absent.begin(), absent.end(), item.id) != absent.end();
