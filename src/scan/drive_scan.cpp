@@ -61,6 +61,17 @@ ScanOutcome DriveScan::Run() {
     note = std::to_string(revealed_) +
            (revealed_ == 1 ? " hidden item is visible again." : " hidden items are visible again.");
   }
+  if (!renamedTo_.empty()) {
+    note += renamedTo_.size() == 1 ? " The folder whose name showed as blank is now named "
+                                   : " The folders whose names showed as blank are now named ";
+    for (std::size_t i = 0; i < renamedTo_.size(); ++i) {
+      note += (i == 0                       ? "\""
+               : i + 1 == renamedTo_.size() ? " and \""
+                                            : ", \"") +
+              EscapedText(renamedTo_[i]) + "\"";
+    }
+    note += ".";
+  }
   if (keptCopies_ > 0 && s_.keptCopiesNote) {
     note += (note.empty() ? "" : " ") + s_.keptCopiesNote(keptCopies_);
   }

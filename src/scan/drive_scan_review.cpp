@@ -243,6 +243,9 @@ void DriveScan::Clean(const std::vector<const Finding*>& ticked) {
     }
     if (renameFailures[k]) steps_.Report(194, *renameFailures[k]);
     if (shown[k]) ++revealed_;
+    if (shown[k] && !reveals[k]->newName.empty() && !renameFailures[k]) {
+      renamedTo_.push_back(reveals[k]->newName);
+    }
     if (shown[k] || revealFailures[k]) {
       TellShown(*reveals[k], revealFailures[k], renameFailures[k]);
     } else {

@@ -309,6 +309,7 @@ class DriveScan {
   std::set<std::string> olderNames_;                               // the root entries gathered
   std::optional<OwnersFileGuard> guard_;  // made when an older rule's row would start ticked
   int revealed_ = 0;                      // entries made visible again
+  std::vector<std::string> renamedTo_;    // the names blank-named folders were given
   int keptCopies_ = 0;                    // copies kept of entries that were then removed
   std::set<std::string> offered_;         // entries offered for removal, by path below the root
   std::set<std::string> offeredVisible_;  // entries offered to be made visible, likewise

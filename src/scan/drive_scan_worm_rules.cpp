@@ -230,6 +230,7 @@ void DriveScan::Reveals() {
         }
       });
     }
+    if (!finding.newName.empty() && !renameFailure) renamedTo_.push_back(finding.newName);
     TellShown(finding, {}, renameFailure);
   }
 }

@@ -58,9 +58,8 @@ ReviewPlan PlanReview(const std::vector<const Finding*>& findings,
     const std::size_t g = GroupOf(finding->kind);
     platform::ReviewRow row = rowOf(*finding);
     // A name that shows as nothing is named by its characters, as its question names it.
-    row.name = finding->kind == FindingKind::kBlankFolder
-                   ? BlankNameText(finding->name) + " (shows as blank)"
-                   : EscapedText(FindingPath(*finding));
+    row.name = finding->kind == FindingKind::kBlankFolder ? "(a name that shows as blank)"
+                                                          : EscapedText(FindingPath(*finding));
     row.newName = EscapedText(finding->newName);
     groups[g].rows.push_back(std::move(row));
     byGroup[g].push_back(finding);

@@ -189,7 +189,7 @@ std::string WormSearch::RevealDetails(std::size_t i) const {
   std::string text;
   switch (*state.reveal) {
     case FindingKind::kBlankFolder:
-      text = "Name: " + BlankNameText(entries_[i].name) + " (shows as blank)\n";
+      text = "Name: shows as blank; its characters are " + BlankNameText(entries_[i].name) + "\n";
       break;
     case FindingKind::kHiddenTwin:
       text = (state_[state.related].clone ? "Hidden behind the worm's copy: "

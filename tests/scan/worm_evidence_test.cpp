@@ -82,7 +82,8 @@ TEST(WormEvidence, GamarueDriveNamedShortcutItsLibraryAndTheBlankFolder) {
                                }));
   const Finding& blank = *evidence.FindingFor(kNbsp);
   EXPECT_EQ(blank.newName, "Recovered files 2");  // the first is taken, in another case
-  EXPECT_EQ(blank.details, "Name: U+00A0 (shows as blank)\nNew name: Recovered files 2\n");
+  EXPECT_EQ(blank.details,
+            "Name: shows as blank; its characters are U+00A0\nNew name: Recovered files 2\n");
   const std::string& details = evidence.FindingFor("KINGSTON.lnk")->details;
   EXPECT_NE(details.find("Icon: %SystemRoot%\\system32\\SHELL32.dll, index 7\n"),
             std::string::npos);

@@ -109,7 +109,7 @@ TEST_F(WormReviewScanTest, EveryFindingIsReviewedOnceGroupedAndNoQuestionIsAsked
           "Your hidden files and folders to make visible again (150)", "Folders to rename (1)"}));
   EXPECT_EQ(r.groups[1].rows[0].name, "helper.vbe");
   EXPECT_EQ(r.groups[1].rows[0].size, "19 bytes");
-  EXPECT_EQ(r.groups[3].rows[0].name, "U+00A0 (shows as blank)");
+  EXPECT_EQ(r.groups[3].rows[0].name, "(a name that shows as blank)");
   EXPECT_EQ(r.groups[3].rows[0].newName, "Recovered files");
   EXPECT_EQ(r.groups[3].rows[0].size, "1 item");
   EXPECT_NE(r.groups[0].rows[0].details.find("Starts on this drive: helper.vbe\n"),
@@ -127,7 +127,9 @@ TEST_F(WormReviewScanTest, EveryFindingIsReviewedOnceGroupedAndNoQuestionIsAsked
   EXPECT_EQ(caption.text, "Virus Removed Successfully");
   // One box tells the rest.
   ASSERT_EQ(dialogs.Messages().size(), 1u);
-  EXPECT_EQ(dialogs.Messages()[0].text, "151 hidden items are visible again.");
+  EXPECT_EQ(dialogs.Messages()[0].text,
+            "151 hidden items are visible again. The folder whose name showed as blank is now "
+            "named \"Recovered files\".");
 }
 
 // Rows read as a file window lists them: by name within each group, numbers by their value and

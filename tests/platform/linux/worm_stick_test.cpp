@@ -170,9 +170,13 @@ TEST_F(WormStickTest, NoChangesNothingAndYesRemovesOnlyTheWormRestorably) {
     }
     if (hidden > 0) {
       ASSERT_FALSE(dialogs.Messages().empty());
+      const std::string renamed =
+          stick.newName.empty()
+              ? ""
+              : " The folder whose name showed as blank is now named \"" + stick.newName + "\".";
       EXPECT_EQ(dialogs.Messages().back().text,
                 std::to_string(hidden) + (hidden == 1 ? " hidden item is" : " hidden items are") +
-                    " visible again.");
+                    " visible again." + renamed);
     }
     EXPECT_EQ(caption.text, worm.empty() ? "No Threats Found on " + root
                                          : std::string("Virus Removed Successfully"));
