@@ -159,7 +159,7 @@ void KeptItemsFlow::RestoreMany(const std::vector<keep::KeptItem>& items) {
     if (!view_.Ask(question, Tone::kWarning)) return;
   }
   try {
-    if (!present.empty())
+    if (!present.empty()) {
       RunWork("Restoring", Many(present.size()), [&](platform::WorkProgress& progress) {
         for (const keep::KeptItem& item : present) {
           const keep::RestoreOutcome outcome = store_->Restore(item.id, std::nullopt, &progress);
@@ -170,6 +170,7 @@ void KeptItemsFlow::RestoreMany(const std::vector<keep::KeptItem>& items) {
           }
         }
       });
+    }
   } catch (const platform::WorkCancelled& cancelled) {
     // What was restored before the cancel stays restored; the rest is still kept.
     if (!cancelled.Note().empty()) Failed(cancelled.Note());
