@@ -5,27 +5,16 @@
 #include <memory>
 
 #include "drives/settings_keys.h"
-#include "fakes/fake_application_info.h"
-#include "fakes/fake_drive_source.h"
 #include "fakes/fake_form1_view.h"
-#include "fakes/fake_random.h"
-#include "fakes/fake_tray_window.h"
-#include "fakes/fixed_clock.h"
 #include "fakes/memory_file_system.h"
-#include "fakes/memory_settings_store.h"
-#include "fakes/queued_event_pump.h"
-#include "fakes/recording_dialogs.h"
-#include "fakes/recording_registry.h"
-#include "fakes/recording_shell.h"
-#include "fakes/recording_skin.h"
-#include "fakes/recording_url_opener.h"
 #include "shell/form1.h"
+#include "shell/form1_fakes.h"
 
 namespace dw::shell {
 
 // A main window over fakes of everything: drives E and F on an in-memory disk, the program in
 // C:\App, an empty settings store.
-class Form1Fixture : public ::testing::Test {
+class Form1Fixture : public ::testing::Test, protected Form1Fakes {
  protected:
   Form1Fixture() {
     fs.AddDrive("C:");
@@ -35,31 +24,15 @@ class Form1Fixture : public ::testing::Test {
     drives.Add("E", fakes::FakeDriveSource::Stick());
     drives.Add("F", fakes::FakeDriveSource::Stick("DATA"));
     clock.step = 0.25;  // the balloon's wait moves on
+    trayPicture =
+        std::make_shared<desktop::Picture>(desktop::Picture{desktop::PictureType::kIcon, 77});
   }
 
   Form1& Form() {
     if (!form_) {
-      form_ = std::make_unique<Form1>(view.View(), Form1Services{fs,
-                                                                 dialogs,
-                                                                 clock,
-                                                                 settings,
-                                                                 drives,
-                                                                 registry,
-                                                                 app,
-                                                                 pump,
-                                                                 random,
-                                                                 urlOpener,
-                                                                 skin,
-                                                                 shell,
-                                                                 trayWindow,
-                                                                 fakes::FakeTrayWindow::kHandle,
-                                                                 trayPicture,
-                                                                 "C:\\App",
-                                                                 "C:\\App\\scan.log",
-                                                                 siteUrl,
-                                                                 notificationArea,
-                                                                 trayRestoresOnClick,
-                                                                 keeper});
+      Form1Services services = Services(fs);
+      services.keeper = keeper;
+      form_ = std::make_unique<Form1>(view.View(), services);
       view.Wire(*form_);
     }
     return *form_;
@@ -97,23 +70,6 @@ class Form1Fixture : public ::testing::Test {
   }
 
   fakes::MemoryFileSystem fs;
-  fakes::RecordingDialogs dialogs;
-  fakes::FixedClock clock;
-  fakes::MemorySettingsStore settings;
-  fakes::FakeDriveSource drives;
-  fakes::RecordingRegistry registry;
-  fakes::FakeApplicationInfo app;
-  fakes::QueuedEventPump pump;
-  fakes::FakeRandom random;
-  fakes::RecordingUrlOpener urlOpener;
-  fakes::RecordingSkin skin;
-  fakes::RecordingShell shell;
-  fakes::FakeTrayWindow trayWindow;
-  desktop::PictureRef trayPicture =
-      std::make_shared<desktop::Picture>(desktop::Picture{desktop::PictureType::kIcon, 77});
-  bool notificationArea = true;
-  bool trayRestoresOnClick = false;
-  std::string siteUrl = "https://site.example/";
   scan::KeepBeforeRemoval* keeper = nullptr;
   fakes::FakeForm1View view;
 

@@ -81,7 +81,7 @@ int main(int argc, char** argv) {
   dw::app::cli::LinuxDriveWatch watch(drives);
   dw::app::cli::SystemdJournalSink journal;
   dw::app::cli::StationParts station{
-      &watch, &journal, [&drives](const std::string& root) {
+      .watch = &watch, .journal = &journal, .labelFor = [&drives](const std::string& root) {
         // A drive letter, or the folder a volume is mounted on.
         drives.Refresh();
         for (const auto& volume : drives.Volumes()) {
@@ -93,10 +93,20 @@ int main(int argc, char** argv) {
       }};
   linux_backend::MarkScanPhase("ready to scan");
   const int status = dw::app::cli::RunScanCommand(
-      args, stdinText, stdoutText, stderrText, fs, clock,
-      [] { return linux_backend::ScanLogPath(linux_backend::ApplicationFolder()); }, echoAnswers,
-      {&keeper, &kept, ::isatty(STDERR_FILENO) != 0 ? &work : nullptr, &scanDigest}, &drives,
-      station);
+      args,
+      {.in = stdinText,
+       .out = stdoutText,
+       .err = stderrText,
+       .fs = fs,
+       .clock = clock,
+       .scanLogPath = [] { return linux_backend::ScanLogPath(linux_backend::ApplicationFolder()); },
+       .echoAnswers = echoAnswers,
+       .keep = {.keeper = &keeper,
+                .kept = &kept,
+                .work = ::isatty(STDERR_FILENO) != 0 ? &work : nullptr,
+                .digest = &scanDigest},
+       .drives = &drives,
+       .station = station});
   linux_backend::MarkScanPhase("done");
   return status;
 }

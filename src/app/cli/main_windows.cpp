@@ -90,16 +90,27 @@ int main() {
   // The progress line only where a person watches standard error.
   dw::app::cli::TerminalWork work(stderrText);
   return dw::app::cli::RunScanCommand(
-      args, stdinText, stdoutText, stderrText, fs, clock,
-      [] { return dw::scan::JoinPath(win::ApplicationFolder(), "scan.log"); }, echoAnswers,
-      {&keeper, &kept, IsConsole(STD_ERROR_HANDLE) ? &work : nullptr, &scanDigest}, nullptr,
-      // No watch and no journal here: --watch and --journal are refused with a reason.
-      {nullptr, nullptr, [&drives](const std::string& root) {
-         if (root.size() != 2 || root[1] != ':') return std::string();
-         try {
-           return drives.VolumeName(root.substr(0, 1));
-         } catch (const std::exception&) {
-           return std::string();
-         }
-       }});
+      args,
+      {.in = stdinText,
+       .out = stdoutText,
+       .err = stderrText,
+       .fs = fs,
+       .clock = clock,
+       .scanLogPath = [] { return dw::scan::JoinPath(win::ApplicationFolder(), "scan.log"); },
+       .echoAnswers = echoAnswers,
+       .keep = {.keeper = &keeper,
+                .kept = &kept,
+                .work = IsConsole(STD_ERROR_HANDLE) ? &work : nullptr,
+                .digest = &scanDigest},
+       .drives = nullptr,
+       // No watch and no journal here: --watch and --journal are refused with a reason.
+       .station = {
+           .watch = nullptr, .journal = nullptr, .labelFor = [&drives](const std::string& root) {
+             if (root.size() != 2 || root[1] != ':') return std::string();
+             try {
+               return drives.VolumeName(root.substr(0, 1));
+             } catch (const std::exception&) {
+               return std::string();
+             }
+           }}});
 }

@@ -29,28 +29,21 @@ std::string WithoutTrailingSeparators(std::string root) {
 // error when standard output carries the JSON report.
 struct ScanRun {
   const CliArguments& parsed;
-  TerminalInput& in;
+  const ScanCommandParts& parts;
   TerminalOutput& people;
-  TerminalOutput& err;
-  platform::FileSystem& fs;
-  platform::Clock& clock;
-  const std::function<std::string()>& scanLogPath;
-  bool echoAnswers;
-  const KeepParts& keep;
-  platform::DriveSource* drives;
-  const StationParts& station;
   ScanReport* report;  // none when no report for machines was asked for
 
   int Scan(const std::string& root) const {
-    TerminalDialogs dialogs(in, people, err, parsed.mode, echoAnswers, parsed.details);
+    TerminalDialogs dialogs(parts.in, people, parts.err, parsed.mode, parts.echoAnswers,
+                            parsed.details);
     TerminalReview review(dialogs, people, parsed.details);
     TerminalCaption caption(people);
     TerminalHistoryList history(people);
-    scan::ScanServices services{fs, dialogs, clock, scanLogPath()};
-    services.keeper = keep.keeper;
-    services.work = keep.work;
-    services.digest = keep.digest;
-    services.drives = drives;
+    scan::ScanServices services{parts.fs, dialogs, parts.clock, parts.scanLogPath()};
+    services.keeper = parts.keep.keeper;
+    services.work = parts.keep.work;
+    services.digest = parts.keep.digest;
+    services.drives = parts.drives;
     services.observer = report;
     // The closing note says where the copies went, as the window's does, in this tool's words.
     services.keptCopiesNote = [](std::size_t copies) {
@@ -61,12 +54,12 @@ struct ScanRun {
     // Without a review the worm's traces are asked about one by one, as the other traces are.
     if (!parsed.each) services.review = &review;
     const scan::ScanOutcome outcome = scan::StartScanning(services, caption, history, root);
-    if (!fs.AttributesReadable(root)) people << scan::kAttributesUnreadNote << "\n" << flush;
+    if (!parts.fs.AttributesReadable(root)) people << scan::kAttributesUnreadNote << "\n" << flush;
     const int status = ExitStatusFor(outcome);
     if (report != nullptr) {
       ScanSummary summary;
       summary.drive = root;
-      summary.label = station.labelFor ? station.labelFor(root) : std::string();
+      summary.label = parts.station.labelFor ? parts.station.labelFor(root) : std::string();
       summary.history = history.LastItem();
       summary.outcome = outcome;
       summary.exitStatus = status;
@@ -78,81 +71,78 @@ struct ScanRun {
 
 }  // namespace
 
-int RunScanCommand(const std::vector<std::string>& args, TerminalInput& in, TerminalOutput& out,
-                   TerminalOutput& err, platform::FileSystem& fs, platform::Clock& clock,
-                   const std::function<std::string()>& scanLogPath, bool echoAnswers,
-                   const KeepParts& keep, platform::DriveSource* drives,
-                   const StationParts& station) {
+int RunScanCommand(const std::vector<std::string>& args, const ScanCommandParts& parts) {
   if (AsksAboutKeptItems(args)) {
     std::string keptError;
     const auto kept = ParseKeptArguments(args, keptError);
-    if (!kept || keep.kept == nullptr) {
-      err << "drivewarden-scan: " << TerminalSafe(kept ? "no store of kept items here" : keptError)
-          << "\n"
-          << kTryHelp;
+    if (!kept || parts.keep.kept == nullptr) {
+      parts.err << "drivewarden-scan: "
+                << TerminalSafe(kept ? "no store of kept items here" : keptError) << "\n"
+                << kTryHelp;
       return kExitUsage;
     }
-    TerminalDialogs dialogs(in, out, err, kept->mode, echoAnswers);
-    return RunKeptCommand(*kept, *keep.kept, clock, dialogs, out, err);
+    TerminalDialogs dialogs(parts.in, parts.out, parts.err, kept->mode, parts.echoAnswers);
+    return RunKeptCommand(*kept, *parts.keep.kept, parts.clock, dialogs, parts.out, parts.err);
   }
   std::string error;
   const auto parsed = ParseArguments(args, error);
   if (!parsed) {
-    err << "drivewarden-scan: " << TerminalSafe(error) << "\n" << kTryHelp;
+    parts.err << "drivewarden-scan: " << TerminalSafe(error) << "\n" << kTryHelp;
     return kExitUsage;
   }
   if (parsed->help) {
-    out << kUsage;
+    parts.out << kUsage;
     return kExitClean;
   }
-  if (parsed->watch && station.watch == nullptr) {
-    err << "drivewarden-scan: --watch is not available on this system\n";
+  if (parsed->watch && parts.station.watch == nullptr) {
+    parts.err << "drivewarden-scan: --watch is not available on this system\n";
     return kExitUsage;
   }
-  if (parsed->journal && station.journal == nullptr) {
-    err << "drivewarden-scan: --journal is not available on this system (no systemd journal)\n";
+  if (parsed->journal && parts.station.journal == nullptr) {
+    parts.err
+        << "drivewarden-scan: --journal is not available on this system (no systemd journal)\n";
     return kExitUsage;
   }
 
   ReportFan reports;
   std::unique_ptr<JsonReport> json;
   std::unique_ptr<JournalReport> journal;
-  if (parsed->json) reports.Add((json = std::make_unique<JsonReport>(out)).get());
+  if (parsed->json) reports.Add((json = std::make_unique<JsonReport>(parts.out)).get());
   if (parsed->journal) {
-    journal = std::make_unique<JournalReport>(*station.journal, [&err](const std::string& line) {
-      err << "drivewarden-scan: " << TerminalSafe(line) << "\n" << flush;
-    });
+    journal =
+        std::make_unique<JournalReport>(*parts.station.journal, [&parts](const std::string& line) {
+          parts.err << "drivewarden-scan: " << TerminalSafe(line) << "\n" << flush;
+        });
     reports.Add(journal.get());
   }
-  const ScanRun run{*parsed,     in,          parsed->json ? err : out,
-                    err,         fs,          clock,
-                    scanLogPath, echoAnswers, keep,
-                    drives,      station,     reports.Empty() ? nullptr : &reports};
+  const ScanRun run{*parsed, parts, parsed->json ? parts.err : parts.out,
+                    reports.Empty() ? nullptr : &reports};
 
   if (parsed->watch) {
     try {
-      station.watch->Start();
+      parts.station.watch->Start();
     } catch (const std::exception& e) {
-      err << "drivewarden-scan: cannot watch for drives: " << TerminalSafe(e.what()) << "\n";
+      parts.err << "drivewarden-scan: cannot watch for drives: " << TerminalSafe(e.what()) << "\n";
       return kExitCannotRun;
     }
-    err << "Waiting for removable drives; SIGINT (Ctrl+C) or SIGTERM ends the watch between "
-           "scans.\n"
-        << flush;
+    parts.err << "Waiting for removable drives; SIGINT (Ctrl+C) or SIGTERM ends the watch between "
+                 "scans.\n"
+              << flush;
     try {
-      while (const std::optional<std::string> root = station.watch->NextArrival()) {
+      while (const std::optional<std::string> root = parts.station.watch->NextArrival()) {
         run.Scan(*root);
       }
     } catch (const std::exception& e) {
-      err << "drivewarden-scan: the watch for drives failed: " << TerminalSafe(e.what()) << "\n";
+      parts.err << "drivewarden-scan: the watch for drives failed: " << TerminalSafe(e.what())
+                << "\n";
       return kExitCannotRun;
     }
     return kExitClean;
   }
 
   const std::string root = WithoutTrailingSeparators(parsed->root);
-  if (!scan::IsFolder(fs, root)) {
-    err << "drivewarden-scan: " << TerminalSafe(parsed->root) << " is not a present folder\n";
+  if (!scan::IsFolder(parts.fs, root)) {
+    parts.err << "drivewarden-scan: " << TerminalSafe(parsed->root) << " is not a present folder\n";
     return kExitUsage;
   }
   return run.Scan(root);

@@ -38,13 +38,24 @@ struct StationParts {
   std::function<std::string(const std::string& root)> labelFor = nullptr;
 };
 
+// What the terminal scanner reads, writes and works with.
+struct ScanCommandParts {
+  TerminalInput& in;
+  TerminalOutput& out;
+  TerminalOutput& err;
+  platform::FileSystem& fs;
+  platform::Clock& clock;
+  // Asked only once a scan will run, so a refused command line writes nothing.
+  std::function<std::string()> scanLogPath;
+  // Prints each answer read beside its question, for input that does not come from a terminal.
+  bool echoAnswers = false;
+  KeepParts keep = {};
+  platform::DriveSource* drives = nullptr;
+  StationParts station = {};
+};
+
 // The terminal scanner: parses `args` (without the program name), scans the root with the
-// same engine, texts and history as the window, and returns the exit status. `scanLogPath` is
-// asked only once a scan will run, so a refused command line writes nothing.
-int RunScanCommand(const std::vector<std::string>& args, TerminalInput& in, TerminalOutput& out,
-                   TerminalOutput& err, platform::FileSystem& fs, platform::Clock& clock,
-                   const std::function<std::string()>& scanLogPath, bool echoAnswers = false,
-                   const KeepParts& keep = {}, platform::DriveSource* drives = nullptr,
-                   const StationParts& station = {});
+// same engine, texts and history as the window, and returns the exit status.
+int RunScanCommand(const std::vector<std::string>& args, const ScanCommandParts& parts);
 
 }  // namespace dw::app::cli

@@ -70,10 +70,24 @@ int main(int argc, char** argv) {
   dw::keep::KeptStore kept(keptStore);
   dw::keep::Keeper keeper(keptStore);
 
-  dw::app::qt::DesktopWindow window(dw::app::qt::DesktopParts{
-      fs, clock, settings, drives, registry, app, random, urlOpener, folder,
-      linux_backend::ScanLogPath(folder), dw::config::kSiteUrl, dw::app::qt::EndProcessNow,
-      std::nullopt, &kept, std::nullopt, &keeper, &scanDigest});
+  dw::app::qt::DesktopWindow window(
+      dw::app::qt::DesktopParts{.fs = fs,
+                                .clock = clock,
+                                .settings = settings,
+                                .drives = drives,
+                                .registry = registry,
+                                .app = app,
+                                .random = random,
+                                .urlOpener = urlOpener,
+                                .appFolder = folder,
+                                .scanLogPath = linux_backend::ScanLogPath(folder),
+                                .siteUrl = dw::config::kSiteUrl,
+                                .endProgram = dw::app::qt::EndProcessNow,
+                                .notificationAreaAvailable = std::nullopt,
+                                .keptItems = &kept,
+                                .trayOverDBus = std::nullopt,
+                                .keeper = &keeper,
+                                .digest = &scanDigest});
   // Watching starts before start-up lists the drives, so no mount falls between the two.
   linux_backend::MountMonitor monitor(drives);
   dw::app::qt::DriveEventWatch watch(monitor, window.Form());

@@ -2,8 +2,6 @@
 // NTFS, the older rules' traces, and names that are not UTF-8.
 #include <gtest/gtest.h>
 
-#include <filesystem>
-#include <memory>
 #include <nlohmann/json.hpp>
 #include <set>
 #include <sstream>
@@ -11,13 +9,13 @@
 #include <vector>
 
 #include "app/cli/json_text.h"
+#include "app/cli/ntfs_cli_fixture.h"
 #include "app/cli/run_cli.h"
 #include "fakes/worm_sticks.h"
 #include "platform/linux/scratch_folder.h"
 
 namespace {
 
-namespace stdfs = std::filesystem;
 using dw::fakes::StickRole;
 using nlohmann::json;
 
@@ -42,41 +40,7 @@ std::vector<json> About(const std::vector<json>& objects, const char* type,
   return found;
 }
 
-class JsonCliTest : public ::testing::Test {
- protected:
-  void SetUp() override {
-    if (const std::string why = dw::testing::NtfsMount::SkipReason(); !why.empty()) {
-      GTEST_SKIP() << why;
-    }
-    mount = std::make_unique<dw::testing::NtfsMount>();
-    if (!mount->Mounted()) GTEST_SKIP() << mount->Error();
-    root = mount->Root();
-  }
-
-  void Plant(const dw::fakes::WormStick& stick) {
-    for (const auto& item : stdfs::directory_iterator(root)) stdfs::remove_all(item.path());
-    for (const auto& entry : stick.entries) {
-      const std::string path = root + "/" + entry.path;
-      if (entry.isFolder) {
-        dw::testing::MakeFolder(path);
-      } else {
-        dw::testing::WriteFile(path, entry.bytes);
-      }
-    }
-    for (const auto& entry : stick.entries) {
-      dw::testing::SetNtfsAttributes(root + "/" + entry.path,
-                                     entry.attributes | (entry.isFolder ? 0x10 : 0));
-    }
-  }
-
-  dw::testing::CliRun Run(const std::string& options) {
-    return dw::testing::RunCli(home.Path(), options + " '" + root + "'", "");
-  }
-
-  std::unique_ptr<dw::testing::NtfsMount> mount;
-  std::string root;
-  dw::testing::ScratchFolder home;
-};
+class JsonCliTest : public dw::testing::NtfsCliTest {};
 
 // Each family's worm entries are found as deletions and deleted with a kept copy, the owner's
 // hidden entries found and made visible, nothing else found; the summary ends the stream and

@@ -9,9 +9,9 @@
 #include <cstring>
 #include <filesystem>
 #include <map>
-#include <memory>
 #include <string>
 
+#include "app/cli/ntfs_cli_fixture.h"
 #include "app/cli/run_cli.h"
 #include "fakes/worm_sticks.h"
 #include "platform/linux/scratch_folder.h"
@@ -46,41 +46,9 @@ std::string Lines(const std::string& line, int times) {
   return lines;
 }
 
-class ReviewCliTest : public ::testing::Test {
+class ReviewCliTest : public dw::testing::NtfsCliTest {
  protected:
-  void SetUp() override {
-    if (const std::string why = dw::testing::NtfsMount::SkipReason(); !why.empty()) {
-      GTEST_SKIP() << why;
-    }
-    mount = std::make_unique<dw::testing::NtfsMount>();
-    if (!mount->Mounted()) GTEST_SKIP() << mount->Error();
-    root = mount->Root();
-  }
-
-  void Plant() {
-    for (const auto& item : stdfs::directory_iterator(root)) stdfs::remove_all(item.path());
-    for (const auto& entry : stick.entries) {
-      const std::string path = root + "/" + entry.path;
-      if (entry.isFolder) {
-        dw::testing::MakeFolder(path);
-      } else {
-        dw::testing::WriteFile(path, entry.bytes);
-      }
-    }
-    for (const auto& entry : stick.entries) {
-      dw::testing::SetNtfsAttributes(root + "/" + entry.path,
-                                     entry.attributes | (entry.isFolder ? 0x10 : 0));
-    }
-  }
-
-  dw::testing::CliRun Run(const std::string& options, const std::string& input) {
-    return dw::testing::RunCli(home.Path(), options + " '" + root + "'", input);
-  }
-
   dw::fakes::WormStick stick = dw::fakes::WormStickNamed("vbs");
-  std::unique_ptr<dw::testing::NtfsMount> mount;
-  std::string root;
-  dw::testing::ScratchFolder home;
 };
 
 // The worm's script has the attribute value of the older rules; it is listed with the rest, as
@@ -90,7 +58,7 @@ const char* const kScriptQuestion = "helper.vbe found delete it  ? [Y/n] ";
 // One Enter cleans the whole stick: the worm's entries gone, the owner's visible again; the
 // list showed each of them once, numbered, under its group, and nothing was asked one by one.
 TEST_F(ReviewCliTest, OneYesCleansTheWholeStick) {
-  Plant();
+  Plant(stick);
   const dw::testing::CliRun run = Run("", "\n");
   EXPECT_EQ(run.status, 1);
   EXPECT_NE(run.out.find(std::string(kPrompt) + "\n"), std::string::npos) << run.out;
@@ -132,7 +100,7 @@ TEST_F(ReviewCliTest, NoTheEndOfInputAndTheAnswerModes) {
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(std::string(c.options) + " " + c.input);
-    Plant();
+    Plant(stick);
     const auto before = RootOf(root);
     const dw::testing::CliRun run = Run(c.options, c.input);
     EXPECT_EQ(run.status, c.cleans ? 1 : 3);  // all dealt with, or something left
@@ -148,7 +116,7 @@ TEST_F(ReviewCliTest, NoTheEndOfInputAndTheAnswerModes) {
 // "e" and --each ask about every entry on its own: answering No to all of them changes nothing,
 // and --each prints no list.
 TEST_F(ReviewCliTest, EachEntryOnItsOwn) {
-  Plant();
+  Plant(stick);
   auto before = RootOf(root);
   dw::testing::CliRun run = Run("", "e\n" + Lines("n\n", 40));
   const std::size_t prompt = run.out.find(std::string(kPrompt) + "e\n");

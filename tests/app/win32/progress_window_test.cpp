@@ -13,19 +13,7 @@
 #include "app/win32/main_window.h"
 #include "app/win32/progress_window.h"
 #include "app/win32/win32_long_work.h"
-#include "fakes/fake_application_info.h"
-#include "fakes/fake_drive_source.h"
-#include "fakes/fake_random.h"
-#include "fakes/fake_tray_window.h"
-#include "fakes/fixed_clock.h"
 #include "fakes/gated_file_system.h"
-#include "fakes/memory_settings_store.h"
-#include "fakes/queued_event_pump.h"
-#include "fakes/recording_dialogs.h"
-#include "fakes/recording_registry.h"
-#include "fakes/recording_shell.h"
-#include "fakes/recording_skin.h"
-#include "fakes/recording_url_opener.h"
 #include "keep/keeper.h"
 #include "keep/kept_store.h"
 #include "platform/windows/windows_host_files.h"
@@ -33,6 +21,7 @@
 #include "scan/size_text.h"
 #include "screen_capture.h"
 #include "shell/form1.h"
+#include "shell/form1_fakes.h"
 
 namespace dw::app::win32 {
 namespace {
@@ -88,18 +77,7 @@ TEST(Win32ProgressWindowTest, AKeepShowsItsProgressIgnoresClicksAndCancelLeavesD
   }
   fakes::ReadGate gate(100 * 1024);
   fakes::GatedFileSystem fs(gate);
-  fakes::RecordingDialogs dialogs;
-  fakes::FixedClock clock;
-  fakes::MemorySettingsStore settings;
-  fakes::FakeDriveSource drives;
-  fakes::RecordingRegistry registry;
-  fakes::FakeApplicationInfo app;
-  fakes::QueuedEventPump pump;
-  fakes::FakeRandom random;
-  fakes::RecordingUrlOpener urlOpener;
-  fakes::RecordingSkin skin;
-  fakes::RecordingShell shell;
-  fakes::FakeTrayWindow trayWindow;
+  shell::Form1Fakes outside;
   fs.AddDrive("C:");
   fs.AddFolder("C:\\App");
   fs.AddDrive("E:");
@@ -107,7 +85,7 @@ TEST(Win32ProgressWindowTest, AKeepShowsItsProgressIgnoresClicksAndCancelLeavesD
   fs.AddFolder("E:\\Recycler", 16 | 6);
   fs.AddFile("E:\\Recycler\\a.bin", 32, part);
   fs.AddFile("E:\\Recycler\\b.bin", 32, part);
-  drives.Add("E", fakes::FakeDriveSource::Stick());
+  outside.drives.Add("E", fakes::FakeDriveSource::Stick());
 
   platform::windows::WindowsHostFiles files;
   platform::windows::WindowsSha256 sha;
@@ -116,28 +94,10 @@ TEST(Win32ProgressWindowTest, AKeepShowsItsProgressIgnoresClicksAndCancelLeavesD
   const keep::StoreServices store{files, sha, places, storeFolder, {}};
   keep::Keeper keeper(store);
   Win32LongWork longWork(GetModuleHandleW(nullptr));
-  shell::Form1 form(window->View(), shell::Form1Services{fs,
-                                                         dialogs,
-                                                         clock,
-                                                         settings,
-                                                         drives,
-                                                         registry,
-                                                         app,
-                                                         pump,
-                                                         random,
-                                                         urlOpener,
-                                                         skin,
-                                                         shell,
-                                                         trayWindow,
-                                                         fakes::FakeTrayWindow::kHandle,
-                                                         nullptr,
-                                                         "C:\\App",
-                                                         "C:\\App\\scan.log",
-                                                         "https://site.example/",
-                                                         true,
-                                                         false,
-                                                         &keeper,
-                                                         &longWork});
+  shell::Form1Services services = outside.Services(fs);
+  services.keeper = &keeper;
+  services.work = &longWork;
+  shell::Form1 form(window->View(), services);
   window->Attach(form);
   form.Form_Load();
   const HWND main = window->Handle();
@@ -147,12 +107,12 @@ TEST(Win32ProgressWindowTest, AKeepShowsItsProgressIgnoresClicksAndCancelLeavesD
   const HWND clear = ChildWithText(main, L"Clear Log History");
   ASSERT_NE(start, nullptr);
   ASSERT_NE(clear, nullptr);
-  const std::size_t reportsBefore = dialogs.Reports().size();
+  const std::size_t reportsBefore = outside.dialogs.Reports().size();
   const auto click = [&](HWND button) {
     SendMessageW(main, WM_COMMAND, MAKEWPARAM(GetDlgCtrlID(button), BN_CLICKED),
                  reinterpret_cast<LPARAM>(button));
   };
-  dialogs.answers = {platform::Answer::kYes};  // the Recycler question
+  outside.dialogs.answers = {platform::Answer::kYes};  // the Recycler question
 
   struct Seen {
     std::string what, name, count;
@@ -226,11 +186,11 @@ TEST(Win32ProgressWindowTest, AKeepShowsItsProgressIgnoresClicksAndCancelLeavesD
   EXPECT_GT(inkIn[1], 20) << "the entry's name is not drawn";
   EXPECT_GT(inkIn[2], 20) << "Cancel is not drawn";
   // One question, one message; no Clear Log History question, no second scan.
-  ASSERT_EQ(dialogs.Questions().size(), 1u);
-  ASSERT_EQ(dialogs.Messages().size(), 1u);
-  EXPECT_EQ(dialogs.Messages()[0].text,
+  ASSERT_EQ(outside.dialogs.Questions().size(), 1u);
+  ASSERT_EQ(outside.dialogs.Messages().size(), 1u);
+  EXPECT_EQ(outside.dialogs.Messages()[0].text,
             "E:\\Recycler: Keeping a copy was cancelled. It was not removed.");
-  EXPECT_EQ(dialogs.Reports().size(), reportsBefore);
+  EXPECT_EQ(outside.dialogs.Reports().size(), reportsBefore);
   EXPECT_EQ(fs.ContentOf("E:\\Recycler\\a.bin"), part);
   EXPECT_EQ(fs.ContentOf("E:\\Recycler\\b.bin"), part);
   EXPECT_TRUE(keep::KeptStore(store).List().empty());

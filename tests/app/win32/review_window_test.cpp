@@ -16,24 +16,13 @@
 
 #include "app/win32/main_window.h"
 #include "dialog_inspection.h"
-#include "fakes/fake_application_info.h"
-#include "fakes/fake_drive_source.h"
-#include "fakes/fake_random.h"
-#include "fakes/fake_tray_window.h"
-#include "fakes/fixed_clock.h"
 #include "fakes/memory_file_system.h"
-#include "fakes/memory_settings_store.h"
-#include "fakes/queued_event_pump.h"
-#include "fakes/recording_dialogs.h"
-#include "fakes/recording_registry.h"
-#include "fakes/recording_shell.h"
-#include "fakes/recording_skin.h"
-#include "fakes/recording_url_opener.h"
 #include "fakes/shortcut_writer.h"
 #include "platform/windows/text_encoding.h"
 #include "scan/review_texts.h"
 #include "screen_capture.h"
 #include "shell/form1.h"
+#include "shell/form1_fakes.h"
 
 namespace dw::app::win32 {
 namespace {
@@ -425,18 +414,7 @@ TEST(Win32ReviewTest, TheWindowsScanChangesOnlyTheTickedEntries) {
     GTEST_SKIP() << "no window can be made here (no display): " << e.what();
   }
   fakes::MemoryFileSystem fs;
-  fakes::RecordingDialogs dialogs;
-  fakes::FixedClock clock;
-  fakes::MemorySettingsStore settings;
-  fakes::FakeDriveSource drives;
-  fakes::RecordingRegistry registry;
-  fakes::FakeApplicationInfo app;
-  fakes::QueuedEventPump pump;
-  fakes::FakeRandom random;
-  fakes::RecordingUrlOpener urlOpener;
-  fakes::RecordingSkin skin;
-  fakes::RecordingShell shell;
-  fakes::FakeTrayWindow trayWindow;
+  shell::Form1Fakes outside;
   fs.AddDrive("C:");
   fs.AddFolder("C:\\App");
   fs.AddDrive("E:");
@@ -449,27 +427,10 @@ TEST(Win32ReviewTest, TheWindowsScanChangesOnlyTheTickedEntries) {
     fs.AddFile(file(i) + ".lnk", 0x20, fakes::WriteShortcut(spec));
   }
   fs.AddFile("E:\\helper.vbe", 0x22, "#@~^ encoded script");
-  drives.Add("E", fakes::FakeDriveSource::Stick());
+  outside.drives.Add("E", fakes::FakeDriveSource::Stick());
   const HWND main = window->Handle();
   Win32WormReview review(GetModuleHandleW(nullptr), main, [] { return "Drive Warden"; });
-  shell::Form1Services services{fs,
-                                dialogs,
-                                clock,
-                                settings,
-                                drives,
-                                registry,
-                                app,
-                                pump,
-                                random,
-                                urlOpener,
-                                skin,
-                                shell,
-                                trayWindow,
-                                fakes::FakeTrayWindow::kHandle,
-                                nullptr,
-                                "C:\\App",
-                                "C:\\App\\scan.log",
-                                "https://site.example/"};
+  shell::Form1Services services = outside.Services(fs);
   services.review = &review;
   shell::Form1 form(window->View(), services);
   window->Attach(form);
@@ -504,7 +465,7 @@ TEST(Win32ReviewTest, TheWindowsScanChangesOnlyTheTickedEntries) {
     EXPECT_EQ(fs.AttributesOf(file(i)).value_or(0) & 0x06u, 0x06u);
   }
   EXPECT_FALSE(fs.Exists("E:\\helper.vbe"));
-  EXPECT_TRUE(dialogs.Questions().empty());
+  EXPECT_TRUE(outside.dialogs.Questions().empty());
 }
 
 }  // namespace

@@ -9,21 +9,10 @@
 #include <gtest/gtest.h>
 
 #include "app/win32/main_window.h"
-#include "fakes/fake_application_info.h"
-#include "fakes/fake_drive_source.h"
-#include "fakes/fake_random.h"
-#include "fakes/fake_tray_window.h"
-#include "fakes/fixed_clock.h"
 #include "fakes/memory_file_system.h"
-#include "fakes/memory_settings_store.h"
-#include "fakes/queued_event_pump.h"
-#include "fakes/recording_dialogs.h"
-#include "fakes/recording_registry.h"
-#include "fakes/recording_shell.h"
-#include "fakes/recording_skin.h"
-#include "fakes/recording_url_opener.h"
 #include "scan/failure_report.h"
 #include "shell/form1.h"
+#include "shell/form1_fakes.h"
 
 namespace dw::app::win32 {
 namespace {
@@ -39,45 +28,15 @@ TEST(Win32WindowEdgeTest, HandlerFailuresAreReportedUnderTheirNamesAtLineZero) {
     GTEST_SKIP() << "no window can be made here (no display): " << e.what();
   }
   fakes::MemoryFileSystem fs;
-  fakes::RecordingDialogs dialogs;
-  fakes::FixedClock clock;
-  fakes::MemorySettingsStore settings;
-  fakes::FakeDriveSource drives;
-  fakes::RecordingRegistry registry;
-  fakes::FakeApplicationInfo app;
-  fakes::QueuedEventPump pump;
-  fakes::FakeRandom random;
-  fakes::RecordingUrlOpener urlOpener;
-  fakes::RecordingSkin skin;
-  fakes::RecordingShell shell;
-  fakes::FakeTrayWindow trayWindow;
+  shell::Form1Fakes outside;
   fs.AddDrive("C:");
   fs.AddFolder("C:\\App");
-  drives.Add("E", fakes::FakeDriveSource::Stick());
-  shell::Form1 form(window->View(), shell::Form1Services{fs,
-                                                         dialogs,
-                                                         clock,
-                                                         settings,
-                                                         drives,
-                                                         registry,
-                                                         app,
-                                                         pump,
-                                                         random,
-                                                         urlOpener,
-                                                         skin,
-                                                         shell,
-                                                         trayWindow,
-                                                         fakes::FakeTrayWindow::kHandle,
-                                                         nullptr,
-                                                         "C:\\App",
-                                                         "C:\\App\\scan.log",
-                                                         "https://site.example/",
-                                                         true,
-                                                         false});
+  outside.drives.Add("E", fakes::FakeDriveSource::Stick());
+  shell::Form1 form(window->View(), outside.Services(fs));
   window->Attach(form);
   form.Form_Load();  // this test program carries no icons: start-up may report that
-  const std::size_t before = dialogs.Reports().size();
-  settings.writesFail = true;
+  const std::size_t before = outside.dialogs.Reports().size();
+  outside.settings.writesFail = true;
 
   const HWND main = window->Handle();
   const auto click = [&](int id, int code) {
@@ -90,7 +49,7 @@ TEST(Win32WindowEdgeTest, HandlerFailuresAreReportedUnderTheirNamesAtLineZero) {
   click(208, BN_CLICKED);     // "Start in system tray"
   click(203, BN_CLICKED);     // "Load this software on Windows startup"
   // A volume goes away while its drive cannot tell its name: the rebuild fails.
-  drives.Add("E", fakes::FakeDriveSource::Broken());
+  outside.drives.Add("E", fakes::FakeDriveSource::Broken());
   DEV_BROADCAST_VOLUME volume{};
   volume.dbcv_size = sizeof volume;
   volume.dbcv_devicetype = DBT_DEVTYP_VOLUME;
@@ -100,7 +59,7 @@ TEST(Win32WindowEdgeTest, HandlerFailuresAreReportedUnderTheirNamesAtLineZero) {
   MSG message{};
   while (PeekMessageW(&message, nullptr, 0, 0, PM_REMOVE)) DispatchMessageW(&message);
 
-  auto reports = dialogs.Reports();
+  auto reports = outside.dialogs.Reports();
   reports.erase(reports.begin(), reports.begin() + static_cast<std::ptrdiff_t>(before));
   ASSERT_EQ(reports.size(), 5u);
   const char* handlers[] = {"Combo1_Click", "Check1_Click", "Check8_Click", "Check3_Click",
