@@ -22,8 +22,18 @@ std::vector<keep::KeptItem> AllKeptItems::List() {
 keep::RestoreOutcome AllKeptItems::Restore(const std::string& id,
                                            const std::optional<std::string>& folder,
                                            platform::WorkProgress* progress) {
-  if (IsComputers(id)) return computer_.Restore(id, folder, system_);
+  lastWasComputers_ = IsComputers(id);
+  if (lastWasComputers_) return computer_.Restore(id, folder, system_);
   return drives_.Restore(id, folder, progress);
+}
+
+bool AllKeptItems::DriveAbsent(const keep::KeptItem& item) {
+  // The computer's own items have no drive to be absent.
+  return !IsComputers(item.id) && drives_.DriveAbsent(item);
+}
+
+std::string AllKeptItems::RestoreNote() const {
+  return lastWasComputers_ ? std::string() : drives_.RestoreNote();
 }
 
 void AllKeptItems::Forget(const std::string& id, platform::WorkProgress* progress) {

@@ -17,11 +17,14 @@ class AllKeptItems : public keep::KeptItems {
   keep::RestoreOutcome Restore(const std::string& id, const std::optional<std::string>& folder,
                                platform::WorkProgress* progress = nullptr) override;
   void Forget(const std::string& id, platform::WorkProgress* progress = nullptr) override;
+  bool DriveAbsent(const keep::KeptItem& item) override;
+  std::string RestoreNote() const override;
 
  private:
   keep::KeptItems& drives_;
   ComputerKept& computer_;
   platform::ComputerSystem& system_;
+  bool lastWasComputers_ = false;  // whose note the last restore left
 };
 
 }  // namespace dw::computer

@@ -155,6 +155,13 @@ class KeptItems {
   // leaves nothing half-written and throws platform::WorkCancelled.
   virtual RestoreOutcome Restore(const std::string& id, const std::optional<std::string>& folder,
                                  platform::WorkProgress* progress = nullptr) = 0;
+  // Whether a restore to the entry's original place would be refused now because its drive is
+  // not present (or another volume stands in its place), told without reading the copy: the
+  // windows say so before they ask anything else. False where the store cannot know beforehand.
+  virtual bool DriveAbsent(const KeptItem& item) {
+    (void)item;
+    return false;
+  }
   // What the last successful restore must tell besides its success: the names it changed for
   // ones the folder it went into takes. Empty when it kept every name.
   virtual std::string RestoreNote() const { return {}; }

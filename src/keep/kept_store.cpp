@@ -141,6 +141,22 @@ std::string KeptStore::EntryFolder(const std::string& id) {
   return folder;
 }
 
+std::optional<platform::DrivePlace> KeptStore::PlaceNow(const KeptItem& kept) {
+  auto place = s_.places.Find(kept.drive);
+  // A letter, or a folder, may now stand for another stick: its label and serial tell.
+  const bool otherLabel =
+      place && (IsLetterRoot(kept.drive) || !kept.label.empty()) && place->label != kept.label;
+  const bool otherSerial = place && kept.serial && place->serial != kept.serial;
+  // The file system recorded is the one there now, mounted: a bare mount folder left after
+  // the stick went is on another one (the host's own disk).
+  const bool otherVolume = place && !kept.volumeId.empty() && place->volumeId != kept.volumeId;
+  // A folder recorded by a relative path (by an older keep) could be anywhere now.
+  if (!place || otherLabel || otherSerial || otherVolume || !IsAbsolute(kept.drive)) {
+    return std::nullopt;
+  }
+  return place;
+}
+
 Manifest KeptStore::Load(const std::string& entryFolder) {
   std::string text;
   const auto reader = s_.files.OpenFile(s_.files.Join(entryFolder, kManifestName));
@@ -361,19 +377,8 @@ RestoreOutcome KeptStore::Restore(const std::string& id, const std::optional<std
     if (!s_.files.IsFolder(*folder)) throw PlatformError(*folder + " is not a folder.");
     destination = *folder;
   } else {
-    const KeptItem& kept = manifest.item;
-    const auto place = s_.places.Find(kept.drive);
-    // A letter, or a folder, may now stand for another stick: its label and serial tell.
-    const bool otherLabel =
-        place && (IsLetterRoot(kept.drive) || !kept.label.empty()) && place->label != kept.label;
-    const bool otherSerial = place && kept.serial && place->serial != kept.serial;
-    // The file system recorded is the one there now, mounted: a bare mount folder left after
-    // the stick went is on another one (the host's own disk).
-    const bool otherVolume = place && !kept.volumeId.empty() && place->volumeId != kept.volumeId;
-    // A folder recorded by a relative path (by an older keep) could be anywhere now.
-    if (!place || otherLabel || otherSerial || otherVolume || !IsAbsolute(kept.drive)) {
-      return RestoreOutcome::kDriveAbsent;
-    }
+    const auto place = PlaceNow(manifest.item);
+    if (!place) return RestoreOutcome::kDriveAbsent;
     destination = place->folder;
   }
   // To its place: into the folders that held it on the drive, made again where they are gone.

@@ -1,5 +1,6 @@
 #pragma once
 
+#include <optional>
 #include <string>
 #include <utility>
 #include <vector>
@@ -21,6 +22,7 @@ class KeptStore : public KeptItems {
   RestoreOutcome Restore(const std::string& id, const std::optional<std::string>& folder,
                          platform::WorkProgress* progress = nullptr) override;
   void Forget(const std::string& id, platform::WorkProgress* progress = nullptr) override;
+  bool DriveAbsent(const KeptItem& item) override { return !PlaceNow(item); }
 
   std::string RestoreNote() const override { return note_; }
 
@@ -29,6 +31,8 @@ class KeptStore : public KeptItems {
 
  private:
   std::string EntryFolder(const std::string& id);
+  // The drive's place now, when the drive the entry came from is there: none for another stick.
+  std::optional<platform::DrivePlace> PlaceNow(const KeptItem& kept);
   Manifest Load(const std::string& entryFolder);
   void Verify(const std::string& entryFolder, const Manifest& manifest,
               platform::WorkProgress* progress);

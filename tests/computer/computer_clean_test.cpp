@@ -8,6 +8,7 @@
 #include "computer/computer_check.h"
 #include "computer/computer_kept.h"
 #include "computer/removed_payloads.h"
+#include "fakes/scripted_kept_items.h"
 #include "keep/kept_store.h"
 #include "keep/manifest.h"
 #include "keep/store_layout.h"
@@ -120,6 +121,26 @@ TEST_F(ComputerCleanTest, CleansInOrderKeepsCopiesAndRestoresEach) {
   EXPECT_EQ(all.Restore(items[0].id, std::nullopt), keep::RestoreOutcome::kNameTaken);
   all.Forget(items[0].id);
   EXPECT_EQ(all.List().size(), 4u);
+}
+
+// The drives' store answers for its own entries, beside the computer's: whether the drive is
+// there, and what its last restore has to tell.
+TEST_F(ComputerCleanTest, TheDrivesStoreAnswersForItsOwnEntries) {
+  CleanAll(Check());
+  fakes::ScriptedKeptItems drives;
+  drives.items = {fakes::ScriptedKeptItems::Item("7", 1, "E:", "E:\\a:b.txt", 1)};
+  drives.absent = {"7"};
+  drives.note = "a:b.txt was restored as a_b.txt.";
+  AllKeptItems all(drives, kept, computer);
+  const std::vector<keep::KeptItem> items = all.List();
+  ASSERT_GE(items.size(), 2u);
+  const keep::KeptItem& computers = items.front().id == "7" ? items.back() : items.front();
+  EXPECT_TRUE(all.DriveAbsent(drives.items[0]));
+  EXPECT_FALSE(all.DriveAbsent(computers));
+  all.Restore("7", std::string("/home/ann"));
+  EXPECT_EQ(all.RestoreNote(), drives.note);
+  all.Restore(computers.id, std::nullopt);
+  EXPECT_EQ(all.RestoreNote(), "") << "not the drives' note of before";
 }
 
 // What changed since the check is left alone: a value given other data, a process id that

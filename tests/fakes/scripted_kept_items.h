@@ -13,7 +13,8 @@ namespace dw::fakes {
 
 // A store of kept items in memory for the windows' tests: it lists what it holds, records every
 // restore and forget, answers a restore to the original place with `originalPlace`. A restore or
-// forget fails with `failure` when that is set, a listing with `listFailure`.
+// forget fails with `failure` when that is set, a listing with `listFailure`. The drives of the
+// entries in `absent` are not present: a restore to their original place is refused.
 class ScriptedKeptItems : public keep::KeptItems {
  public:
   struct RestoreCall {
@@ -28,6 +29,8 @@ class ScriptedKeptItems : public keep::KeptItems {
   keep::RestoreOutcome originalPlace = keep::RestoreOutcome::kRestored;
   std::optional<std::string> failure;
   std::optional<std::string> listFailure;
+  std::vector<std::string> absent;
+  std::string note;  // what every restore tells besides its success
 
   std::vector<keep::KeptItem> List() override {
     ++lists;
@@ -39,8 +42,22 @@ class ScriptedKeptItems : public keep::KeptItems {
                                platform::WorkProgress* = nullptr) override {
     restores.push_back({id, folder});
     if (failure) throw platform::PlatformError(*failure);
+    if (!folder && DriveAbsent(Find(id))) return keep::RestoreOutcome::kDriveAbsent;
     if (!folder) return originalPlace;
     return keep::RestoreOutcome::kRestored;
+  }
+
+  std::string RestoreNote() const override { return note; }
+
+  bool DriveAbsent(const keep::KeptItem& item) override {
+    return std::find(absent.begin(), absent.end(), item.id) != absent.end();
+  }
+
+  keep::KeptItem Find(const std::string& id) const {
+    for (const keep::KeptItem& item : items) {
+      if (item.id == id) return item;
+    }
+    return {};
   }
 
   void Forget(const std::string& id, platform::WorkProgress* = nullptr) override {

@@ -132,6 +132,17 @@ int RunKeptCommand(const KeptArguments& args, keep::KeptItems& kept, platform::C
           return std::nullopt;
         }();
         const std::string drivePath = item ? keep::KeptEntryText(*item) : "kept item " + args.id;
+        // A stick that is not plugged in is told of before anything is asked.
+        const auto refused = [&](keep::RestoreOutcome outcome) {
+          err << "drivewarden-scan: "
+              << (item ? Shown(keep::RestoreRefusedText(*item, outcome))
+                       : "Kept item " + Shown(args.id) + " cannot go back to its place.")
+              << " Give a folder with --to FOLDER.\n";
+          return kError;
+        };
+        if (item && !args.to && kept.DriveAbsent(*item)) {
+          return refused(keep::RestoreOutcome::kDriveAbsent);
+        }
         if (const auto question = item ? keep::WormRestoreQuestion(*item) : std::nullopt) {
           if (dialogs.AskNoByDefault("Restore", Shown(*question)) != platform::Answer::kYes) {
             out << Shown(drivePath) << " was not restored; it stays kept.\n";
@@ -139,13 +150,7 @@ int RunKeptCommand(const KeptArguments& args, keep::KeptItems& kept, platform::C
           }
         }
         const keep::RestoreOutcome outcome = kept.Restore(args.id, args.to);
-        if (outcome != keep::RestoreOutcome::kRestored) {
-          err << "drivewarden-scan: "
-              << (item ? Shown(keep::RestoreRefusedText(*item, outcome))
-                       : "Kept item " + Shown(args.id) + " cannot go back to its place.")
-              << " Give a folder with --to FOLDER.\n";
-          return kError;
-        }
+        if (outcome != keep::RestoreOutcome::kRestored) return refused(outcome);
         out << "Restored " << Shown(drivePath)
             << (args.to ? " into " + Shown(*args.to) : std::string(" to its place")) << ".\n";
         if (const std::string note = kept.RestoreNote(); !note.empty()) out << Shown(note) << "\n";

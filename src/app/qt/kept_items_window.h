@@ -13,12 +13,15 @@
 #include "platform/clock.h"
 #include "platform/linux/linux_clock.h"
 #include "platform/long_work.h"
+#include "shell/kept_items_flow.h"
+#include "shell/kept_items_view.h"
 
 namespace dw::app::qt {
 
 // The window over the store of kept items: what is kept (newest first) with the total size, and
-// the two things a user can do with an entry, put it back or delete it for good.
-class KeptItemsWindow : public QWidget {
+// the two things a user can do with an entry, put it back or delete it for good. It shows what
+// the flow behind it decides and forwards its buttons there.
+class KeptItemsWindow : public QWidget, private shell::KeptItemsView {
  public:
   // Asks the user for the folder an entry goes back into; nothing when the user cancels.
   using FolderPrompt =
@@ -29,11 +32,11 @@ class KeptItemsWindow : public QWidget {
   // The store the window shows; none shows an empty list.
   void SetStore(keep::KeptItems* store);
   // Runs restoring and forgetting while the windows keep painting; none runs them here.
-  void SetWork(platform::LongWork* work) { work_ = work; }
+  void SetWork(platform::LongWork* work) { flow_.SetWork(work); }
   // Tests answer the folder question themselves.
   void SetFolderPrompt(FolderPrompt prompt) { folderPrompt_ = std::move(prompt); }
   // The clock that shows kept times in the user's local time; the desktop's by default.
-  void SetClock(platform::Clock& clock) { clock_ = &clock; }
+  void SetClock(platform::Clock& clock) { flow_.SetClock(clock); }
   // The main window: the window opens centred on it and takes its icon.
   void SetAnchor(QWidget* anchor) { anchor_ = anchor; }
 
@@ -41,11 +44,11 @@ class KeptItemsWindow : public QWidget {
   // hidden, with the first entry selected.
   void Open();
   // Reads the store again.
-  void Refresh();
+  void Refresh() { flow_.Refresh(); }
   // The buttons' actions, on the selected entries (Ctrl+A, Shift and Ctrl choose several):
   // one question for all of them, then one piece of work.
-  void RestoreSelected();
-  void ForgetSelected();
+  void RestoreSelected() { flow_.RestoreSelected(); }
+  void ForgetSelected() { flow_.ForgetSelected(); }
 
   QTreeWidget* list() { return list_; }
   QLabel* total() { return total_; }
@@ -56,32 +59,20 @@ class KeptItemsWindow : public QWidget {
   void keyPressEvent(QKeyEvent* event) override;
 
  private:
-  const keep::KeptItem* Selected() const;
-  // The selected entries, in the list's order.
-  std::vector<keep::KeptItem> SelectedItems() const;
-  void RestoreOne(const keep::KeptItem& item);
-  void RestoreMany(const std::vector<keep::KeptItem>& items);
-  void ForgetOne(const keep::KeptItem& item);
-  void ForgetMany(const std::vector<keep::KeptItem>& items);
+  bool Ask(const std::string& text, Tone tone) override;
+  void Tell(const std::string& text) override;
+  void ShowFailure(const std::string& text) override;
+  std::optional<std::string> ChooseFolder(const std::string& caption) override;
+  void ShowList(const std::vector<shell::KeptItemsRow>& rows,
+                const std::vector<std::size_t>& selected, const std::string& total) override;
+  std::vector<std::size_t> SelectedRows() const override;
   void UpdateButtons();
-  void ShowFailure(const std::string& message);
-  void ShowDone(const QString& text);
-  void OfferToForget(const keep::KeptItem& item, const std::optional<std::string>& folder);
   void Centre();
 
-  // Runs `action` through the window's runner, or here when there is none.
-  void RunWork(const std::string& what, const keep::KeptItem& item,
-               const std::function<void(platform::WorkProgress&)>& action);
-  void RunWork(const std::string& what, const std::string& name,
-               const std::function<void(platform::WorkProgress&)>& action);
-
-  keep::KeptItems* store_ = nullptr;
-  platform::LongWork* work_ = nullptr;
   FolderPrompt folderPrompt_;
   platform::linux_backend::LinuxClock ownClock_;
-  platform::Clock* clock_ = &ownClock_;
+  shell::KeptItemsFlow flow_{*this, ownClock_};
   QWidget* anchor_ = nullptr;
-  std::vector<keep::KeptItem> items_;  // parallel to the list's rows
   QTreeWidget* list_;
   QLabel* total_;
   QPushButton* restore_;

@@ -3,18 +3,12 @@
 #include <commctrl.h>
 
 #include <algorithm>
-#include <cstdint>
 
 #include "app/win32/kept_items_metrics.h"
 #include "app/win32/kept_items_window.h"
-#include "platform/platform_error.h"
 #include "platform/windows/text_encoding.h"
-#include "scan/date_text.h"
-#include "scan/escaped_text.h"
-#include "scan/size_text.h"
-#include "shell/kept_items_texts.h"
 
-// The Kept Items window's list: the store's entries as rows, the total, the selection.
+// The Kept Items window's list: the rows the flow hands it, the total, the selection.
 
 namespace dw::app::win32 {
 
@@ -23,15 +17,6 @@ using namespace kept_items;
 namespace {
 
 using platform::windows::Utf8ToWide;
-
-std::uint64_t Bytes(std::int64_t size) {
-  return static_cast<std::uint64_t>(std::max<std::int64_t>(size, 0));
-}
-
-// Names from a drive, one line each.
-std::wstring Shown(const std::string& text) {
-  return Utf8ToWide(scan::EscapedText(text));
-}
 
 void SetCell(HWND list, int row, int column, const std::wstring& text) {
   LVITEMW cell{};
@@ -42,57 +27,32 @@ void SetCell(HWND list, int row, int column, const std::wstring& text) {
 
 }  // namespace
 
-void KeptItemsWindow::Refresh() {
-  // The selection survives a refresh where its entries are still there.
-  std::vector<std::string> selectedIds;
-  for (const keep::KeptItem& item : SelectedItems()) selectedIds.push_back(item.id);
+void KeptItemsWindow::ShowList(const std::vector<shell::KeptItemsRow>& rows,
+                               const std::vector<std::size_t>& selected, const std::string& total) {
   SendMessageW(list_, LVM_DELETEALLITEMS, 0, 0);
-  items_.clear();
-  if (store_ != nullptr) {
-    try {
-      items_ = store_->List();
-    } catch (const platform::PlatformError& e) {
-      Show(scan::EscapedText(e.what()), MB_OK | MB_ICONEXCLAMATION);
-    }
-  }
-  std::int64_t totalBytes = 0;
   int row = 0;
-  bool reselected = false;
-  for (const keep::KeptItem& item : items_) {
-    // An entry whose manifest cannot be read has no time.
-    std::wstring when =
-        item.keptTime > 0 ? Utf8ToWide(scan::DateTimeText(*clock_, item.keptTime)) : L"";
+  for (const shell::KeptItemsRow& shown : rows) {
+    std::wstring when = Utf8ToWide(shown.kept);
     LVITEMW line{};
     line.mask = LVIF_TEXT;
     line.iItem = row;
     line.pszText = when.data();
     SendMessageW(list_, LVM_INSERTITEMW, 0, reinterpret_cast<LPARAM>(&line));
-    SetCell(list_, row, 1, Shown(shell::KeptDriveText(item)));
-    SetCell(list_, row, 2, Shown(keep::KeptPathText(item)));
-    SetCell(list_, row, 3, Utf8ToWide(keep::KeptKindText(item.kind)));
-    SetCell(list_, row, kSizeColumn, Utf8ToWide(scan::SizeWithBytesText(Bytes(item.size))));
-    if (std::find(selectedIds.begin(), selectedIds.end(), item.id) != selectedIds.end()) {
-      LVITEMW state{};
-      state.stateMask = LVIS_SELECTED | LVIS_FOCUSED;
-      state.state = reselected ? LVIS_SELECTED : LVIS_SELECTED | LVIS_FOCUSED;
-      reselected = true;
-      SendMessageW(list_, LVM_SETITEMSTATE, static_cast<WPARAM>(row),
-                   reinterpret_cast<LPARAM>(&state));
-    }
-    totalBytes += item.size;
+    SetCell(list_, row, 1, Utf8ToWide(shown.drive));
+    SetCell(list_, row, kPathColumn, Utf8ToWide(shown.path));
+    SetCell(list_, row, 3, Utf8ToWide(shown.was));
+    SetCell(list_, row, kSizeColumn, Utf8ToWide(shown.size));
     ++row;
   }
-  // The first entry is ready for the buttons when no earlier choice is still there.
-  if (!reselected && !items_.empty()) {
+  for (const std::size_t index : selected) {
     LVITEMW state{};
     state.stateMask = LVIS_SELECTED | LVIS_FOCUSED;
-    state.state = LVIS_SELECTED | LVIS_FOCUSED;
-    SendMessageW(list_, LVM_SETITEMSTATE, 0, reinterpret_cast<LPARAM>(&state));
+    state.state = index == selected.front() ? LVIS_SELECTED | LVIS_FOCUSED : LVIS_SELECTED;
+    SendMessageW(list_, LVM_SETITEMSTATE, static_cast<WPARAM>(index),
+                 reinterpret_cast<LPARAM>(&state));
   }
   FitColumns();
-  SetWindowTextW(
-      total_,
-      Utf8ToWide(shell::KeptTotalText(items_.size(), scan::SizeText(Bytes(totalBytes)))).c_str());
+  SetWindowTextW(total_, Utf8ToWide(total).c_str());
   UpdateButtons();
 }
 
@@ -129,13 +89,12 @@ void KeptItemsWindow::FitPathColumn() {
                MAKELPARAM(std::max(room, Scaled(120)), 0));
 }
 
-std::vector<keep::KeptItem> KeptItemsWindow::SelectedItems() const {
-  std::vector<keep::KeptItem> chosen;
+std::vector<std::size_t> KeptItemsWindow::SelectedRows() const {
+  std::vector<std::size_t> chosen;
   LRESULT row = -1;
   while ((row = SendMessageW(list_, LVM_GETNEXTITEM, static_cast<WPARAM>(row), LVNI_SELECTED)) >=
          0) {
-    if (static_cast<std::size_t>(row) >= items_.size()) break;
-    chosen.push_back(items_[static_cast<std::size_t>(row)]);
+    chosen.push_back(static_cast<std::size_t>(row));
   }
   return chosen;
 }
@@ -147,14 +106,10 @@ void KeptItemsWindow::SelectAll() {
   SendMessageW(list_, LVM_SETITEMSTATE, static_cast<WPARAM>(-1), reinterpret_cast<LPARAM>(&state));
 }
 
-const keep::KeptItem* KeptItemsWindow::Selected() const {
-  const auto row = SendMessageW(list_, LVM_GETNEXTITEM, static_cast<WPARAM>(-1), LVNI_SELECTED);
-  if (row < 0 || static_cast<std::size_t>(row) >= items_.size()) return nullptr;
-  return &items_[static_cast<std::size_t>(row)];
-}
-
 void KeptItemsWindow::UpdateButtons() {
-  const bool any = Selected() != nullptr && store_ != nullptr;
+  const bool any =
+      SendMessageW(list_, LVM_GETNEXTITEM, static_cast<WPARAM>(-1), LVNI_SELECTED) >= 0 &&
+      flow_.Store() != nullptr;
   EnableWindow(restore_, any);
   EnableWindow(forget_, any);
 }

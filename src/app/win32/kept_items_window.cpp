@@ -53,18 +53,10 @@ KeptItemsWindow::~KeptItemsWindow() {
 
 void KeptItemsWindow::Open() {
   const bool reopened = !IsWindowVisible(window_);
-  Refresh();
   // Opened again, it shows the newest entry, whatever was chosen the time before.
-  if (reopened && !items_.empty()) {
-    LVITEMW state{};
-    state.stateMask = LVIS_SELECTED | LVIS_FOCUSED;
-    SendMessageW(list_, LVM_SETITEMSTATE, static_cast<WPARAM>(-1),
-                 reinterpret_cast<LPARAM>(&state));
-    state.state = LVIS_SELECTED | LVIS_FOCUSED;
-    SendMessageW(list_, LVM_SETITEMSTATE, 0, reinterpret_cast<LPARAM>(&state));
-    SendMessageW(list_, LVM_ENSUREVISIBLE, 0, FALSE);
-    UpdateButtons();
-  }
+  flow_.Refresh(reopened ? shell::KeptItemsFlow::Choice::kNewest
+                         : shell::KeptItemsFlow::Choice::kKeep);
+  if (reopened) SendMessageW(list_, LVM_ENSUREVISIBLE, 0, FALSE);
   if (!IsWindowVisible(window_)) Centre();
   if (IsIconic(window_)) {
     ShowWindow(window_, SW_RESTORE);

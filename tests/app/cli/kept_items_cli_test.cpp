@@ -44,6 +44,25 @@ class KeptItemsCliTest : public ::testing::Test {
     return dw::testing::RunCli(scratch.Path(), args, "", environment);
   }
 
+  // A fresh stick's autorun.inf kept as id 1 by a scan, recorded as of `kind`.
+  void KeepAutorunAs(const std::string& kind) {
+    std::filesystem::remove_all(root);
+    std::filesystem::remove_all(scratch / "data");
+    MakeFolder(root);
+    WriteFile(root + "/autorun.inf", "[autorun]\r\nopen=x.exe\r\n");
+    ASSERT_EQ(Run("--each --assume-yes '" + root + "'").status, 1);
+    // The kind a scan of a worm stick records, written into the manifest.
+    for (const auto& entry : std::filesystem::recursive_directory_iterator(scratch / "data")) {
+      if (entry.path().filename() != "manifest.json") continue;
+      std::string text = ReadFile(entry.path().string());
+      const std::string ruled = "\"kind\": \"ruled\"";
+      ASSERT_NE(text.find(ruled), std::string::npos) << text;
+      text.replace(text.find(ruled), ruled.size(), "\"kind\": \"" + kind + "\"");
+      std::filesystem::remove(entry.path());
+      WriteFile(entry.path().string(), text);
+    }
+  }
+
   dw::testing::ScratchFolder scratch;
   std::string root = scratch / "stick";
 };
@@ -127,22 +146,7 @@ TEST_F(KeptItemsCliTest, RestoringAWormsPartAsksFirst) {
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(std::string(c.kind) + " answered '" + c.input + "'");
-    std::filesystem::remove_all(root);
-    std::filesystem::remove_all(scratch / "data");
-    MakeFolder(root);
-    WriteFile(root + "/autorun.inf", "[autorun]\r\nopen=x.exe\r\n");
-    ASSERT_EQ(Run("--each --assume-yes '" + root + "'").status, 1);
-    // The kind a scan of a worm stick records, written into the manifest.
-    for (const auto& entry : std::filesystem::recursive_directory_iterator(scratch / "data")) {
-      if (entry.path().filename() != "manifest.json") continue;
-      std::string text = ReadFile(entry.path().string());
-      const std::string ruled = "\"kind\": \"ruled\"";
-      ASSERT_NE(text.find(ruled), std::string::npos) << text;
-      const std::string kind = std::string(c.kind).substr(0, std::string(c.kind).find(' '));
-      text.replace(text.find(ruled), ruled.size(), "\"kind\": \"" + kind + "\"");
-      std::filesystem::remove(entry.path());
-      WriteFile(entry.path().string(), text);
-    }
+    KeepAutorunAs(std::string(c.kind).substr(0, std::string(c.kind).find(' ')));
     const std::string options = std::string(c.kind).find(' ') == std::string::npos
                                     ? ""
                                     : std::string(c.kind).substr(std::string(c.kind).find(' '));
@@ -161,6 +165,19 @@ TEST_F(KeptItemsCliTest, RestoringAWormsPartAsksFirst) {
     }
     EXPECT_EQ(Run("--kept").out.find("No items are kept."), std::string::npos);
   }
+}
+
+// With its stick gone, a worm's part is refused before its question is asked: no answer could
+// put it back there.
+TEST_F(KeptItemsCliTest, AGoneSticksWormPartIsRefusedBeforeItsQuestion) {
+  KeepAutorunAs("wormShortcut");
+  std::filesystem::rename(root, scratch / "elsewhere");
+  const Outcome restore = dw::testing::RunCli(scratch.Path(), "--restore 1", "y\n");
+  EXPECT_EQ(restore.status, 2);
+  EXPECT_EQ(restore.err, "drivewarden-scan: " + root +
+                             "/autorun.inf cannot go back to its place: the drive " + root +
+                             " is not present. Give a folder with --to FOLDER.\n");
+  EXPECT_THAT(restore.out, ::testing::Not(HasSubstr("Restore it anyway?")));
 }
 
 TEST_F(KeptItemsCliTest, NewestFirstAndTheHigherIdFirstWithinOneSecond) {
