@@ -472,6 +472,29 @@ std::size_t GroupEnd(std::string_view text, std::size_t pos) {
   return text.size();
 }
 
+// Where a loop's command starting at `at` ends: a group, or a statement, or an "if" with its
+// own command and any "else" part, groups and all, walked without recursion.
+std::size_t LoopCommandEnd(std::string_view text, std::size_t at, int depth) {
+  for (;;) {
+    while (at < text.size() && IsBlank(text[at])) ++at;
+    std::size_t end = 0;
+    if (at < text.size() && text[at] == '(') {
+      end = GroupEnd(text, at);
+    } else {
+      const std::optional<Word> word = CmdWord(text, at, 0);
+      if (word && ProgramName(word->text) == "if") {
+        at = AfterCondition(text, word->end);
+        continue;
+      }
+      end = FindStatementEnd(text, at, depth).end;
+    }
+    std::size_t next = end;
+    const std::optional<Word> word = CmdWord(text, next, 0);
+    if (!word || Lower(word->text) != "else") return end;
+    at = word->end;
+  }
+}
+
 constexpr std::size_t kLoopRead = static_cast<std::size_t>(-1);
 
 // "for %i in (set) do command": where the command begins, or kLoopRead when the loop was read
@@ -521,7 +544,7 @@ std::optional<std::size_t> ReadFor(Reader& reader, CmdState& state, std::size_t 
   }
   const std::size_t end = inner < text.size() && text[inner] == '('
                               ? GroupEnd(text, inner)
-                              : FindStatementEnd(text, begin, state.depth).end;
+                              : LoopCommandEnd(text, inner, state.depth);
   const std::string_view command = text.substr(begin, end - begin);
   if (!reader.SpendOnLoops(command.size()) || command.find(variable) == std::string_view::npos ||
       !reader.SpendOnLoops(items.size() * command.size())) {

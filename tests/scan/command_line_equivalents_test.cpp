@@ -1,7 +1,9 @@
 // Random command lines that all run the same file, each a different composition of the ways
 // programs are told to run one (quoting, carets, variables, nesting, titles, switches, chains,
 // the programs that run a file given to them), and the same files handed over to be opened.
-// DW_COMMAND_LINE_SEED=n replays a run; a failure prints its seed.
+// Each run reads the lines of one seed: a fixed one, so that every run of the suite reads the
+// same lines, unless DW_COMMAND_LINE_SEED=n replays another or =random draws a new one; a
+// failure prints its seed.
 #include <gtest/gtest.h>
 
 #include <cstdlib>
@@ -239,10 +241,10 @@ class Composer {
 };
 
 unsigned Seed() {
-  if (const char* given = std::getenv("DW_COMMAND_LINE_SEED")) {
-    return static_cast<unsigned>(std::strtoul(given, nullptr, 10));
-  }
-  return std::random_device{}();
+  const char* given = std::getenv("DW_COMMAND_LINE_SEED");
+  if (given == nullptr) return 20270104;
+  if (std::string_view(given) == "random") return std::random_device{}();
+  return static_cast<unsigned>(std::strtoul(given, nullptr, 10));
 }
 
 std::string Shown(const std::vector<Launch>& launches) {

@@ -86,6 +86,10 @@ TEST(CommandLineLaunches, ReadsCmdsGrammar) {
        "/c for %a in (x.vbs \"y z.js\") do (start %a & wscript %a) & exit",
        {{"x.vbs", kStart}, {"x.vbs", kRun}, {"y z.js", kStart}, {"y z.js", kRun}}},
       {"cmd", "/c for %a in (*.vbs) do start %a", {{"%a", kStart}}},
+      // A loop's command that is an "if" with groups holds its "&" and its "else" part.
+      {"cmd",
+       "/c for %i in (1) do for %i in (1) do if exist a (start x.js&exit) else (start y.js)",
+       {{"x.js", kStart}, {"y.js", kStart}}},
       {"cmd", "/c ((start a.vbs) & (start b.vbs))", {{"a.vbs", kStart}, {"b.vbs", kStart}}},
       {"cmd", "/c @echo off & rem start x.vbs", {}},
       // set, %var% (expanded when a cmd reads its line) and delayed !var!.
