@@ -6,7 +6,7 @@
 #include <functional>
 #include <string>
 
-#include "scan/command_line_launches.h"
+#include "scan/readers/command_line_launches.h"
 
 namespace {
 

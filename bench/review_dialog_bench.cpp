@@ -13,7 +13,7 @@
 #include <string>
 
 #include "app/qt/review_dialog.h"
-#include "scan/review_texts.h"
+#include "scan/texts/review_texts.h"
 
 namespace {
 

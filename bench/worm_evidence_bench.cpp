@@ -7,7 +7,7 @@
 #include <string>
 #include <vector>
 
-#include "scan/worm_evidence.h"
+#include "scan/rules/worm_evidence.h"
 
 namespace {
 

@@ -4,7 +4,7 @@
 #include <set>
 
 #include "platform/platform_error.h"
-#include "scan/escaped_text.h"
+#include "scan/texts/escaped_text.h"
 
 namespace dw::computer {
 

@@ -3,8 +3,8 @@
 #include "computer/task_definition.h"
 
 #include "platform/registry.h"
-#include "scan/command_line_launches.h"
-#include "scan/shortcut_reader.h"
+#include "scan/readers/command_line_launches.h"
+#include "scan/readers/shortcut_reader.h"
 
 namespace dw::computer {
 

@@ -2,7 +2,7 @@
 
 #include <map>
 
-#include "scan/command_line_launches.h"
+#include "scan/readers/command_line_launches.h"
 
 namespace dw::computer {
 

@@ -5,7 +5,7 @@
 #include "drives/settings_keys.h"
 #include "drives/unit_mask.h"
 #include "scan/failure_report.h"
-#include "scan/product.h"
+#include "scan/texts/product.h"
 
 namespace dw::drives {
 

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "scan/product.h"
+#include "scan/texts/product.h"
 
 namespace dw::drives {
 

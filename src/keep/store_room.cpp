@@ -4,7 +4,7 @@
 #include <string>
 
 #include "platform/platform_error.h"
-#include "scan/size_text.h"
+#include "scan/texts/size_text.h"
 
 namespace dw::keep {
 

@@ -6,10 +6,10 @@
 #include <vector>
 
 #include "platform/platform_error.h"
-#include "scan/escaped_text.h"
 #include "scan/file_queries.h"
 #include "scan/paths.h"
 #include "scan/scan_history.h"
+#include "scan/texts/escaped_text.h"
 
 namespace dw::scan {
 

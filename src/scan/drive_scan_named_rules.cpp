@@ -7,9 +7,9 @@
 #include <vector>
 
 #include "platform/platform_error.h"
-#include "scan/escaped_text.h"
-#include "scan/older_rule_ticks.h"
-#include "scan/script_text.h"
+#include "scan/readers/script_text.h"
+#include "scan/rules/older_rule_ticks.h"
+#include "scan/texts/escaped_text.h"
 
 namespace dw::scan {
 

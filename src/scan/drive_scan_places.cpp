@@ -4,9 +4,9 @@
 #include <string>
 #include <vector>
 
-#include "scan/escaped_text.h"
 #include "scan/paths.h"
-#include "scan/threat_details.h"
+#include "scan/texts/escaped_text.h"
+#include "scan/texts/threat_details.h"
 
 namespace dw::scan {
 

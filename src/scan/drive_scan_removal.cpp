@@ -1,5 +1,5 @@
 #include "scan/drive_scan_run.h"
-#include "scan/finding_kinds.h"
+#include "scan/rules/finding_kinds.h"
 
 #include <exception>
 #include <functional>
@@ -8,8 +8,8 @@
 #include <vector>
 
 #include "platform/attributes.h"
-#include "scan/escaped_text.h"
 #include "scan/paths.h"
+#include "scan/texts/escaped_text.h"
 
 namespace dw::scan {
 

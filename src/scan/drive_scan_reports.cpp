@@ -8,7 +8,7 @@
 #include <utility>
 #include <vector>
 
-#include "scan/finding_kinds.h"
+#include "scan/rules/finding_kinds.h"
 
 namespace dw::scan {
 

@@ -10,9 +10,9 @@
 
 #include "platform/attributes.h"
 #include "platform/platform_error.h"
-#include "scan/escaped_text.h"
 #include "scan/review_plan.h"
-#include "scan/size_text.h"
+#include "scan/texts/escaped_text.h"
+#include "scan/texts/size_text.h"
 
 namespace dw::scan {
 

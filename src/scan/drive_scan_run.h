@@ -18,17 +18,17 @@
 #include "platform/long_work.h"
 #include "platform/opened_root.h"
 #include "platform/scan_observer.h"
-#include "scan/date_text.h"
 #include "scan/drive_scan.h"
 #include "scan/failure_report.h"
 #include "scan/keep_before_removal.h"
-#include "scan/owners_file_guard.h"
-#include "scan/root_survey.h"
+#include "scan/readers/shortcut_reader.h"
+#include "scan/rules/owners_file_guard.h"
+#include "scan/rules/root_survey.h"
+#include "scan/rules/threat_rules.h"
+#include "scan/rules/worm_evidence.h"
 #include "scan/scan_history.h"
 #include "scan/scan_services.h"
-#include "scan/shortcut_reader.h"
-#include "scan/threat_rules.h"
-#include "scan/worm_evidence.h"
+#include "scan/texts/date_text.h"
 
 namespace dw::scan {
 

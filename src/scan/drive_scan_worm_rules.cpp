@@ -12,9 +12,9 @@
 
 #include "platform/attributes.h"
 #include "platform/platform_error.h"
-#include "scan/script_text.h"
-#include "scan/shortcut_reader.h"
-#include "scan/worm_questions.h"
+#include "scan/readers/script_text.h"
+#include "scan/readers/shortcut_reader.h"
+#include "scan/texts/worm_questions.h"
 
 namespace dw::scan {
 

@@ -1,7 +1,7 @@
 #include "scan/failure_report.h"
 
 #include "dw/build_config.h"
-#include "scan/escaped_text.h"
+#include "scan/texts/escaped_text.h"
 
 namespace dw::scan {
 

@@ -3,11 +3,11 @@
 #include <algorithm>
 #include <numeric>
 
-#include "scan/blank_names.h"
-#include "scan/escaped_text.h"
-#include "scan/finding_kinds.h"
-#include "scan/name_order.h"
-#include "scan/review_texts.h"
+#include "scan/readers/blank_names.h"
+#include "scan/rules/finding_kinds.h"
+#include "scan/texts/escaped_text.h"
+#include "scan/texts/name_order.h"
+#include "scan/texts/review_texts.h"
 
 namespace dw::scan {
 

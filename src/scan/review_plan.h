@@ -6,7 +6,7 @@
 #include <vector>
 
 #include "platform/worm_review.h"
-#include "scan/worm_evidence.h"
+#include "scan/rules/worm_evidence.h"
 
 namespace dw::scan {
 

@@ -4,9 +4,9 @@
 #include <cstdint>
 
 #include "platform/platform_error.h"
-#include "scan/date_text.h"
-#include "scan/escaped_text.h"
-#include "scan/size_text.h"
+#include "scan/texts/date_text.h"
+#include "scan/texts/escaped_text.h"
+#include "scan/texts/size_text.h"
 #include "shell/kept_items_texts.h"
 
 namespace dw::shell {

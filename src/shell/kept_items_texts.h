@@ -6,7 +6,7 @@
 #include <vector>
 
 #include "keep/kept_items.h"
-#include "scan/escaped_text.h"
+#include "scan/texts/escaped_text.h"
 
 namespace dw::shell {
 

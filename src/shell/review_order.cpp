@@ -6,7 +6,7 @@
 #include <string>
 #include <tuple>
 
-#include "scan/name_order.h"
+#include "scan/texts/name_order.h"
 
 namespace dw::shell {
 

@@ -2,7 +2,7 @@
 
 #include <cstdio>
 
-#include "scan/utc_text.h"
+#include "scan/texts/utc_text.h"
 
 namespace dw::fakes {
 

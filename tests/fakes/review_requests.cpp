@@ -2,7 +2,7 @@
 
 #include <string>
 
-#include "scan/review_texts.h"
+#include "scan/texts/review_texts.h"
 
 namespace dw::fakes {
 

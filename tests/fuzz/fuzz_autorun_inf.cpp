@@ -6,7 +6,7 @@
 #include <string_view>
 
 #include "fuzz_check.h"
-#include "scan/autorun_inf.h"
+#include "scan/readers/autorun_inf.h"
 
 namespace {
 

@@ -6,7 +6,7 @@
 #include <string>
 
 #include "fuzz_check.h"
-#include "scan/command_line_launches.h"
+#include "scan/readers/command_line_launches.h"
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
   static const char* const kPrograms[] = {

@@ -9,7 +9,7 @@
 
 #include "fuzz_check.h"
 #include "platform/linux/dos_attributes_samba.h"
-#include "scan/threat_details.h"
+#include "scan/texts/threat_details.h"
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
   using namespace dw::platform::linux_backend;

@@ -11,8 +11,8 @@
 
 #include "fakes/shortcut_writer.h"
 #include "fuzz_check.h"
-#include "scan/shortcut_reader.h"
-#include "scan/windows_text.h"
+#include "scan/readers/shortcut_reader.h"
+#include "scan/readers/windows_text.h"
 
 namespace {
 

@@ -1,4 +1,4 @@
-#include "scan/blank_names.h"
+#include "scan/readers/blank_names.h"
 
 #include <gtest/gtest.h>
 

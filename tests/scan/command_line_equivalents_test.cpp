@@ -10,8 +10,8 @@
 #include <random>
 #include <string>
 
-#include "scan/command_line_launches.h"
-#include "scan/name_folding.h"
+#include "scan/readers/command_line_launches.h"
+#include "scan/readers/name_folding.h"
 
 namespace dw::scan {
 namespace {

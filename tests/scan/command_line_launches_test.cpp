@@ -1,4 +1,4 @@
-#include "scan/command_line_launches.h"
+#include "scan/readers/command_line_launches.h"
 
 #include <gtest/gtest.h>
 

@@ -1,4 +1,4 @@
-#include "scan/command_line_names.h"
+#include "scan/readers/command_line_names.h"
 
 #include <gtest/gtest.h>
 

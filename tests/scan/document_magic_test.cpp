@@ -1,4 +1,4 @@
-#include "scan/document_magic.h"
+#include "scan/readers/document_magic.h"
 
 #include <gtest/gtest.h>
 

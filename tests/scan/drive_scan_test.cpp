@@ -1,5 +1,5 @@
 #include "scan/drive_scan.h"
-#include "scan/threat_rules.h"
+#include "scan/rules/threat_rules.h"
 
 #include <gtest/gtest.h>
 

@@ -1,4 +1,4 @@
-#include "scan/name_folding.h"
+#include "scan/readers/name_folding.h"
 
 #include <gtest/gtest.h>
 

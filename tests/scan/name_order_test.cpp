@@ -1,4 +1,4 @@
-#include "scan/name_order.h"
+#include "scan/texts/name_order.h"
 
 #include <gtest/gtest.h>
 

@@ -1,5 +1,5 @@
 // The tick an older rule's row starts with, from what the entry holds.
-#include "scan/older_rule_ticks.h"
+#include "scan/rules/older_rule_ticks.h"
 
 #include <gtest/gtest.h>
 

@@ -6,8 +6,8 @@
 #include <string>
 #include <vector>
 
-#include "scan/owners_file_guard.h"
-#include "scan/worm_evidence.h"
+#include "scan/rules/owners_file_guard.h"
+#include "scan/rules/worm_evidence.h"
 #include "worm_stick_survey.h"
 
 namespace dw::scan {

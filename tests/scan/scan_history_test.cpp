@@ -6,8 +6,8 @@
 #include "fakes/fixed_clock.h"
 #include "fakes/memory_file_system.h"
 #include "fakes/recording_dialogs.h"
-#include "scan/date_text.h"
 #include "scan/scan_log_append_cases.h"
+#include "scan/texts/date_text.h"
 
 namespace dw::scan {
 namespace {

@@ -1,4 +1,4 @@
-#include "scan/shortcut_reader.h"
+#include "scan/readers/shortcut_reader.h"
 
 #include <gtest/gtest.h>
 

@@ -1,11 +1,11 @@
-#include "scan/threat_details.h"
+#include "scan/texts/threat_details.h"
 
 #include <gtest/gtest.h>
 
 #include "fakes/fixed_clock.h"
 #include "fakes/memory_file_system.h"
-#include "scan/autorun_inf.h"
-#include "scan/size_text.h"
+#include "scan/readers/autorun_inf.h"
+#include "scan/texts/size_text.h"
 
 namespace dw::scan {
 namespace {

@@ -1,4 +1,4 @@
-#include "scan/windows_text.h"
+#include "scan/readers/windows_text.h"
 
 #include <gtest/gtest.h>
 

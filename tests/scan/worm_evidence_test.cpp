@@ -1,13 +1,13 @@
-#include "scan/worm_evidence.h"
+#include "scan/rules/worm_evidence.h"
 
 #include <gtest/gtest.h>
 
 #include <map>
 #include <set>
 
-#include "scan/name_folding.h"
-#include "scan/shortcut_details.h"
-#include "scan/worm_questions.h"
+#include "scan/readers/name_folding.h"
+#include "scan/readers/shortcut_details.h"
+#include "scan/texts/worm_questions.h"
 #include "worm_stick_survey.h"
 
 namespace dw::scan {

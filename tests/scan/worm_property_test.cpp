@@ -13,10 +13,10 @@
 #include <string>
 #include <vector>
 
-#include "scan/blank_names.h"
-#include "scan/system_made_names.h"
-#include "scan/threat_rules.h"
-#include "scan/worm_evidence.h"
+#include "scan/readers/blank_names.h"
+#include "scan/readers/system_made_names.h"
+#include "scan/rules/threat_rules.h"
+#include "scan/rules/worm_evidence.h"
 #include "worm_stick_survey.h"
 
 namespace dw::scan {

@@ -17,7 +17,7 @@
 #include "platform/worm_review.h"
 #include "scan/drive_scan.h"
 #include "scan/failure_report.h"
-#include "scan/review_texts.h"
+#include "scan/texts/review_texts.h"
 
 namespace dw::scan {
 namespace {

@@ -15,7 +15,7 @@
 #include "fakes/shortcut_writer.h"
 #include "scan/drive_scan.h"
 #include "scan/keep_before_removal.h"
-#include "scan/worm_questions.h"
+#include "scan/texts/worm_questions.h"
 
 namespace dw::scan {
 namespace {

@@ -9,9 +9,9 @@
 #include <string_view>
 #include <vector>
 
-#include "scan/name_folding.h"
-#include "scan/root_survey.h"
-#include "scan/worm_evidence.h"
+#include "scan/readers/name_folding.h"
+#include "scan/rules/root_survey.h"
+#include "scan/rules/worm_evidence.h"
 
 namespace dw::scan::testing_stick {
 

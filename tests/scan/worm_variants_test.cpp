@@ -2,7 +2,7 @@
 // owner's files are never taken for the worm's, and the worm's variants are all found.
 #include <gtest/gtest.h>
 
-#include "scan/worm_evidence.h"
+#include "scan/rules/worm_evidence.h"
 #include "worm_stick_survey.h"
 
 namespace dw::scan {

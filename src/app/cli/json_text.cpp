@@ -2,7 +2,7 @@
 
 #include <algorithm>
 
-#include "scan/utf8_decode.h"
+#include "scan/readers/utf8_decode.h"
 
 namespace dw::app::cli {
 

@@ -5,8 +5,8 @@
 #include <exception>
 
 #include "app/cli/terminal_text.h"
-#include "scan/date_text.h"
-#include "scan/size_text.h"
+#include "scan/texts/date_text.h"
+#include "scan/texts/size_text.h"
 
 namespace dw::app::cli {
 

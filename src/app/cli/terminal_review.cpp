@@ -1,7 +1,7 @@
 #include "app/cli/terminal_review.h"
 
 #include "app/cli/terminal_text.h"
-#include "scan/review_texts.h"
+#include "scan/texts/review_texts.h"
 
 namespace dw::app::cli {
 

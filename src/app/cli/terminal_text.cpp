@@ -1,6 +1,6 @@
 #include "app/cli/terminal_text.h"
 
-#include "scan/escaped_text.h"
+#include "scan/texts/escaped_text.h"
 
 namespace dw::app::cli {
 

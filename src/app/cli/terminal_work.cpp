@@ -4,7 +4,7 @@
 #include <exception>
 
 #include "app/cli/terminal_text.h"
-#include "scan/progress_text.h"
+#include "scan/texts/progress_text.h"
 
 namespace dw::app::cli {
 

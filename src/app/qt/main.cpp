@@ -22,7 +22,7 @@
 #include "platform/linux/scan_log_location.h"
 #include "platform/linux/user_folders.h"
 #include "platform/linux/xdg_autostart_registry.h"
-#include "scan/product.h"
+#include "scan/texts/product.h"
 
 int main(int argc, char** argv) {
   namespace linux_backend = dw::platform::linux_backend;

@@ -4,7 +4,7 @@
 #include <QHBoxLayout>
 #include <QVBoxLayout>
 
-#include "scan/progress_text.h"
+#include "scan/texts/progress_text.h"
 
 namespace dw::app::qt {
 

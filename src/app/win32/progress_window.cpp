@@ -4,7 +4,7 @@
 
 #include "platform/windows/text_encoding.h"
 #include "platform/windows/win32_error.h"
-#include "scan/progress_text.h"
+#include "scan/texts/progress_text.h"
 
 namespace dw::app::win32 {
 

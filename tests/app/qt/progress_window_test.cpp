@@ -24,7 +24,7 @@
 #include "keep/kept_store.h"
 #include "platform/linux/linux_host_files.h"
 #include "platform/linux/linux_sha256.h"
-#include "scan/size_text.h"
+#include "scan/texts/size_text.h"
 
 namespace dw::app::qt {
 namespace {

@@ -19,7 +19,7 @@
 #include "platform/windows/tray/notify_icon_tray.h"
 #include "platform/windows/windows_host_files.h"
 #include "platform/windows/windows_sha256.h"
-#include "scan/size_text.h"
+#include "scan/texts/size_text.h"
 #include "screen_capture.h"
 #include "shell/form1.h"
 #include "shell/form1_fakes.h"

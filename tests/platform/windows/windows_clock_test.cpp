@@ -5,7 +5,7 @@
 
 #include "platform/windows/application_paths.h"
 #include "platform/windows/text_encoding.h"
-#include "scan/date_text.h"
+#include "scan/texts/date_text.h"
 
 namespace dw::platform::windows {
 namespace {
