@@ -3,9 +3,7 @@
 #include <benchmark/benchmark.h>
 #include <dirent.h>
 #include <fcntl.h>
-#include <sys/resource.h>
 #include <sys/stat.h>
-#include <sys/wait.h>
 #include <sys/xattr.h>
 #include <unistd.h>
 
@@ -136,15 +134,24 @@ class LeaveAllReview : public platform::WormReview {
   std::size_t rows = 0;
 };
 
-void BM_ScanAnsweringNo(benchmark::State& state) {
-  const std::string root = RootOf(static_cast<int>(state.range(0)));
+// A scan on the local disk that answers No to every question and shows nothing; a review, when
+// given, is left as it is.
+struct QuietScan {
+  explicit QuietScan(platform::WormReview* review = nullptr) { services.review = review; }
+  void Run(const std::string& root) { scan::StartScanning(services, caption, history, root); }
+
   platform::linux_backend::LinuxFileSystem fs;
   NoDialogs dialogs;
   StillClock clock;
   NullCaption caption;
   NullHistory history;
-  const scan::ScanServices services{fs, dialogs, clock, "/dev/null"};
-  for (auto _ : state) scan::StartScanning(services, caption, history, root);
+  scan::ScanServices services{fs, dialogs, clock, "/dev/null"};
+};
+
+void BM_ScanAnsweringNo(benchmark::State& state) {
+  const std::string root = RootOf(static_cast<int>(state.range(0)));
+  QuietScan scan;
+  for (auto _ : state) scan.Run(root);
   state.SetItemsProcessed(state.iterations() * state.range(0));
 }
 
@@ -152,26 +159,16 @@ void BM_ScanAnsweringNo(benchmark::State& state) {
 // shortcut and the script are asked about.
 void BM_WormScanAnsweringNo(benchmark::State& state) {
   const std::string root = WormRootOf(static_cast<int>(state.range(0)));
-  platform::linux_backend::LinuxFileSystem fs;
-  NoDialogs dialogs;
-  StillClock clock;
-  NullCaption caption;
-  NullHistory history;
-  const scan::ScanServices services{fs, dialogs, clock, "/dev/null"};
-  for (auto _ : state) scan::StartScanning(services, caption, history, root);
+  QuietScan scan;
+  for (auto _ : state) scan.Run(root);
   state.SetItemsProcessed(state.iterations() * state.range(0));
 }
 
 // Marked files asked about one by one, each answered No.
 void BM_MarkedScanOneByOne(benchmark::State& state) {
   const std::string root = MarkedRootOf(static_cast<int>(state.range(0)));
-  platform::linux_backend::LinuxFileSystem fs;
-  NoDialogs dialogs;
-  StillClock clock;
-  NullCaption caption;
-  NullHistory history;
-  const scan::ScanServices services{fs, dialogs, clock, "/dev/null"};
-  for (auto _ : state) scan::StartScanning(services, caption, history, root);
+  QuietScan scan;
+  for (auto _ : state) scan.Run(root);
   state.SetItemsProcessed(state.iterations() * state.range(0));
 }
 
@@ -179,15 +176,9 @@ void BM_MarkedScanOneByOne(benchmark::State& state) {
 // owner's-file guard, and left as they are.
 void BM_MarkedScanReviewed(benchmark::State& state) {
   const std::string root = MarkedRootOf(static_cast<int>(state.range(0)));
-  platform::linux_backend::LinuxFileSystem fs;
-  NoDialogs dialogs;
-  StillClock clock;
-  NullCaption caption;
-  NullHistory history;
   LeaveAllReview review;
-  scan::ScanServices services{fs, dialogs, clock, "/dev/null"};
-  services.review = &review;
-  for (auto _ : state) scan::StartScanning(services, caption, history, root);
+  QuietScan scan(&review);
+  for (auto _ : state) scan.Run(root);
   if (review.rows != static_cast<std::size_t>(state.range(0))) state.SkipWithError("rows missing");
   state.SetItemsProcessed(state.iterations() * state.range(0));
 }
@@ -316,16 +307,24 @@ class RatioReporter : public benchmark::ConsoleReporter {
 
 }  // namespace
 
+// The peak resident size of this process so far, in KiB: its own memory's high-water mark, which
+// a fresh program starts anew.
+long PeakKiB() {
+  FILE* status = std::fopen("/proc/self/status", "r");
+  if (status == nullptr) return -1;
+  char line[256];
+  long kib = -1;
+  while (std::fgets(line, sizeof line, status) != nullptr) {
+    if (std::sscanf(line, "VmHWM: %ld kB", &kib) == 1) break;
+  }
+  std::fclose(status);
+  return kib;
+}
+
 // One scan of a worm root in a fresh process, for its peak memory; a root of 0 scans nothing.
 int ScanOnce(int count) {
-  if (count == 0) return 0;
-  platform::linux_backend::LinuxFileSystem fs;
-  NoDialogs dialogs;
-  StillClock clock;
-  NullCaption caption;
-  NullHistory history;
-  const scan::ScanServices services{fs, dialogs, clock, "/dev/null"};
-  scan::StartScanning(services, caption, history, WormRootOf(count));
+  if (count > 0) QuietScan().Run(WormRootOf(count));
+  std::printf("%ld\n", PeakKiB());
   return 0;
 }
 
@@ -333,20 +332,19 @@ int ScanOnce(int count) {
 // copy of this program that scans once, less that of one that does nothing.
 void PrintMemoryPerEntry(int count) {
   WormRootOf(count);
-  const auto peakKiB = [&](bool scan) {
-    const pid_t child = ::fork();
-    if (child == 0) {
-      const std::string arg = "--scan-once=" + std::to_string(scan ? count : 0);
-      ::execl("/proc/self/exe", "scan_bench", arg.c_str(), static_cast<char*>(nullptr));
-      ::_exit(127);
+  const auto peakOf = [](int scanned) {
+    const std::string command = "'" + std::filesystem::read_symlink("/proc/self/exe").string() +
+                                "' --scan-once=" + std::to_string(scanned);
+    FILE* child = ::popen(command.c_str(), "r");
+    long kib = -1;
+    if (child != nullptr) {
+      if (std::fscanf(child, "%ld", &kib) != 1) kib = -1;
+      ::pclose(child);
     }
-    int status = 0;
-    struct rusage usage {};
-    ::wait4(child, &status, 0, &usage);
-    return static_cast<double>(usage.ru_maxrss);
+    return static_cast<double>(kib);
   };
-  const double idle = peakKiB(false);
-  const double scanned = peakKiB(true);
+  const double idle = peakOf(0);
+  const double scanned = peakOf(count);
   std::printf("%d entries of a worm root: %.0f KiB at the peak of a scan, %.3f KiB per entry\n",
               count, scanned - idle, (scanned - idle) / count);
 }

@@ -2,51 +2,11 @@
 
 #include <cstdint>
 
+#include "scan/readers/windows_text.h"
+
 namespace dw::computer {
 
 namespace {
-
-void AppendUtf8(std::string& out, std::uint32_t c) {
-  if (c < 0x80) {
-    out += static_cast<char>(c);
-  } else if (c < 0x800) {
-    out += static_cast<char>(0xC0 | (c >> 6));
-    out += static_cast<char>(0x80 | (c & 0x3F));
-  } else if (c < 0x10000) {
-    out += static_cast<char>(0xE0 | (c >> 12));
-    out += static_cast<char>(0x80 | ((c >> 6) & 0x3F));
-    out += static_cast<char>(0x80 | (c & 0x3F));
-  } else {
-    out += static_cast<char>(0xF0 | (c >> 18));
-    out += static_cast<char>(0x80 | ((c >> 12) & 0x3F));
-    out += static_cast<char>(0x80 | ((c >> 6) & 0x3F));
-    out += static_cast<char>(0x80 | (c & 0x3F));
-  }
-}
-
-// UTF-16 little-endian to UTF-8; a lone surrogate becomes U+FFFD.
-std::string FromUtf16(std::string_view bytes) {
-  std::string out;
-  for (std::size_t i = 0; i + 1 < bytes.size(); i += 2) {
-    std::uint32_t c = static_cast<unsigned char>(bytes[i]) |
-                      (static_cast<std::uint32_t>(static_cast<unsigned char>(bytes[i + 1])) << 8);
-    if (c >= 0xD800 && c < 0xDC00 && i + 3 < bytes.size()) {
-      const std::uint32_t low =
-          static_cast<unsigned char>(bytes[i + 2]) |
-          (static_cast<std::uint32_t>(static_cast<unsigned char>(bytes[i + 3])) << 8);
-      if (low >= 0xDC00 && low < 0xE000) {
-        c = 0x10000 + ((c - 0xD800) << 10) + (low - 0xDC00);
-        i += 2;
-      } else {
-        c = 0xFFFD;
-      }
-    } else if (c >= 0xD800 && c < 0xE000) {
-      c = 0xFFFD;
-    }
-    AppendUtf8(out, c);
-  }
-  return out;
-}
 
 std::string Decoded(std::string_view text) {
   static constexpr struct {
@@ -81,7 +41,7 @@ std::string Decoded(std::string_view text) {
             c = c * (hex ? 16 : 10) + static_cast<std::uint32_t>(v);
           }
           if (ok && c < 0x110000) {
-            AppendUtf8(out, c);
+            scan::AppendUtf8(out, c);
             i = end + 1;
             replaced = true;
           }
@@ -124,9 +84,9 @@ std::string ElementText(std::string_view block, std::string_view tag) {
 std::vector<TaskAction> ReadTaskActions(std::string_view bytes) {
   std::string text;
   if (bytes.starts_with("\xFF\xFE")) {
-    text = FromUtf16(bytes.substr(2));
+    text = scan::Utf16LeToUtf8(bytes.substr(2));
   } else if (bytes.size() >= 2 && bytes[0] == '<' && bytes[1] == '\0') {
-    text = FromUtf16(bytes);
+    text = scan::Utf16LeToUtf8(bytes);
   } else {
     if (bytes.starts_with("\xEF\xBB\xBF")) bytes.remove_prefix(3);
     text = std::string(bytes);
