@@ -20,7 +20,7 @@ run() { (cd "$work/app" && store_batch "$work/localappdata" "$@" &&
 out() { tr -d '\r' <"$work/out"; }
 err() { tr -d '\r' <"$work/err"; }
 winvar() { wine cmd /c echo "%$1%" 2>/dev/null | tr -d '\r'; }
-unix() { winepath -u "$1" 2>/dev/null | tr -d '\r'; }
+unix() { unix_path "$1"; }
 
 # A stick the worm left, its program being the fixture's own bytes; the scan removes it.
 run computer_fixture.exe stick W: || fail "cannot plant the stick: $(err)"

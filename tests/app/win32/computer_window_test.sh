@@ -12,7 +12,7 @@ mkdir -p "$work/app"
 cp "$exe" "$work/app/drivewarden.exe" || fail "cannot copy $exe"
 start_xvfb
 run_probe() { timeout 120 wine "$probe" "$@" | tr -d '\r'; }
-unix() { winepath -u "$1" 2>/dev/null | tr -d '\r'; }
+unix() { unix_path "$1"; }
 
 appdata=$(wine cmd /c echo "%APPDATA%" 2>/dev/null | tr -d '\r')
 script="$appdata\\sys\\loop.vbs"

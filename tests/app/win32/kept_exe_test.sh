@@ -45,7 +45,7 @@ scan --restore 1
 scan --restore 1
 [ $? -eq 2 ] || fail "a taken name must give exit status 2"
 err | grep -q -- "--to FOLDER" || fail "no hint at --to: $(err)"
-scan --restore 2 --to "$(winepath -w "$work/rescued" | tr -d '\r')"
+scan --restore 2 --to "$(windows_path "$work/rescued")"
 [ $? -eq 0 ] || fail "--restore 2 --to: $(err)"
 printf '[autorun]\r\nopen=worm.exe\r\n' >"$work/expected.inf"
 cmp -s "$work/expected.inf" "$work/rescued/autorun.inf" || fail "autorun.inf not restored into the folder"

@@ -22,7 +22,8 @@ trayer --edge top --align right --widthtype request --height 32 --SetDockType tr
   --SetPartialStrut true --transparent false --expand false >/dev/null 2>&1 &
 TRAY_PID=$!
 trap 'st=$?; kill $WM_PID $TRAY_PID 2>/dev/null; sh -c "exit $st"; end_session' EXIT INT TERM
-for _ in $(seq 50); do xprop -root _NET_WORKAREA 2>/dev/null | grep -q ", 32," && break; sleep 0.1; done
+# A loaded machine starts the window manager and the tray slowly: wait for the tray's room.
+for _ in $(seq 300); do xprop -root _NET_WORKAREA 2>/dev/null | grep -q ", 32," && break; sleep 0.1; done
 area=$(xprop -root _NET_WORKAREA | sed 's/.*= //' | cut -d, -f1-4 | tr -d ' ')
 IFS=, read -r left top width height <<EOA
 $area

@@ -66,6 +66,33 @@ start_xvfb() {
   skip "no X display could be started with Xvfb"
 }
 
+# The Unix path of a Windows path, asked again likewise; for the prefix's C: drive its own layout
+# answers when winepath does not. Usage: unix_path PATH
+unix_path() {
+  for _ in 1 2 3 4 5; do
+    path=$(winepath -u "$1" 2>/dev/null | tr -d '\r')
+    [ -n "$path" ] && { printf '%s\n' "$path"; return 0; }
+    sleep 1
+  done
+  case $1 in
+    [Cc]:\\*)
+      printf '%s/drive_c/%s\n' "${WINEPREFIX:-$HOME/.wine}" "$(printf '%s' "${1#??\\}" | tr '\\' /)"
+      ;;
+    *) return 1 ;;
+  esac
+}
+
+# The Windows path of a Unix path; winepath is asked again when a loaded wineserver fails it.
+# Usage: windows_path PATH
+windows_path() {
+  for _ in 1 2 3 4 5; do
+    win=$(winepath -w "$1" 2>/dev/null | tr -d '\r')
+    [ -n "$win" ] && { printf '%s\n' "$win"; return 0; }
+    sleep 1
+  done
+  return 1
+}
+
 # Writes FOLDER.bat, which starts PROGRAM (found in the current folder) with ARGs and
 # %LOCALAPPDATA% at FOLDER, so that a test's kept items live in a store of its own; sets BATCH to
 # its Windows path, to run as `wine cmd /c "$BATCH"`. Wine sets that variable from the prefix's
@@ -76,14 +103,14 @@ store_batch() {
   mkdir -p "$1" || fail "cannot create $1"
   batch_file=$1.bat
   {
-    printf '@set LOCALAPPDATA=%s\r\n' "$(winepath -w "$1" 2>/dev/null | tr -d '\r')"
+    printf '@set LOCALAPPDATA=%s\r\n' "$(windows_path "$1")"
     shift
     printf '@%s' "$1"
     shift
     for arg in "$@"; do printf ' "%s"' "$arg"; done
     printf '\r\n'
   } >"$batch_file"
-  BATCH=$(winepath -w "$batch_file" 2>/dev/null | tr -d '\r')
+  BATCH=$(windows_path "$batch_file") || fail "no Windows path for $batch_file"
 }
 
 # The store of kept items a program run by store_batch FOLDER uses.
