@@ -1,5 +1,6 @@
 #include "platform/windows/entry_name.h"
 
+#include "platform/name_folding.h"
 #include "platform/platform_error.h"
 
 namespace dw::platform::windows {
@@ -16,21 +17,7 @@ std::string EntryNameToUtf8(const std::wstring& name) {
         ++i;
       }
     }
-    if (c < 0x80) {
-      out += static_cast<char>(c);
-    } else if (c < 0x800) {
-      out += static_cast<char>(0xC0 | (c >> 6));
-      out += static_cast<char>(0x80 | (c & 0x3F));
-    } else if (c < 0x10000) {
-      out += static_cast<char>(0xE0 | (c >> 12));
-      out += static_cast<char>(0x80 | ((c >> 6) & 0x3F));
-      out += static_cast<char>(0x80 | (c & 0x3F));
-    } else {
-      out += static_cast<char>(0xF0 | (c >> 18));
-      out += static_cast<char>(0x80 | ((c >> 12) & 0x3F));
-      out += static_cast<char>(0x80 | ((c >> 6) & 0x3F));
-      out += static_cast<char>(0x80 | (c & 0x3F));
-    }
+    name_folding::AppendCharacter(out, c);
   }
   return out;
 }

@@ -174,6 +174,8 @@ class WormSearch {
   // The first bytes of a root file or of a file in a root folder, each read once.
   std::string HeadOf(const std::vector<std::string>& parts);
   const std::optional<std::vector<InsideFile>>& FilesIn(const std::string& folder);
+  // The first bytes of a file by its stored names, read once for the rules and the guard alike.
+  const std::string& InsideHead(const std::vector<std::string>& parts);
   Finding Make(std::size_t i, FindingKind kind, std::string details) const;
   std::string Name(std::size_t i) const;
   std::string ContentLine(std::size_t i) const;
@@ -204,6 +206,7 @@ class WormSearch {
   std::unordered_map<std::size_t, std::string> cloneWhy_;
   std::unordered_set<std::string> proposed_;  // new names given out, folded
   std::unordered_map<std::string, std::optional<std::vector<InsideFile>>> folderFiles_;
+  std::unordered_map<std::string, std::string> insideHeads_;  // by stored names, "\\"-ended
 };
 
 }  // namespace dw::scan::worm_search

@@ -110,10 +110,22 @@ std::string WormSearch::HeadOf(const std::vector<std::string>& parts) {
     }
   }
   try {
-    return survey_.readHead(parts, kScriptHeadBytes);
+    return InsideHead(parts);
   } catch (const std::exception&) {
     return {};  // unread: of no known kind
   }
+}
+
+const std::string& WormSearch::InsideHead(const std::vector<std::string>& parts) {
+  std::string key;
+  for (const std::string& part : parts) {
+    key += part;
+    key += '\\';
+  }
+  const auto known = insideHeads_.find(key);
+  if (known != insideHeads_.end()) return known->second;
+  std::string head = survey_.readHead(parts, kScriptHeadBytes);
+  return insideHeads_.emplace(std::move(key), std::move(head)).first->second;
 }
 
 const std::optional<std::vector<InsideFile>>& WormSearch::FilesIn(const std::string& folder) {

@@ -33,8 +33,7 @@ void WormSearch::Judge(std::size_t i) {
 bool WormSearch::InsideIsProgram(const Named& n) {
   std::vector<std::string> parts{entries_[n.entry].name};
   parts.insert(parts.end(), n.below.begin(), n.below.end());
-  const std::string head = survey_.readHead(parts, kScriptHeadBytes);
-  return ProgramByContent(head, n.below.back());
+  return ProgramByContent(InsideHead(parts), n.below.back());
 }
 
 void WormSearch::Classify(Candidate& c) {
